@@ -1,0 +1,30 @@
+# The two front doors: `make play` and `make test`. Both set the machine up first.
+PRESET ?= $(if $(CI),asan,debug)
+JOBS ?= $(shell nproc)
+BUILD = build/$(PRESET)
+WERROR = $(if $(CI),-DSWITCHBACK_WERROR=ON,)
+
+.PHONY: setup build test play bench release clean
+
+setup:
+	@scripts/setup
+
+build: setup
+	@cmake --preset $(PRESET) $(WERROR) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+play: setup
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS) --target switchback
+	@build/release/switchback $(ARGS)
+
+bench: setup
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS)
+	@for b in build/release/bench_*; do $$b; done
+
+clean:
+	rm -rf build
