@@ -1,0 +1,82 @@
+#include "engine/collider.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/game_object.h"
+
+namespace sb {
+
+Bounds BoxCollider::WorldBounds() const {
+  const Transform& t = transform();
+  Vec3 c = t.TransformPoint(center);
+  Vec3 s = t.lossyScale();
+  Vec3 h = {std::abs(s.x * size.x) * 0.5f, std::abs(s.y * size.y) * 0.5f, std::abs(s.z * size.z) * 0.5f};
+  // Rotated half extents: |R| h.
+  Quat q = t.rotation();
+  Vec3 ax = q * Vec3{1, 0, 0}, ay = q * Vec3{0, 1, 0}, az = q * Vec3{0, 0, 1};
+  Vec3 e = {std::abs(ax.x) * h.x + std::abs(ay.x) * h.y + std::abs(az.x) * h.z,
+            std::abs(ax.y) * h.x + std::abs(ay.y) * h.y + std::abs(az.y) * h.z,
+            std::abs(ax.z) * h.x + std::abs(ay.z) * h.y + std::abs(az.z) * h.z};
+  return {c - e, c + e};
+}
+
+float BoxCollider::Raycast(Vec3 origin, Vec3 direction) const {
+  Bounds b = WorldBounds();
+  if (b.Contains(origin)) return -1;
+  float tmin = 0, tmax = std::numeric_limits<float>::infinity();
+  const float o[3] = {origin.x, origin.y, origin.z};
+  const float d[3] = {direction.x, direction.y, direction.z};
+  const float lo[3] = {b.min.x, b.min.y, b.min.z};
+  const float hi[3] = {b.max.x, b.max.y, b.max.z};
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-8f) {
+      if (o[i] < lo[i] || o[i] > hi[i]) return -1;
+      continue;
+    }
+    float t1 = (lo[i] - o[i]) / d[i], t2 = (hi[i] - o[i]) / d[i];
+    if (t1 > t2) std::swap(t1, t2);
+    tmin = std::max(tmin, t1);
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return -1;
+  }
+  return tmin;
+}
+
+bool BoxCollider::OverlapsSphere(Vec3 c, float r) const {
+  Bounds b = WorldBounds();
+  return Vec3::SqrMagnitude(b.Closest(c) - c) <= r * r;
+}
+
+Vec3 SphereCollider::WorldCenter() const { return transform().TransformPoint(center); }
+
+float SphereCollider::WorldRadius() const {
+  Vec3 s = transform().lossyScale();
+  return radius * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+}
+
+Bounds SphereCollider::WorldBounds() const {
+  Vec3 c = WorldCenter();
+  float r = WorldRadius();
+  return {c - Vec3{r, r, r}, c + Vec3{r, r, r}};
+}
+
+float SphereCollider::Raycast(Vec3 origin, Vec3 direction) const {
+  Vec3 c = WorldCenter();
+  float r = WorldRadius();
+  Vec3 m = origin - c;
+  float cc = Vec3::Dot(m, m) - r * r;
+  if (cc <= 0) return -1;
+  float b = Vec3::Dot(m, direction);
+  if (b > 0) return -1;
+  float disc = b * b - cc;
+  if (disc < 0) return -1;
+  return -b - std::sqrt(disc);
+}
+
+bool SphereCollider::OverlapsSphere(Vec3 c, float r) const {
+  float rr = WorldRadius() + r;
+  return Vec3::SqrMagnitude(WorldCenter() - c) <= rr * rr;
+}
+
+}  // namespace sb

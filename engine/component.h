@@ -1,0 +1,70 @@
+#pragma once
+// Base of every behaviour. The engine calls the hooks below; a component overrides those it needs.
+#include <string_view>
+
+#include "engine/ref.h"
+#include "engine/routine.h"
+
+namespace sb {
+
+class Collider;
+class GameObject;
+class Scene;
+class Transform;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+  Scene& scene() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, on an object active in the hierarchy, and switched on by the engine.
+  bool isActiveAndEnabled() const { return enabledState_; }
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+
+  // Timed routines of this component. Stopping, switching the object off or destroying it ends them.
+  void StartCoroutine(Routine routine);
+  void StopAllCoroutines();
+
+ protected:
+  // Once, before any first frame; for an object inactive at load, at its first activation.
+  // May create objects; must not rely on other objects having woken.
+  virtual void Awake() {}
+  // Every time the component becomes active and enabled; always paired with OnDisable.
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  // Once, before the first Update, at the start of the frame after the component first enabled.
+  virtual void Start() {}
+  // Every frame while active and enabled, in creation order.
+  virtual void Update() {}
+  // The object's collider entered or left a trigger volume, or a collider entered this trigger.
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  // At the end of the frame in which the object was destroyed (after OnDisable).
+  virtual void OnDestroy() {}
+  // The app lost focus or was minimised (true), or came back (false).
+  virtual void OnApplicationPause(bool /*paused*/) {}
+
+ private:
+  friend class Scene;
+  friend class GameObject;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enabledState_ = false;
+  bool started_ = false;
+  bool queuedForStart_ = false;
+};
+
+}  // namespace sb

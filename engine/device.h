@@ -1,0 +1,15 @@
+#pragma once
+// Odds and ends of the device that game code asks for.
+namespace sb {
+
+class Device {
+ public:
+  // One default vibration; the desktop has no motor, so it is counted and logged.
+  static void Vibrate();
+  static int VibrationCount();
+  // Requests to release memory and unreferenced assets; nothing to do on this runtime.
+  static void CollectGarbage() {}
+  static void UnloadUnusedAssets() {}
+};
+
+}  // namespace sb

@@ -1,0 +1,35 @@
+#pragma once
+// Pointer and tap input of one frame, filled in by the front end (window or simulator).
+// Screen positions are in pixels with the origin at the top-left corner.
+#include "engine/math.h"
+
+namespace sb {
+
+struct InputFrame {
+  bool pointerPressed = false;   // a mouse button or touch went down this frame
+  bool pointerReleased = false;  // ... and came up this frame
+  bool pointerHeld = false;
+  Vec2 pointerPosition;
+  bool keyTap = false;  // Space or Enter: a tap that presses no button
+};
+
+class Input {
+ public:
+  // A primary tap or click began this frame.
+  static bool TapBegan() { return frame().pointerPressed || frame().keyTap; }
+  static Vec2 TapPosition() { return frame().pointerPosition; }
+  static bool PointerReleased() { return frame().pointerReleased; }
+  static bool PointerPressed() { return frame().pointerPressed; }
+  static Vec2 PointerPosition() { return frame().pointerPosition; }
+
+  static void SetFrame(const InputFrame& f) { frame() = f; }
+  static void Clear() { frame() = {}; }
+
+ private:
+  static InputFrame& frame() {
+    static InputFrame f;
+    return f;
+  }
+};
+
+}  // namespace sb

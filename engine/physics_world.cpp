@@ -1,0 +1,153 @@
+#include "engine/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/collider.h"
+#include "engine/game_object.h"
+#include "engine/rigidbody.h"
+#include "engine/scene.h"
+
+namespace sb {
+
+namespace {
+
+bool Running(const Component* c) { return c->isActiveAndEnabled(); }
+
+bool IsMoving(const Rigidbody* body) { return body && !body->isKinematic && Running(body); }
+
+}  // namespace
+
+void PhysicsWorld::Register(Component* c) {
+  if (auto* collider = dynamic_cast<Collider*>(c)) {
+    collider->body_ = c->gameObject().GetComponent<Rigidbody>();
+    colliders_.push_back(collider);
+  } else if (auto* body = dynamic_cast<Rigidbody*>(c)) {
+    bodies_.push_back(body);
+    for (Collider* other : colliders_)
+      if (&other->gameObject() == &c->gameObject()) other->body_ = body;
+  }
+}
+
+void PhysicsWorld::Unregister(Component* c) {
+  if (auto* collider = dynamic_cast<Collider*>(c)) {
+    std::erase(colliders_, collider);
+    auto involves = [collider](const Pair& p) { return p.first == collider || p.second == collider; };
+    std::erase_if(contacts_, involves);
+  } else if (auto* body = dynamic_cast<Rigidbody*>(c)) {
+    std::erase(bodies_, body);
+    for (Collider* other : colliders_)
+      if (other->body_ == body) other->body_ = nullptr;
+  }
+}
+
+void PhysicsWorld::Step(Scene& scene, float dt) {
+  for (Rigidbody* body : bodies_) {
+    if (!IsMoving(body)) continue;
+    Integrate(*body, dt);
+    ResolveRestingContacts(*body);
+  }
+  ReportChanges(scene);
+}
+
+void PhysicsWorld::Integrate(Rigidbody& body, float dt) {
+  if (body.useGravity) body.velocity += gravity * dt;
+  body.transform().TranslateWorld(body.velocity * dt);
+  if (Vec3::SqrMagnitude(body.angularVelocity) > 0) body.transform().Rotate(body.angularVelocity * dt);
+}
+
+void PhysicsWorld::ResolveRestingContacts(Rigidbody& body) {
+  auto* sphere = body.GetComponent<SphereCollider>();
+  if (!sphere || sphere->isTrigger || !Running(sphere)) return;
+  float r = sphere->WorldRadius();
+  for (Collider* other : colliders_) {
+    if (other->isTrigger || !Running(other) || IsMoving(other->attachedRigidbody())) continue;
+    auto* box = dynamic_cast<BoxCollider*>(other);
+    if (!box || &box->gameObject() == &body.gameObject()) continue;
+    Bounds b = box->WorldBounds();
+    Vec3 c = sphere->WorldCenter();
+    bool overFootprint = c.x > b.min.x && c.x < b.max.x && c.z > b.min.z && c.z < b.max.z;
+    Vec3 push;
+    if (overFootprint && c.y > b.max.y - r && c.y - r < b.max.y) {
+      // Standing on the top face: lift straight up, so a ball rolls across tile seams smoothly.
+      push = {0, b.max.y + r - c.y, 0};
+      if (body.velocity.y < 0) body.velocity.y = 0;
+    } else {
+      Vec3 d = c - b.Closest(c);
+      float dist2 = Vec3::SqrMagnitude(d);
+      if (dist2 >= r * r || dist2 < 1e-12f) continue;
+      float dist = std::sqrt(dist2);
+      Vec3 n = d / dist;
+      push = n * (r - dist);
+      float into = Vec3::Dot(body.velocity, n);
+      if (into < 0) body.velocity -= n * into;
+    }
+    body.transform().TranslateWorld(push);
+  }
+}
+
+void PhysicsWorld::FindContacts(std::vector<Pair>& out) const {
+  out.clear();
+  for (Collider* mover : colliders_) {
+    if (mover->isTrigger || !IsMoving(mover->attachedRigidbody()) || !Running(mover)) continue;
+    auto* sphere = dynamic_cast<SphereCollider*>(mover);
+    Bounds mb = mover->WorldBounds();
+    Vec3 sc = sphere ? sphere->WorldCenter() : Vec3{};
+    float sr = sphere ? sphere->WorldRadius() : 0;
+    for (Collider* trigger : colliders_) {
+      if (!trigger->isTrigger || !Running(trigger) || &trigger->gameObject() == &mover->gameObject()) continue;
+      bool overlap = sphere ? trigger->OverlapsSphere(sc, sr) : trigger->WorldBounds().Overlaps(mb);
+      if (overlap) out.emplace_back(mover, trigger);
+    }
+  }
+  std::sort(out.begin(), out.end());
+}
+
+void PhysicsWorld::ReportChanges(Scene& scene) {
+  FindContacts(nextContacts_);
+  // Exits first (pairs that were touching and are not now), then enters.
+  changes_.clear();
+  std::set_difference(contacts_.begin(), contacts_.end(), nextContacts_.begin(), nextContacts_.end(),
+                      std::back_inserter(changes_));
+  size_t exits = changes_.size();
+  std::set_difference(nextContacts_.begin(), nextContacts_.end(), contacts_.begin(), contacts_.end(),
+                      std::back_inserter(changes_));
+  std::swap(contacts_, nextContacts_);
+  for (size_t i = 0; i < changes_.size(); ++i) {
+    auto [mover, trigger] = changes_[i];
+    // A volume switched off in the meantime reports nothing, as engines do.
+    if (!Running(mover) || !Running(trigger)) continue;
+    if (i < exits) {
+      scene.DispatchTriggerExit(*trigger, *mover);
+      scene.DispatchTriggerExit(*mover, *trigger);
+    } else {
+      scene.DispatchTriggerEnter(*trigger, *mover);
+      scene.DispatchTriggerEnter(*mover, *trigger);
+    }
+  }
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance,
+                           uint32_t layerMask) const {
+  Vec3 dir = Vec3::Normalize(direction);
+  float best = maxDistance;
+  Collider* bestCollider = nullptr;
+  for (Collider* c : colliders_) {
+    if (!Running(c) || (c->isTrigger && !queriesHitTriggers)) continue;
+    if (!(layerMask & (1u << c->gameObject().layer))) continue;
+    float t = c->Raycast(origin, dir);
+    if (t >= 0 && t <= best) {
+      best = t;
+      bestCollider = c;
+    }
+  }
+  if (!bestCollider) return false;
+  if (hit) *hit = RaycastHit{bestCollider, origin + dir * best, best};
+  return true;
+}
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, uint32_t layerMask) {
+  return Scene::Current().physics().Raycast(origin, direction, hit, maxDistance, layerMask);
+}
+
+}  // namespace sb

@@ -1,0 +1,18 @@
+#pragma once
+// A physics body: kinematic bodies stay where code puts them; the others fall under gravity
+// and rest on solid colliders that are not themselves falling.
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace sb {
+
+class Rigidbody : public Component {
+ public:
+  bool isKinematic = false;
+  bool useGravity = true;
+  Vec3 velocity;
+  // Degrees per second about the body's own axes, applied while it is not kinematic.
+  Vec3 angularVelocity;
+};
+
+}  // namespace sb

@@ -1,0 +1,138 @@
+#include "engine/routine_scheduler.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <new>
+
+namespace sb {
+
+namespace {
+
+// Size-classed free lists for routine frames (64-byte steps up to 1 KiB).
+constexpr std::size_t kStep = 64;
+constexpr std::size_t kClasses = 16;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+std::array<FreeBlock*, kClasses>& FreeLists() {
+  static std::array<FreeBlock*, kClasses> lists{};
+  return lists;
+}
+
+std::size_t ClassOf(std::size_t size) { return (size + kStep - 1) / kStep - 1; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  std::size_t c = ClassOf(size);
+  if (c >= kClasses) return ::operator new(size);
+  FreeBlock*& head = FreeLists()[c];
+  if (head) {
+    FreeBlock* b = head;
+    head = b->next;
+    return b;
+  }
+  return ::operator new((c + 1) * kStep);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) {
+  std::size_t c = ClassOf(size);
+  if (c >= kClasses) {
+    ::operator delete(p);
+    return;
+  }
+  auto* b = static_cast<FreeBlock*>(p);
+  b->next = FreeLists()[c];
+  FreeLists()[c] = b;
+}
+
+RoutineScheduler::~RoutineScheduler() { Clear(); }
+
+void RoutineScheduler::Start(Component* owner, Routine routine, float now) {
+  Routine::Handle h = routine.Release();
+  if (!h) return;
+  entries_.push_back(Entry{owner, h, now, false});
+  ++resuming_;
+  bool alive = Step(entries_.size() - 1, now);
+  --resuming_;
+  if (!alive) dirty_ = true;
+  if (resuming_ == 0 && dirty_) Compact();
+}
+
+bool RoutineScheduler::Step(size_t index, float now) {
+  Routine::Handle h = entries_[index].handle;
+  h.promise().waitKind = WaitKind::None;
+  running_.push_back(h);
+  h.resume();
+  running_.pop_back();
+  // Resuming may have started routines (entries_ may have moved) or stopped this one; a routine
+  // stopped while it ran (its object switched off from inside it) is destroyed only now.
+  Entry& e = entries_[index];
+  if (h.done() || e.stopRequested) {
+    h.destroy();
+    e.handle = nullptr;
+    return false;
+  }
+  if (h.promise().waitKind == WaitKind::Seconds) e.resumeAt = now + h.promise().waitSeconds;
+  return true;
+}
+
+void RoutineScheduler::ResumeWhere(WaitKind kind, float now) {
+  ++resuming_;
+  // Routines started during this pass wait for the next one.
+  size_t end = entries_.size();
+  for (size_t i = 0; i < end; ++i) {
+    Entry& e = entries_[i];
+    if (!e.handle || e.stopRequested) continue;
+    WaitKind k = e.handle.promise().waitKind;
+    if (k != kind) continue;
+    if (kind == WaitKind::Seconds && now < e.resumeAt) continue;
+    if (!Step(i, now)) dirty_ = true;
+  }
+  --resuming_;
+  if (resuming_ == 0 && dirty_) Compact();
+}
+
+void RoutineScheduler::ResumeTimed(float now) { ResumeWhere(WaitKind::Seconds, now); }
+void RoutineScheduler::ResumeEndOfFrame(float now) { ResumeWhere(WaitKind::EndOfFrame, now); }
+
+void RoutineScheduler::StopAll(const Component* owner) {
+  for (Entry& e : entries_) {
+    if (e.owner != owner || !e.handle) continue;
+    if (IsRunning(e.handle)) {
+      e.stopRequested = true;
+      continue;
+    }
+    e.handle.destroy();
+    e.handle = nullptr;
+    dirty_ = true;
+  }
+  if (resuming_ == 0 && dirty_) Compact();
+}
+
+bool RoutineScheduler::IsRunning(Routine::Handle h) const {
+  return std::find(running_.begin(), running_.end(), h) != running_.end();
+}
+
+void RoutineScheduler::Compact() {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle; }),
+                 entries_.end());
+  dirty_ = false;
+}
+
+void RoutineScheduler::Clear() {
+  for (Entry& e : entries_)
+    if (e.handle) e.handle.destroy();
+  entries_.clear();
+  dirty_ = false;
+}
+
+size_t RoutineScheduler::Count() const {
+  return std::count_if(entries_.begin(), entries_.end(),
+                       [](const Entry& e) { return e.handle && !e.stopRequested; });
+}
+
+}  // namespace sb

@@ -1,0 +1,43 @@
+#pragma once
+// Resumes the routines of one scene: timed waits at the routine step of the frame, end-of-frame
+// waits after drawing. Stopping a component's routines destroys their frames at once.
+#include <vector>
+
+#include "engine/routine.h"
+
+namespace sb {
+
+class Component;
+
+class RoutineScheduler {
+ public:
+  ~RoutineScheduler();
+
+  // Runs the routine up to its first wait, then keeps it until it finishes or is stopped.
+  void Start(Component* owner, Routine routine, float now);
+  void StopAll(const Component* owner);
+  void ResumeTimed(float now);
+  void ResumeEndOfFrame(float now);
+  void Clear();
+  size_t Count() const;
+
+ private:
+  struct Entry {
+    Component* owner;
+    Routine::Handle handle;
+    float resumeAt;
+    bool stopRequested;
+  };
+  // Resumes one entry; returns false when the routine has finished or was stopped.
+  bool Step(size_t index, float now);
+  void ResumeWhere(WaitKind kind, float now);
+  void Compact();
+  bool IsRunning(Routine::Handle h) const;
+
+  std::vector<Entry> entries_;
+  int resuming_ = 0;
+  std::vector<Routine::Handle> running_;  // routines whose code is on the call stack now
+  bool dirty_ = false;
+};
+
+}  // namespace sb

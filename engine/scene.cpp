@@ -1,0 +1,272 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+
+#include "engine/collider.h"
+#include "engine/log.h"
+#include "engine/physics_world.h"
+#include "engine/tween_manager.h"
+
+namespace sb {
+
+namespace {
+Scene* g_current = nullptr;
+}
+
+Scene::Scene() : physics_(std::make_unique<PhysicsWorld>()), tweens_(std::make_unique<TweenManager>()) {
+  g_current = this;
+}
+
+Scene::~Scene() {
+  routines_.Clear();
+  tweens_->Clear();
+  if (g_current == this) g_current = nullptr;
+}
+
+Scene& Scene::Current() { return *g_current; }
+bool Scene::HasCurrent() { return g_current != nullptr; }
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+  objects_.push_back(std::make_unique<GameObject>(this, std::move(name)));
+  GameObject* object = objects_.back().get();
+  if (parent) object->transform.SetParent(parent, false);
+  object->activeInHierarchy_ = !parent || parent->gameObject().activeInHierarchy();
+  return object;
+}
+
+void Scene::BeginBuild() {
+  if (buildDepth_++ == 0) buildStart_ = objects_.size();
+}
+
+void Scene::EndBuild() {
+  if (--buildDepth_ > 0) return;
+  ActivateCreatedSince(buildStart_);
+}
+
+void Scene::ActivateCreatedSince(size_t firstIndex) {
+  // Objects created by these hooks (a wake that clones templates) wake on their own.
+  size_t end = objects_.size();
+  for (size_t i = firstIndex; i < end; ++i) {
+    GameObject* object = objects_[i].get();
+    if (!object->activeInHierarchy_ || object->destroyRequested_) continue;
+    for (size_t k = 0; k < object->components_.size() && object->activeInHierarchy_; ++k)
+      EnableComponent(object->components_[k].get());
+  }
+}
+
+GameObject* Scene::Instantiate(const Template& t, Transform* parent) {
+  BeginBuild();
+  GameObject* root = t(*this);
+  if (root && parent) {
+    root->transform.SetParent(parent, false);
+    root->RefreshActiveInHierarchy();
+  }
+  EndBuild();
+  return root;
+}
+
+GameObject* Scene::Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+  BeginBuild();
+  GameObject* root = t(*this);
+  if (root) {
+    if (parent) root->transform.SetParent(parent, false);
+    root->transform.SetPosition(position);
+    root->transform.SetRotation(rotation);
+    root->RefreshActiveInHierarchy();
+  }
+  EndBuild();
+  return root;
+}
+
+void Scene::ComponentAdded(Component* c) {
+  components_.push_back(c);
+  physics_->Register(c);
+  if (!building() && c->gameObject().activeInHierarchy()) EnableComponent(c);
+}
+
+void Scene::EnableComponent(Component* c) {
+  GameObject& object = c->gameObject();
+  if (!object.activeInHierarchy_ || object.destroyRequested_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+    if (!object.activeInHierarchy_) return;  // the wake switched its object off
+  }
+  if (!c->enabled_ || c->enabledState_) return;
+  c->enabledState_ = true;
+  if (!c->started_ && !c->queuedForStart_) {
+    c->queuedForStart_ = true;
+    startQueue_.push_back(c);
+  }
+  c->OnEnable();
+}
+
+void Scene::DisableComponent(Component* c) {
+  if (!c->enabledState_) return;
+  c->enabledState_ = false;
+  routines_.StopAll(c);
+  c->OnDisable();
+}
+
+void Scene::ActivateTree(GameObject* root) {
+  if (root->activeInHierarchy_) return;
+  root->activeInHierarchy_ = true;
+  if (!building()) {
+    for (size_t k = 0; k < root->components_.size() && root->activeInHierarchy_; ++k)
+      EnableComponent(root->components_[k].get());
+  }
+  // A hook above may have switched this object off again; then its subtree stays off.
+  if (!root->activeInHierarchy_) return;
+  for (size_t i = 0; i < root->transform.children().size(); ++i) {
+    GameObject& child = root->transform.children()[i]->gameObject();
+    if (child.activeSelf_) ActivateTree(&child);
+  }
+}
+
+void Scene::DeactivateTree(GameObject* root) {
+  if (!root->activeInHierarchy_) return;
+  root->activeInHierarchy_ = false;
+  for (size_t k = 0; k < root->components_.size(); ++k) DisableComponent(root->components_[k].get());
+  for (size_t i = 0; i < root->transform.children().size(); ++i)
+    DeactivateTree(&root->transform.children()[i]->gameObject());
+}
+
+void Scene::Destroy(GameObject* object) {
+  if (!object || object->destroyRequested_) return;
+  MarkDestroyed(object);
+  destroyPending_ = true;
+}
+
+void Scene::MarkDestroyed(GameObject* object) {
+  object->destroyRequested_ = true;
+  for (Transform* child : object->transform.children()) MarkDestroyed(&child->gameObject());
+}
+
+void Scene::DontDestroyOnLoad(GameObject* object) {
+  // Only whole trees survive: the root of the object's tree is marked.
+  Transform* t = &object->transform;
+  while (t->parent()) t = t->parent();
+  t->gameObject().surviveReload_ = true;
+}
+
+GameObject* Scene::FindObjectByName(std::string_view name) const {
+  for (auto& o : objects_)
+    if (o->name == name && !o->destroyRequested_) return o.get();
+  return nullptr;
+}
+
+void Scene::RunStarts() {
+  for (size_t i = 0; i < startQueue_.size(); ++i) {
+    Component* c = startQueue_[i];
+    c->queuedForStart_ = false;
+    if (c->started_ || !c->enabledState_) continue;  // requeued at its next enabling
+    c->started_ = true;
+    c->Start();
+  }
+  startQueue_.clear();
+}
+
+void Scene::RunPhysics(float dt) { physics_->Step(*this, dt); }
+
+void Scene::RunUpdates() {
+  size_t end = components_.size();
+  for (size_t i = 0; i < end; ++i) {
+    Component* c = components_[i];
+    if (c && c->enabledState_ && c->started_) c->Update();
+  }
+}
+
+void Scene::RunRoutinesAndTweens(float now, float dt) {
+  routines_.ResumeTimed(now);
+  tweens_->Advance(dt);
+}
+
+void Scene::RunEndOfFrame(float now) { routines_.ResumeEndOfFrame(now); }
+
+void Scene::EndFrame() {
+  if (destroyPending_) Sweep();
+  if (!pendingLoad_.empty()) ReloadNow();
+}
+
+void Scene::BroadcastApplicationPause(bool paused) {
+  size_t end = components_.size();
+  for (size_t i = 0; i < end; ++i) {
+    Component* c = components_[i];
+    if (c && c->enabledState_) c->OnApplicationPause(paused);
+  }
+}
+
+void Scene::Sweep() {
+  destroyPending_ = false;
+  std::vector<GameObject*> doomed;
+  for (auto& o : objects_)
+    if (o->destroyRequested_) doomed.push_back(o.get());
+  for (GameObject* o : doomed) {
+    for (auto& c : o->components_) {
+      DisableComponent(c.get());
+      routines_.StopAll(c.get());
+    }
+  }
+  for (GameObject* o : doomed)
+    for (auto& c : o->components_)
+      if (c->awoken_) c->OnDestroy();
+  // Hooks above may have destroyed more; those go in the next sweep.
+  for (GameObject* o : doomed) {
+    for (auto& c : o->components_) {
+      physics_->Unregister(c.get());
+      std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+      std::replace(startQueue_.begin(), startQueue_.end(), c.get(), static_cast<Component*>(nullptr));
+    }
+  }
+  std::erase(components_, nullptr);
+  std::erase(startQueue_, nullptr);
+  for (GameObject* o : doomed) o->transform.DetachFromParent();
+  for (GameObject* o : doomed)
+    for (Transform* child : o->transform.children()) child->parent_ = nullptr;
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyRequested_; });
+}
+
+void Scene::RegisterScene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+
+void Scene::LoadScene(const std::string& name) { pendingLoad_ = name; }
+
+void Scene::LoadSceneNow(const std::string& name) {
+  pendingLoad_ = name;
+  ReloadNow();
+}
+
+void Scene::ReloadNow() {
+  std::string name = std::move(pendingLoad_);
+  pendingLoad_.clear();
+  auto it = builders_.find(name);
+  if (it == builders_.end()) {
+    Log::Error("Scene '" + name + "' is not registered");
+    return;
+  }
+  for (auto& o : objects_)
+    if (!o->transform.parent() && !o->surviveReload_) MarkDestroyed(o.get());
+  Sweep();
+  activeSceneName_ = name;
+  ++loadCount_;
+  BeginBuild();
+  it->second(*this);
+  EndBuild();
+}
+
+void Scene::DispatchTriggerEnter(Collider& self, Collider& other) {
+  GameObject& object = self.gameObject();
+  for (size_t k = 0; k < object.components_.size(); ++k) {
+    Component* c = object.components_[k].get();
+    if (c->enabledState_) c->OnTriggerEnter(other);
+  }
+}
+
+void Scene::DispatchTriggerExit(Collider& self, Collider& other) {
+  GameObject& object = self.gameObject();
+  for (size_t k = 0; k < object.components_.size(); ++k) {
+    Component* c = object.components_[k].get();
+    if (c->enabledState_) c->OnTriggerExit(other);
+  }
+}
+
+}  // namespace sb

@@ -1,0 +1,47 @@
+#include "engine/time.h"
+
+namespace sb {
+
+Time::State& Time::state() {
+  static State s;
+  return s;
+}
+
+void Time::Reset() {
+  bool keepWall = state().wallStartSet;
+  std::time_t wall = state().wallStart;
+  state() = State{};
+  state().wallStartSet = keepWall;
+  state().wallStart = wall;
+}
+
+void Time::SetWallClockStart(std::time_t start) {
+  state().wallStart = start;
+  state().wallStartSet = true;
+}
+
+void Time::BeginFrame(float deltaSeconds) {
+  State& s = state();
+  if (!s.wallStartSet) SetWallClockStart(std::time(nullptr));
+  // The clock advances by the previous frame's time, so the first frame reads 0.
+  s.preciseClock += s.deltaTime;
+  s.clock = static_cast<float>(s.preciseClock);
+  s.unscaledDeltaTime = deltaSeconds;
+  s.deltaTime = deltaSeconds * s.timeScale;
+  ++s.frameCount;
+}
+
+std::time_t Time::WallClockSeconds() {
+  State& s = state();
+  if (!s.wallStartSet) SetWallClockStart(std::time(nullptr));
+  return s.wallStart + static_cast<std::time_t>(s.preciseClock);
+}
+
+std::tm Time::LocalNow() {
+  std::time_t t = WallClockSeconds();
+  std::tm out{};
+  localtime_r(&t, &out);
+  return out;
+}
+
+}  // namespace sb

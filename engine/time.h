@@ -1,0 +1,39 @@
+#pragma once
+// The engine's clock. Game code reads time only from here; the frame loop (or a test) drives it.
+#include <cstdint>
+#include <ctime>
+
+namespace sb {
+
+class Time {
+ public:
+  static float DeltaTime() { return state().deltaTime; }
+  static float UnscaledDeltaTime() { return state().unscaledDeltaTime; }
+  // Seconds of game time since start, at the beginning of this frame.
+  static float Clock() { return state().clock; }
+  static int FrameCount() { return state().frameCount; }
+  // Local wall clock: the configured start plus the game time elapsed since.
+  static std::tm LocalNow();
+  static std::time_t WallClockSeconds();
+
+  // Engine side.
+  static void Reset();
+  static void SetWallClockStart(std::time_t start);
+  static void BeginFrame(float deltaSeconds);
+  static void SetTimeScale(float scale) { state().timeScale = scale; }
+
+ private:
+  struct State {
+    float deltaTime = 0;
+    float unscaledDeltaTime = 0;
+    float clock = 0;
+    double preciseClock = 0;
+    int frameCount = 0;
+    float timeScale = 1;
+    std::time_t wallStart = 0;
+    bool wallStartSet = false;
+  };
+  static State& state();
+};
+
+}  // namespace sb

@@ -1,0 +1,102 @@
+#include "engine/tween_manager.h"
+
+#include <algorithm>
+#include <tweeny/easing.h>
+
+#include "engine/game_object.h"
+#include "engine/ui_text.h"
+
+namespace sb {
+
+float TweenManager::Evaluate(Ease ease, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  switch (ease) {
+    case Ease::InOutBounce:
+      // The curve is taken on 0..1 and mapped onto the range here, so any start value works.
+      return tweeny::easing::bounceInOut.run(t, 0.0f, 1.0f);
+    case Ease::Linear:
+      break;
+  }
+  return tweeny::easing::linear.run(t, 0.0f, 1.0f);
+}
+
+uint32_t TweenManager::Add(TweenProperty property, Object* target, Vec3 from, Vec3 to, float seconds) {
+  Tween t;
+  t.id = ++lastId_;
+  t.property = property;
+  t.target = Ref<Object>(target);
+  t.raw = target;
+  t.from = from;
+  t.to = to;
+  t.duration = seconds;
+  t.live = true;
+  t.fresh = advancing_;
+  // Reuse a finished slot, so a steady stream of tweens does not grow the list.
+  for (Tween& slot : tweens_)
+    if (!slot.live) {
+      slot = std::move(t);
+      return slot.id;
+    }
+  tweens_.push_back(std::move(t));
+  return tweens_.back().id;
+}
+
+TweenManager::Tween* TweenManager::FindTween(uint32_t id) {
+  for (Tween& t : tweens_)
+    if (t.live && t.id == id) return &t;
+  return nullptr;
+}
+
+void TweenManager::SetEase(uint32_t id, Ease ease) {
+  if (Tween* t = FindTween(id)) t->ease = ease;
+}
+
+void TweenManager::SetOnComplete(uint32_t id, Callback callback) {
+  if (Tween* t = FindTween(id)) t->onComplete = std::move(callback);
+}
+
+void TweenManager::Apply(Tween& t, float eased) {
+  Vec3 v = t.from + (t.to - t.from) * eased;
+  switch (t.property) {
+    case TweenProperty::Alpha:
+      static_cast<Text*>(t.raw)->color.a = v.x;
+      break;
+    case TweenProperty::LocalX:
+      static_cast<GameObject*>(t.raw)->transform.localPosition.x = v.x;
+      break;
+    case TweenProperty::Scale:
+      static_cast<GameObject*>(t.raw)->transform.localScale = v;
+      break;
+  }
+}
+
+void TweenManager::Advance(float dt) {
+  // Tweens added by callbacks during this pass start advancing on the next one.
+  advancing_ = true;
+  size_t end = tweens_.size();
+  for (size_t i = 0; i < end; ++i) {
+    if (!tweens_[i].live || tweens_[i].fresh) continue;
+    if (!tweens_[i].target) {
+      tweens_[i] = Tween{};
+      continue;
+    }
+    Tween& t = tweens_[i];
+    t.elapsed += dt;
+    float progress = t.duration > 0 ? t.elapsed / t.duration : 1.0f;
+    Apply(t, Evaluate(t.ease, progress));
+    if (progress < 1.0f) continue;
+    Callback done = std::move(t.onComplete);
+    t = Tween{};
+    if (done) done();
+  }
+  advancing_ = false;
+  for (Tween& t : tweens_) t.fresh = false;
+}
+
+void TweenManager::Clear() { tweens_.clear(); }
+
+size_t TweenManager::ActiveCount() const {
+  return std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.live; });
+}
+
+}  // namespace sb
