@@ -115,9 +115,9 @@ void Scene::ActivateTree(GameObject* root) {
     for (size_t k = 0; k < root->components_.size() && root->activeInHierarchy_; ++k)
       EnableComponent(root->components_[k].get());
   }
-  // A hook above may have switched this object off again; then its subtree stays off.
+  // A hook (its own or a child's) may switch this object off again; then the rest of its subtree stays off.
   if (!root->activeInHierarchy_) return;
-  for (size_t i = 0; i < root->transform.children().size(); ++i) {
+  for (size_t i = 0; i < root->transform.children().size() && root->activeInHierarchy_; ++i) {
     GameObject& child = root->transform.children()[i]->gameObject();
     if (child.activeSelf_) ActivateTree(&child);
   }
