@@ -223,7 +223,11 @@ void Scene::Sweep() {
   for (GameObject* o : doomed) o->transform.DetachFromParent();
   for (GameObject* o : doomed)
     for (Transform* child : o->transform.children()) child->parent_ = nullptr;
-  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyRequested_; });
+  // Free only the objects whose hooks ran above; those destroyed by the hooks wait for the next sweep.
+  std::sort(doomed.begin(), doomed.end());
+  std::erase_if(objects_, [&doomed](const std::unique_ptr<GameObject>& o) {
+    return std::binary_search(doomed.begin(), doomed.end(), o.get());
+  });
 }
 
 void Scene::RegisterScene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
