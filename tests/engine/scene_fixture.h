@@ -1,0 +1,39 @@
+#pragma once
+// A fresh scene and game loop per test, with the engine's global clock, input and screen reset.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/game_loop.h"
+#include "engine/input.h"
+#include "engine/scene.h"
+#include "engine/screen.h"
+#include "engine/time.h"
+
+namespace sb::test {
+
+class SceneFixture : public testing::Test {
+ protected:
+  SceneFixture() { ResetGlobals(); }
+  ~SceneFixture() override { ResetGlobals(); }
+
+  // One frame; the draw callback (if any) runs between the routine step and end-of-frame routines.
+  void Frame(const InputFrame& input = {}) { loop.Frame(dt, input, draw); }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+  }
+
+  float dt = 0.1f;
+  std::function<void()> draw;
+  Scene scene;
+  GameLoop loop{scene};
+
+ private:
+  static void ResetGlobals() {
+    Time::Reset();
+    Input::Clear();
+    Screen::SetSize(1080, 1920);
+  }
+};
+
+}  // namespace sb::test
