@@ -1,0 +1,124 @@
+#include "engine/file_system.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <functional>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/log_capture.h"
+#include "tests/engine/temp_folder.h"
+
+namespace sb {
+namespace {
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+// Every path under the root with its bytes ("<dir>" for folders), to prove a failed write changed nothing.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    entries[entry.path().string()] = entry.is_directory() ? "<dir>" : TempFolder::ReadText(entry.path());
+  return entries;
+}
+
+TEST(FileSystem, WriteAtomicCreatesFoldersAndReadAllReturnsTheBytes) {
+  TempFolder temp;
+  fs::path file = temp / "a" / "b" / "data.bin";
+  std::string bytes("one\0two\n", 8);
+  ASSERT_TRUE(files::WriteAtomic(file, bytes));
+  EXPECT_EQ(files::ReadAll(file), bytes);
+  ASSERT_TRUE(files::WriteAtomic(file, "second"));
+  EXPECT_EQ(files::ReadAll(file), "second");
+  // Only the target is left: no temporary files beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST(FileSystem, ReadAllOfMissingOrFolderIsEmpty) {
+  TempFolder temp;
+  EXPECT_EQ(files::ReadAll(temp / "missing"), std::nullopt);
+  EXPECT_EQ(files::ReadAll(temp.Path()), std::nullopt);
+  EXPECT_FALSE(files::Exists(temp / "missing"));
+  EXPECT_TRUE(files::Exists(temp.Path()));
+}
+
+struct FailedWriteCase {
+  const char* name;
+  bool needsPermissions;                                 // root ignores folder permissions
+  std::function<fs::path(const fs::path& root)> prepare;  // returns the target
+};
+
+class WriteAtomicFailure : public testing::TestWithParam<FailedWriteCase> {};
+
+TEST_P(WriteAtomicFailure, LeavesEverythingAsItWasAndLogsTheFile) {
+  if (GetParam().needsPermissions && ::geteuid() == 0) GTEST_SKIP() << "root can write read-only folders";
+  TempFolder temp;
+  fs::path target = GetParam().prepare(temp.Path());
+  auto before = Snapshot(temp.Path());
+  test::LogCapture capture;
+  EXPECT_FALSE(files::WriteAtomic(target, "new contents"));
+  EXPECT_TRUE(capture.Has(LogLevel::Error, {target.string()}));
+  EXPECT_EQ(Snapshot(temp.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystem, WriteAtomicFailure,
+    testing::Values(
+        FailedWriteCase{"TargetIsAFolder", false,
+                        [](const fs::path& root) {
+                          fs::create_directories(root / "prefs.json");
+                          TempFolder::WriteText(root / "prefs.json" / "inside", "keep");
+                          return root / "prefs.json";
+                        }},
+        FailedWriteCase{"ParentIsAFile", false,
+                        [](const fs::path& root) {
+                          TempFolder::WriteText(root / "plain", "keep");
+                          return root / "plain" / "prefs.json";
+                        }},
+        FailedWriteCase{"FolderIsReadOnly", true,
+                        [](const fs::path& root) {
+                          fs::create_directories(root / "locked");
+                          TempFolder::WriteText(root / "locked" / "prefs.json", "old contents");
+                          ::chmod((root / "locked").c_str(), 0555);
+                          return root / "locked" / "prefs.json";
+                        }}),
+    [](const testing::TestParamInfo<FailedWriteCase>& param) { return param.param.name; });
+
+// "YYYYMMDD-HHMMSS"
+bool IsStamp(std::string_view text) {
+  if (text.size() != 15 || text[8] != '-') return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (i != 8 && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+
+TEST(FileSystem, KeepAsideRenamesBesideWithStampAndCounter) {
+  TempFolder temp;
+  fs::path bad = temp / "prefs.json";
+  const std::time_t when = 1700000000;
+  std::vector<fs::path> aside;
+  for (const char* contents : {"first", "second", "third"}) {
+    TempFolder::WriteText(bad, contents);
+    aside.push_back(files::KeepAside(bad, when));
+    EXPECT_FALSE(fs::exists(bad));
+    EXPECT_EQ(TempFolder::ReadText(aside.back()), contents);
+  }
+  EXPECT_EQ(aside[0].parent_path(), temp.Path());
+  const std::string name = aside[0].filename().string();
+  EXPECT_TRUE(name.starts_with("prefs.json.bad-") && IsStamp(name.substr(15))) << name;
+  EXPECT_EQ(aside[1].string(), aside[0].string() + "-2");
+  EXPECT_EQ(aside[2].string(), aside[0].string() + "-3");
+}
+
+TEST(FileSystem, KeepAsideOfMissingFileLogsAndReturnsEmpty) {
+  TempFolder temp;
+  test::LogCapture capture;
+  EXPECT_TRUE(files::KeepAside(temp / "gone.json").empty());
+  EXPECT_TRUE(capture.Has(LogLevel::Error, {"gone.json"}));
+}
+
+}  // namespace
+}  // namespace sb
