@@ -1,0 +1,162 @@
+#include "engine/preference_store.h"
+
+#include <map>
+#include <optional>
+
+#include "engine/file_system.h"
+#include "engine/json_file.h"
+#include "engine/json_record.h"
+#include "engine/log.h"
+
+namespace sb {
+namespace {
+
+template <class V>
+using Table = std::map<std::string, V, std::less<>>;
+
+struct Store {
+  std::filesystem::path file;  // empty: memory only
+  Table<int> ints;
+  Table<float> floats;
+  Table<std::string> strings;
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+template <class V>
+const V* Find(const Table<V>& table, std::string_view key) {
+  auto it = table.find(key);
+  return it == table.end() ? nullptr : &it->second;
+}
+
+// True when the table changed.
+template <class V, class Arg>
+bool Assign(Table<V>& table, std::string_view key, Arg&& value) {
+  auto it = table.find(key);
+  if (it == table.end()) {
+    table.emplace(std::string(key), V(std::forward<Arg>(value)));
+    return true;
+  }
+  if (it->second == value) return false;
+  it->second = V(std::forward<Arg>(value));
+  return true;
+}
+
+template <class V>
+bool Erase(Table<V>& table, std::string_view key) {
+  auto it = table.find(key);
+  if (it == table.end()) return false;
+  table.erase(it);
+  return true;
+}
+
+bool EraseEverywhere(Store& s, std::string_view key) {
+  bool a = Erase(s.ints, key), b = Erase(s.floats, key), c = Erase(s.strings, key);
+  return a || b || c;
+}
+
+void WriteThrough() {
+  const Store& s = TheStore();
+  if (s.file.empty()) return;
+  nlohmann::ordered_json document = {{"ints", nlohmann::ordered_json::object()},
+                                     {"floats", nlohmann::ordered_json::object()},
+                                     {"strings", nlohmann::ordered_json::object()}};
+  for (const auto& [key, value] : s.ints) document["ints"][key] = value;
+  for (const auto& [key, value] : s.floats) document["floats"][key] = json_detail::FloatForJson(value);
+  for (const auto& [key, value] : s.strings) document["strings"][key] = value;
+  files::WriteAtomic(s.file, document.dump(4, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+}
+
+template <class V, class Reader>
+void LoadSection(const nlohmann::json& document, const char* section, Table<V>& table, Reader read) {
+  const std::string where = TheStore().file.string() + ": ";
+  auto it = document.find(section);
+  if (it == document.end()) return;
+  if (!it->is_object()) {
+    Log::Warning(where + "'" + section + "' is not an object; skipped");
+    return;
+  }
+  for (const auto& [key, value] : it->items()) {
+    V v{};
+    if (read(value, v))
+      table.emplace(key, std::move(v));
+    else
+      Log::Warning(where + "skipped '" + key + "' in '" + section + "': wrong type");
+  }
+}
+
+}  // namespace
+
+int PlayerPrefs::GetInt(std::string_view key, int def) {
+  const int* v = Find(TheStore().ints, key);
+  return v ? *v : def;
+}
+
+float PlayerPrefs::GetFloat(std::string_view key, float def) {
+  const float* v = Find(TheStore().floats, key);
+  return v ? *v : def;
+}
+
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view def) {
+  const std::string* v = Find(TheStore().strings, key);
+  return v ? *v : std::string(def);
+}
+
+void PlayerPrefs::SetInt(std::string_view key, int value) {
+  Store& s = TheStore();
+  bool changed = Erase(s.floats, key) | Erase(s.strings, key);
+  if (Assign(s.ints, key, value) || changed) WriteThrough();
+}
+
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+  Store& s = TheStore();
+  bool changed = Erase(s.ints, key) | Erase(s.strings, key);
+  if (Assign(s.floats, key, value) || changed) WriteThrough();
+}
+
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+  Store& s = TheStore();
+  bool changed = Erase(s.ints, key) | Erase(s.floats, key);
+  if (Assign(s.strings, key, value) || changed) WriteThrough();
+}
+
+bool PlayerPrefs::HasKey(std::string_view key) {
+  const Store& s = TheStore();
+  return Find(s.ints, key) || Find(s.floats, key) || Find(s.strings, key);
+}
+
+void PlayerPrefs::DeleteKey(std::string_view key) {
+  if (EraseEverywhere(TheStore(), key)) WriteThrough();
+}
+
+void PlayerPrefs::DeleteAll() {
+  Store& s = TheStore();
+  s.ints.clear();
+  s.floats.clear();
+  s.strings.clear();
+  WriteThrough();
+}
+
+void PlayerPrefs::Save() { WriteThrough(); }
+
+void PlayerPrefs::Open(std::filesystem::path file) {
+  Close();
+  Store& s = TheStore();
+  s.file = std::move(file);
+  std::optional<nlohmann::json> document = ReadJsonDocument(s.file);
+  if (!document) return;
+  if (!document->is_object()) {
+    KeepBadJsonFile(s.file, "the document should be an object");
+    return;
+  }
+  LoadSection(*document, "ints", s.ints, json_detail::ReadInt32);
+  LoadSection(*document, "floats", s.floats, json_detail::ReadFloat);
+  LoadSection(*document, "strings", s.strings, json_detail::ReadString);
+}
+
+void PlayerPrefs::Close() { TheStore() = Store{}; }
+
+}  // namespace sb
