@@ -1,1 +1,57 @@
-int main() { return 0; }
+// switchback: plays in a window, or runs headless with "switchback sim".
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sim/simulator.h"
+
+namespace {
+
+void PrintHelp() {
+  std::printf(
+      "Usage: switchback [options]            play in a window\n"
+      "       switchback sim [options]        run headless, print a JSON summary\n"
+      "\n"
+      "Simulator options:\n"
+      "  --seed N          random seed before the scene wakes\n"
+      "  --clock T         local wall clock at start, YYYY-MM-DDTHH:MM:SS\n"
+      "  --frames N        frames to run (default 600; with --until-dead, until the run ends)\n"
+      "  --dt SECONDS      fixed frame time (default 1/60)\n"
+      "  --data-dir DIR    where the save file and preferences live\n"
+      "  --play            press the play button on the first frame\n"
+      "  --autoplay        press play and let the bot tap\n"
+      "  --taps FILE       tap on the frame numbers listed in FILE, one per line\n"
+      "  --until-dead      stop when the run ends\n"
+      "  --retry           retry after each death\n"
+      "  --trace FILE      write one JSON object per frame\n"
+      "\n"
+      "  --help, --version\n");
+}
+
+int RunSim(const std::vector<std::string>& args) {
+  sb::SimParse parse = sb::ParseSimOptions(args);
+  if (!parse.options) {
+    std::fprintf(stderr, "switchback sim: %s\n", parse.error.c_str());
+    return 2;
+  }
+  sb::Simulator sim(*parse.options);
+  return sim.Run(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    PrintHelp();
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--version") {
+    std::printf("switchback %s\n", SWITCHBACK_VERSION);
+    return 0;
+  }
+  if (!args.empty() && args[0] == "sim") return RunSim({args.begin() + 1, args.end()});
+  std::fprintf(stderr, "switchback: the window is not built yet; run `switchback sim --autoplay --until-dead`\n");
+  return RunSim({"--autoplay", "--until-dead"});
+}

@@ -43,6 +43,8 @@ void PhysicsWorld::Unregister(Component* c) {
 
 void PhysicsWorld::Step(Scene& scene, float dt) {
   for (Rigidbody* body : bodies_) {
+    // A kinematic body keeps no speed, so a tile released again starts its fall from rest.
+    if (body->isKinematic) body->velocity = Vec3::Zero();
     if (!IsMoving(body)) continue;
     Integrate(*body, dt);
     ResolveRestingContacts(*body);

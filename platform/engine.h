@@ -37,3 +37,4 @@
 #include "engine/url_opener.h"
 #include "platform/tween.h"
 #include "engine/instance.h"
+#include "engine/assets.h"

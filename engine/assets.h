@@ -1,0 +1,19 @@
+#pragma once
+// Where the game's read-only data lives (catalogue, sounds, settings): the folder given by
+// SWITCHBACK_ASSETS_DIR, else the one the build was configured with.
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace sb {
+
+class Assets {
+ public:
+  static std::filesystem::path Root();
+  static void SetRoot(std::filesystem::path root);
+  static std::filesystem::path Path(std::string_view relative) { return Root() / relative; }
+  // Every file of a folder under the root with that extension, sorted by name (the load order).
+  static std::vector<std::filesystem::path> List(std::string_view folder, std::string_view extension);
+};
+
+}  // namespace sb

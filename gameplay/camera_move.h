@@ -1,0 +1,27 @@
+#pragma once
+// The follow camera: fits its orthographic size to the screen on wake, then glides along a
+// fixed level heading at the ball's progress speed from the first tap until the run ends.
+#include "platform/engine.h"
+
+namespace sb {
+
+class CameraMove : public Component {
+ public:
+  float baseWidth = 182;
+  float baseHeight = 323;
+  float baseOrthographicSize = 25.8f;
+  Vec3 dirCamera;
+  static Ref<CameraMove> instance;
+
+  static CameraMove* Instance();
+  static void SetInstance(CameraMove* c) { instance = c; }
+  // The size for a screen: the reference width of the world is kept on taller screens.
+  static float FittedSize(float baseOrthographicSize, float baseWidth, float baseHeight, float screenWidth,
+                          float screenHeight);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+};
+
+}  // namespace sb

@@ -1,0 +1,31 @@
+#pragma once
+// The diamond's side of a pickup: hide it and its shadow, burst it, play its sound.
+#include "platform/engine.h"
+
+namespace sb {
+
+class AudioManager;
+class PlayerScript;
+
+class DiamondSystem : public Component {
+ public:
+  AudioManager* _audioManager = nullptr;
+
+  void PointOfIntrest_OnDiamondTriggerd(Collider& entering, GameObject& enteringObject, GameObject& diamond);
+  void DiamondTriggerHandler(Collider& entering, PlayerScript* player, GameObject& diamond);
+  void DiamondUpTriggerHandler(Collider& entering, PlayerScript* player, GameObject& diamond);
+  void DiamondSlowTriggerHandler(Collider& entering, PlayerScript* player, GameObject& diamond);
+  // The rotation of the break effects, from where this object stands.
+  Quat BreakRotation() const;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+
+ private:
+  void Break(Collider& entering, const Template& effect, GameObject& diamond);
+  EventToken token_;
+};
+
+}  // namespace sb

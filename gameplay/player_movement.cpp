@@ -1,0 +1,17 @@
+#include "gameplay/player_movement.h"
+
+#include "gameplay/player_script.h"
+
+namespace sb {
+
+void PlayerMovement::Start() { dir = Vec3::Zero(); }
+
+void PlayerMovement::Update() {
+  PlayerScript* player = PlayerScript::Instance();
+  if (player->playState == PlayState::MAINMENU) return;
+  if (Input::TapBegan() && !player->isDead) dir = dir == Vec3::Left() ? Vec3::Forward() : Vec3::Left();
+  amoutTomove = player->speed * Time::DeltaTime();
+  transform().Translate(dir * amoutTomove);
+}
+
+}  // namespace sb

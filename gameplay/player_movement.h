@@ -1,0 +1,18 @@
+#pragma once
+// Moves the ball: each tap swaps its heading between left and forward; every frame it advances
+// by its speed times the frame time, along its own axes.
+#include "platform/engine.h"
+
+namespace sb {
+
+class PlayerMovement : public Component {
+ public:
+  Vec3 dir;
+  float amoutTomove = 0;
+
+ protected:
+  void Start() override;
+  void Update() override;
+};
+
+}  // namespace sb

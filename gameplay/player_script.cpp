@@ -1,0 +1,200 @@
+#include "gameplay/player_script.h"
+
+#include "audio/audio_manager.h"
+#include "gameplay/camera_move.h"
+#include "progress/player_data.h"
+#include "services/google_auth.h"
+#include "ui/tutorial.h"
+#include "ui/ui_manger.h"
+
+namespace sb {
+
+namespace {
+constexpr const char* kHighestScore = "HighestScore";
+constexpr float kSpeedCap = 22.0f;
+constexpr float kSpeedStep = 2.0f;
+constexpr float kWindowSeconds = 3.0f;
+constexpr float kRampPerFrame = 0.2f;
+constexpr float kRampBound = 4.0f;
+constexpr Color32 kNormalBackground{240, 240, 240, 5};
+constexpr Color32 kSpeedUpBackground{237, 249, 178, 5};
+constexpr Color32 kSlowDownBackground{172, 213, 246, 5};
+constexpr float kPickupTextTop = 8.9f;
+}  // namespace
+
+Ref<PlayerScript> PlayerScript::instance;
+
+Event<>& PlayerScript::ScoreMultipleOfFifty() {
+  static Event<> event;
+  return event;
+}
+
+PlayerScript* PlayerScript::Instance() { return FindInstance(instance); }
+
+void PlayerScript::Awake() {
+  playerData = GetComponent<PlayerData>();
+  _audioManager = scene().FindObjectOfType<AudioManager>();
+}
+
+void PlayerScript::OnEnable() {
+  pauseToken_ = Tutorial::PauseGame().Subscribe([this](const std::string& m) { Tutorial_PauseGame(m); });
+  unpauseToken_ = Tutorial::UnPauseGame().Subscribe([this](const std::string& m) { Tutorial_UnPauseGame(m); });
+}
+
+void PlayerScript::OnDisable() {
+  Tutorial::PauseGame().Unsubscribe(pauseToken_);
+  Tutorial::UnPauseGame().Unsubscribe(unpauseToken_);
+}
+
+void PlayerScript::Start() {
+  speed = static_cast<float>(_initialSpeed);
+  TileMaterial->color = _initialColor.ToColor();
+  newColor = TileMaterial->color;
+  CaremaBgColor = CameraMove::Instance()->GetComponent<Camera>();
+  Device::UnloadUnusedAssets();
+  UiManger::Instance()->HighLabel->text = std::to_string(playerData->Data().diamonds);
+}
+
+void PlayerScript::Update() {
+  if (Time::FrameCount() % 50 == 0) Device::CollectGarbage();
+  CountTap();
+  CollierDiamondState();
+  PickupTextStep();
+  ColourStep();
+  BestScoreLabelStep();
+}
+
+void PlayerScript::CountTap() {
+  if (Input::TapBegan() && !isDead && playState != PlayState::MAINMENU) ++ScoreNum;
+}
+
+void PlayerScript::ColourStep() {
+  if (ScoreNum / 50 > tmpScoreNum) {
+    int r = Random::Range(100, 255), g = Random::Range(100, 255), b = Random::Range(100, 255);
+    newColor = Color32{uint8_t(r), uint8_t(g), uint8_t(b), 255}.ToColor();
+    tmpScoreNum = ScoreNum / 50;
+    ScoreMultipleOfFifty().Raise();
+    if (speed < kSpeedCap && tmpScoreNum % 2 == 0) speed += kSpeedStep;
+  }
+  if (!(TileMaterial->color == newColor))
+    TileMaterial->color = Color::Lerp(TileMaterial->color, newColor, 2 * Time::DeltaTime());
+}
+
+void PlayerScript::BestScoreLabelStep() {
+  if (ScoreNum > PlayerPrefs::GetInt(kHighestScore, 0)) UiManger::Instance()->HighLabel->text = std::to_string(ScoreNum);
+}
+
+void PlayerScript::Tutorial_PauseGame(const std::string&) { speed = 0; }
+
+void PlayerScript::Tutorial_UnPauseGame(const std::string&) { speed = static_cast<float>(_initialSpeed); }
+
+void PlayerScript::OnTriggerEnter(Collider& other) {
+  GameObject& o = other.gameObject();
+  if (o.CompareTag("Diamond"))
+    DiamondTriggerHandler(other);
+  else if (o.CompareTag("DiamondSUp"))
+    DiamondUpTriggerHandler(other);
+  else if (o.CompareTag("DiamondSSlow"))
+    DiamondSlowTriggerHandler(other);
+}
+
+void PlayerScript::OnTriggerExit(Collider& other) {
+  if (!other.gameObject().CompareTag("Tile")) return;
+  if (Physics::Raycast(transform().position(), Vec3::Down())) return;
+  EndRun();
+}
+
+void PlayerScript::EndRun() {
+  isDead = true;
+  if (ScoreNum > PlayerPrefs::GetInt(kHighestScore, 0)) PlayerPrefs::SetInt(kHighestScore, ScoreNum);
+  UiManger* ui = UiManger::Instance();
+  ui->ScoreParent->gameObject().SetActive(false);
+  ui->HighLabel->gameObject().SetActive(false);
+  ui->gameOverHighScore->text = std::to_string(PlayerPrefs::GetInt(kHighestScore, 0));
+  ui->gameOverScore->text = std::to_string(ScoreNum);
+  ui->ActivateGameOverMenu();
+  if (flag++ == 0) EndRunOnce();
+}
+
+void PlayerScript::EndRunOnce() {
+  GoogleAuth::PostScoreToLeaderboard(ScoreNum);
+  _audioManager->Play(ClipNames::Fall);
+  Device::Vibrate();
+  playerData->AddDiamonds(diamondNum);
+  playerData->SaveData();
+}
+
+void PlayerScript::DiamondTriggerHandler(Collider& diamond) {
+  textAlpha = 255;
+  Transform* tile = diamond.transform().parent();
+  GameObject* text = tile ? tile->gameObject().Find("AddScoreText") : nullptr;
+  AddScoreText = text;
+  addScoreMesh_ = text ? text->GetComponent<TextMesh>() : nullptr;
+  if (text) text->SetActive(true);
+  diamondNum += 3;
+  UiManger::Instance()->UpdateScore();
+}
+
+void PlayerScript::DiamondUpTriggerHandler(Collider&) {
+  if (playState == PlayState::SPEEDUP) speedTime = Time::Clock();
+  playState = PlayState::SPEEDUP;
+}
+
+void PlayerScript::DiamondSlowTriggerHandler(Collider&) {
+  if (playState == PlayState::SPEEDSLOW) speedTime = Time::Clock();
+  playState = PlayState::SPEEDSLOW;
+}
+
+void PlayerScript::CollierDiamondState() {
+  switch (playState) {
+    case PlayState::NORMAL:
+      TintBackground(kNormalBackground);
+      tmpScoreNumInNornal = tmpScoreNum;
+      tmpspeed = speed;
+      speedTime = Time::Clock();
+      break;
+    case PlayState::SPEEDUP:
+      TintBackground(kSpeedUpBackground);
+      if (Time::Clock() - speedTime > kWindowSeconds)
+        EndPowerUp();
+      else if (speed < tmpspeed + kRampBound)
+        speed += kRampPerFrame;
+      break;
+    case PlayState::SPEEDSLOW:
+      TintBackground(kSlowDownBackground);
+      if (Time::Clock() - speedTime > kWindowSeconds)
+        EndPowerUp();
+      else if (speed > tmpspeed - kRampBound)
+        speed -= kRampPerFrame;
+      break;
+    case PlayState::MAINMENU:
+    case PlayState::GAMEOVER:
+      break;
+  }
+}
+
+void PlayerScript::EndPowerUp() {
+  if (tmpScoreNum > tmpScoreNumInNornal && tmpScoreNum % 2 == 0 && tmpspeed < kSpeedCap) tmpspeed += kSpeedStep;
+  speed = tmpspeed;
+  playState = PlayState::NORMAL;
+}
+
+void PlayerScript::TintBackground(Color32 target) {
+  Color goal = target.ToColor();
+  if (CaremaBgColor->backgroundColor == goal) return;
+  Camera* camera = CameraMove::Instance()->GetComponent<Camera>();
+  CaremaBgColor->backgroundColor = Color::Lerp(camera->backgroundColor, goal, Time::DeltaTime());
+}
+
+void PlayerScript::PickupTextStep() {
+  GameObject* text = AddScoreText.get();
+  if (!text || !text->activeInHierarchy()) return;
+  Vec3 at = text->transform.position();
+  Vec3 target{at.x, kPickupTextTop, at.z};
+  if (!(at == target)) text->transform.SetPosition(Vec3::Lerp(at, target, 10 * Time::DeltaTime()));
+  float fade = 400 * Time::DeltaTime();
+  if (textAlpha - fade > 0) textAlpha = static_cast<uint8_t>(textAlpha - static_cast<uint8_t>(fade));
+  if (addScoreMesh_) addScoreMesh_->material->color = Color32{230, 0, 255, textAlpha}.ToColor();
+}
+
+}  // namespace sb

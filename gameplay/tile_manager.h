@@ -1,0 +1,44 @@
+#pragma once
+// Lays the path: two pools of ready-made tiles (left and top), each new tile placed at an attach
+// point of the last one, the choice kept within -3..+5 of a balance of left over top tiles.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace sb {
+
+class TileManager : public Component {
+ public:
+  std::array<Template, 2> tileTemplates;  // 0: left tile, 1: top tile
+  std::array<std::string, 2> tileChild{"Tile/LeftAttachPoint", "Tile/TopAttachPoint"};
+  Ref<GameObject> currentTile;
+  Ref<GameObject> startTile;
+  MaterialPtr DiamondMaterial;
+  std::vector<GameObject*> leftTile;  // stacks: the last pushed is popped first
+  std::vector<GameObject*> topTile;
+  static Ref<TileManager> instance;
+  int32_t LeftTileNum = 0;
+  int32_t TopTileNum = 0;
+
+  static TileManager* Instance();
+  std::vector<GameObject*>& LeftTile() { return leftTile; }
+  std::vector<GameObject*>& TopTile() { return topTile; }
+
+  void SpawnTile();
+  void createTile(int amount);
+  void ProduceDiamonds();
+
+  // Tiles placed since wake, for the simulator's summary.
+  int tilesPlaced() const { return tilesPlaced_; }
+
+ protected:
+  void Awake() override;
+
+ private:
+  GameObject* PlaceFrom(std::vector<GameObject*>& pool, const std::string& attachPath);
+  int tilesPlaced_ = 0;
+};
+
+}  // namespace sb

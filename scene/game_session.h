@@ -1,0 +1,39 @@
+#pragma once
+// A running game: data folders, preference store, settings, the seed and wall clock, the scene
+// and its frame loop. The window and the simulator each drive one.
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "engine/game_loop.h"
+#include "engine/scene.h"
+
+namespace sb {
+
+struct SessionConfig {
+  std::optional<std::filesystem::path> dataDir;
+  std::optional<int32_t> seed;
+  std::optional<std::time_t> wallClockStart;
+};
+
+class GameSession {
+ public:
+  explicit GameSession(const SessionConfig& config);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+
+  void Frame(float dt, const InputFrame& input, const std::function<void()>& draw = {});
+  Scene& scene() { return scene_; }
+  GameLoop& loop() { return loop_; }
+
+ private:
+  Scene scene_;
+  GameLoop loop_;
+};
+
+// The screen point at the middle of a UI object, for clicking it from code.
+Vec2 ScreenPointOf(const GameObject& uiObject);
+
+}  // namespace sb

@@ -1,0 +1,116 @@
+#include "scene/tile_templates.h"
+
+#include "gameplay/diamon_movement.h"
+#include "gameplay/particle_script.h"
+#include "gameplay/point_of_intrest.h"
+#include "gameplay/tile_script.h"
+#include "scene/world_geometry.h"
+
+namespace sb::templates {
+
+using namespace geometry;
+
+Color DiamondColor() { return Color::FromBytes(80, 220, 255, 255); }
+Color SpeedUpColor() { return Color::FromBytes(255, 196, 0, 255); }
+Color SlowDownColor() { return Color::FromBytes(60, 120, 255, 255); }
+
+namespace {
+
+void Block(Scene& s, GameObject* root, Vec3 size, MaterialPtr material) {
+  GameObject* tile = s.CreateObject("Tile", &root->transform);
+  GameObject* mesh = s.CreateObject("Mesh", &tile->transform);
+  mesh->transform.localPosition = {0, -size.y / 2, 0};
+  mesh->transform.localScale = size;
+  auto* renderer = mesh->AddComponent<MeshRenderer>();
+  renderer->shape = MeshShape::Cube;
+  renderer->material = std::move(material);
+  GameObject* left = s.CreateObject("LeftAttachPoint", &tile->transform);
+  left->transform.localPosition = {-(size.x + kTileSize) / 2, 0, 0};
+  GameObject* top = s.CreateObject("TopAttachPoint", &tile->transform);
+  top->transform.localPosition = {0, 0, (size.z + kTileSize) / 2};
+}
+
+void Bodies(GameObject* root, Vec3 size) {
+  root->tag = "Tile";
+  auto* solid = root->AddComponent<BoxCollider>();
+  solid->center = {0, -size.y / 2, 0};
+  solid->size = size;
+  // The volume the ball runs through: the tile's footprint, from its top up past the ball.
+  auto* volume = root->AddComponent<BoxCollider>();
+  volume->isTrigger = true;
+  volume->center = {0, kBallRadius * 2, 0};
+  volume->size = {size.x, kBallRadius * 4, size.z};
+  auto* body = root->AddComponent<Rigidbody>();
+  body->isKinematic = true;
+}
+
+void Diamond(Scene& s, GameObject* root, const char* kind, Color color) {
+  GameObject* d = s.CreateObject(kind, &root->transform);
+  d->tag = kind;
+  d->transform.localPosition = {0, kDiamondHeight, 0};
+  // Its own z axis points up, so the spin about z turns it about the vertical.
+  d->transform.localRotation = Quat::Euler(-90, 0, 0);
+  auto* renderer = d->AddComponent<MeshRenderer>();
+  renderer->shape = MeshShape::Diamond;
+  renderer->material = MakeMaterial(color);
+  auto* volume = d->AddComponent<BoxCollider>();
+  volume->isTrigger = true;
+  volume->size = {2, 2, 2};
+  d->AddComponent<PointOfIntrest>();
+  d->AddComponent<DiamonMovement>();
+  d->SetActive(false);
+}
+
+void Decorations(Scene& s, GameObject* root) {
+  Diamond(s, root, "Diamond", DiamondColor());
+  Diamond(s, root, "DiamondSUp", SpeedUpColor());
+  Diamond(s, root, "DiamondSSlow", SlowDownColor());
+  GameObject* shadow = s.CreateObject("BlobShadowProjector", &root->transform);
+  shadow->transform.localPosition = {0, 0.02f, 0};
+  shadow->AddComponent<ShadowProjector>();
+  shadow->SetActive(false);
+  GameObject* text = s.CreateObject("AddScoreText", &root->transform);
+  text->transform.localPosition = {0, kPickupTextHeight - kTileTop, 0};
+  auto* mesh = text->AddComponent<TextMesh>();
+  mesh->text = "+3";
+  mesh->material = MakeMaterial(Color::FromBytes(230, 0, 255, 255));
+  text->SetActive(false);
+}
+
+}  // namespace
+
+Template Tile(const char* cloneName, MaterialPtr tileMaterial) {
+  return [cloneName, tileMaterial](Scene& s) {
+    GameObject* root = s.CreateObject(cloneName);
+    root->transform.localPosition = {0, kTileTop, -1000};  // parked out of sight until placed
+    Vec3 size{kTileSize, kTileHeight, kTileSize};
+    Block(s, root, size, tileMaterial);
+    Decorations(s, root);
+    Bodies(root, size);
+    root->AddComponent<TileScript>();
+    return root;
+  };
+}
+
+GameObject* StartPlatform(Scene& s, MaterialPtr tileMaterial) {
+  GameObject* root = s.CreateObject("CurrentTile");
+  root->transform.localPosition = {0, kTileTop, 0};
+  Vec3 size{kPlatformSize, kTileHeight, kPlatformSize};
+  Block(s, root, size, std::move(tileMaterial));
+  Bodies(root, size);
+  root->AddComponent<TileScript>();
+  return root;
+}
+
+Template DiamondBreak(Color color) {
+  return [color](Scene& s) {
+    GameObject* root = s.CreateObject("DiamondBreak(Clone)");
+    auto* particles = root->AddComponent<ParticleSystem>();
+    particles->startColor = color;
+    particles->duration = 0.7f;
+    root->AddComponent<ParticleScript>();
+    return root;
+  };
+}
+
+}  // namespace sb::templates

@@ -1,0 +1,95 @@
+#include "scene/ui_layout.h"
+
+#include "scene/ui_factory.h"
+#include "ui/ui_manger.h"
+
+namespace sb {
+
+using namespace ui_factory;
+
+namespace {
+
+const Color kInk = Color::FromBytes(70, 70, 80, 255);
+const Color kWhite = Color::White();
+const Color kAccent = Color::FromBytes(61, 155, 203, 255);
+const Color kWarm = Color::FromBytes(240, 120, 90, 255);
+const Color kShade = Color::FromBytes(20, 24, 32, 150);
+
+void BuildHud(Scene& s, Transform* canvas, UiManger* ui) {
+  ui->ScoreParent = Label(s, canvas, "ScoreParent", "", {{0.5f, 1}, {0, -250}, {600, 260}}, 40, kInk);
+  ui->ScoreLabel = Label(s, &ui->ScoreParent->transform(), "ScoreLabel", "0", {{0.5f, 0.5f}, {0, 0}, {600, 260}}, 200, kInk);
+  ui->ScoreParent->gameObject().SetActive(false);
+  ui->HighLabel = Label(s, canvas, "HighLabel", "0", {{1, 1}, {-170, -90}, {300, 100}}, 64, kInk);
+  ui->HighLabel->alignment = TextAnchor::Right;
+}
+
+void BuildMainMenu(Scene& s, Transform* canvas, UiManger* ui) {
+  GameObject* menu = Panel(s, canvas, "MainMenu", Color{1, 1, 1, 0});
+  menu->GetComponent<Image>()->raycastTarget = false;
+  ui->mainMenuPanel = menu;
+  Transform* m = &menu->transform;
+  Label(s, m, "Title", "SWITCHBACK", {{0.5f, 1}, {0, -380}, {1000, 200}}, 150, kInk);
+  ui->bestScoreText = Label(s, m, "BestScore", "Best Score : 0", {{0.5f, 1}, {0, -560}, {900, 90}}, 64, kInk);
+  ui->diamondScoreText = Label(s, m, "DiamondScore", "Diamonds : 0", {{0.5f, 1}, {0, -650}, {900, 90}}, 64, kInk);
+  ui->mainMenuDiamond = Label(s, m, "MainMenuDiamond", "", {{0.5f, 1}, {0, -740}, {900, 80}}, 52, kInk);
+  ui->playButton = MakeButton(s, m, "PlayButton", "TAP TO PLAY", {{0.5f, 0}, {0, 620}, {760, 200}}, kAccent, 90);
+  ui->rateUsButton = MakeButton(s, m, "RateButton", "RATE", {{0.5f, 0}, {-340, 330}, {300, 140}}, kWarm, 56);
+  ui->shopButton = MakeButton(s, m, "ShopButton", "SHOP", {{0.5f, 0}, {0, 330}, {300, 140}}, kWarm, 56);
+  ui->creditButton = MakeButton(s, m, "CreditButton", "CREDITS", {{0.5f, 0}, {340, 330}, {300, 140}}, kWarm, 56);
+}
+
+void BuildGameOver(Scene& s, Transform* canvas, UiManger* ui) {
+  GameObject* panel = Panel(s, canvas, "GameOverMenu", kShade);
+  ui->gameOverMenu = panel;
+  GameObject* card = Box(s, &panel->transform, "Card", {{0.5f, 0.5f}, {0, 120}, {860, 900}}, kWhite, 60);
+  Transform* c = &card->transform;
+  Label(s, c, "Title", "GAME OVER", {{0.5f, 1}, {0, -120}, {800, 140}}, 110, kInk);
+  Label(s, c, "ScoreCaption", "SCORE", {{0.5f, 1}, {-200, -280}, {360, 70}}, 52, kInk);
+  ui->gameOverScore = Label(s, c, "GameOverScore", "0", {{0.5f, 1}, {-200, -390}, {360, 140}}, 120, kInk);
+  Label(s, c, "BestCaption", "BEST", {{0.5f, 1}, {200, -280}, {360, 70}}, 52, kInk);
+  ui->gameOverHighScore = Label(s, c, "GameOverHighScore", "0", {{0.5f, 1}, {200, -390}, {360, 140}}, 120, kInk);
+  Label(s, c, "DiamondsCaption", "DIAMONDS", {{0.5f, 1}, {0, -540}, {600, 70}}, 52, kInk);
+  ui->diamondsText = Label(s, c, "DiamondsText", "0", {{0.5f, 1}, {0, -640}, {600, 120}}, 100, kAccent);
+  ui->retryButton = MakeButton(s, &panel->transform, "RetryButton", "RETRY", {{0.5f, 0}, {0, 420}, {600, 180}}, kAccent, 90);
+  panel->SetActive(false);
+}
+
+void BuildBanner(Scene& s, Transform* canvas, UiManger* ui) {
+  GameObject* banner = Box(s, canvas, "ErrorRoot", {{0.5f, 1}, {0, -420}, {1000, 170}}, kInk, 40);
+  ui->errorRoot = banner;
+  ui->erroText = Label(s, &banner->transform, "ErrorText", "", {{0.5f, 0.5f}, {0, 0}, {960, 150}}, 44, kWhite);
+  banner->SetActive(false);
+}
+
+void BuildCredits(Scene& s, Transform* canvas, UiManger* ui) {
+  GameObject* panel = Panel(s, canvas, "CreditPanel", kShade);
+  ui->creditPanel = panel;
+  GameObject* card = Box(s, &panel->transform, "Card", {{0.5f, 0.5f}, {0, 0}, {860, 700}}, kWhite, 60);
+  Transform* c = &card->transform;
+  Label(s, c, "Title", "CREDITS", {{0.5f, 1}, {0, -110}, {800, 120}}, 90, kInk);
+  Label(s, c, "Line1", "Design and code: the Switchback team", {{0.5f, 1}, {0, -260}, {820, 70}}, 42, kInk);
+  Label(s, c, "Line2", "Sounds made with our own synthesiser", {{0.5f, 1}, {0, -340}, {820, 70}}, 42, kInk);
+  Label(s, c, "Line3", "Font: DejaVu Sans", {{0.5f, 1}, {0, -420}, {820, 70}}, 42, kInk);
+  Button* close = MakeButton(s, c, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 110}, {400, 130}}, kAccent, 60);
+  close->onClick.AddPersistentListener([panel] { panel->SetActive(false); });
+  panel->SetActive(false);
+}
+
+}  // namespace
+
+UiManger* BuildUserInterface(Scene& s) {
+  GameObject* canvasObject = s.CreateObject("Canvas");
+  canvasObject->AddComponent<RectTransform>();
+  canvasObject->AddComponent<Canvas>();
+  Transform* canvas = &canvasObject->transform;
+  GameObject* managerObject = s.CreateObject("UiManger");
+  auto* ui = managerObject->AddComponent<UiManger>();
+  BuildHud(s, canvas, ui);
+  BuildMainMenu(s, canvas, ui);
+  BuildGameOver(s, canvas, ui);
+  BuildCredits(s, canvas, ui);
+  BuildBanner(s, canvas, ui);
+  return ui;
+}
+
+}  // namespace sb

@@ -1,0 +1,49 @@
+#include "sim/autopilot.h"
+
+#include "gameplay/player_movement.h"
+#include "gameplay/player_script.h"
+#include "platform/engine.h"
+
+namespace sb {
+
+namespace {
+
+// The solid top of a tile at a spot of the ground, if one is there and still in place.
+const Collider* GroundAt(float x, float z, float top) {
+  RaycastHit hit;
+  if (!Physics::Raycast({x, top + 50, z}, Vec3::Down(), &hit)) return nullptr;
+  Rigidbody* body = hit.collider->attachedRigidbody();
+  if (body && !body->isKinematic) return nullptr;  // already falling
+  return hit.collider;
+}
+
+}  // namespace
+
+Vec3 Autopilot::PathHeading(Vec3 ball, Vec3* tileCentre) {
+  RaycastHit under;
+  if (!Physics::Raycast(ball, Vec3::Down(), &under)) return Vec3::Zero();
+  Bounds b = under.collider->WorldBounds();
+  Vec3 centre = (b.min + b.max) * 0.5f;
+  *tileCentre = centre;
+  float probe = 1.0f;  // just past the tile's edge
+  if (GroundAt(b.min.x - probe, centre.z, b.max.y)) return Vec3::Left();
+  if (GroundAt(centre.x, b.max.z + probe, b.max.y)) return Vec3::Forward();
+  return Vec3::Zero();
+}
+
+bool Autopilot::WantsTap() {
+  PlayerScript* player = PlayerScript::Instance();
+  if (!player || player->isDead || player->playState == PlayState::MAINMENU) return false;
+  auto* movement = player->GetComponent<PlayerMovement>();
+  Vec3 dir = movement->dir;
+  // Standing still: the first tap starts the run; a tutorial pause is answered by a tap too.
+  if (dir == Vec3::Zero() || player->speed == 0) return true;
+  Vec3 ball = player->transform().position();
+  Vec3 centre;
+  Vec3 want = PathHeading(ball, &centre);
+  if (want == Vec3::Zero() || want == dir) return false;
+  bool reachedMiddle = dir == Vec3::Left() ? ball.x <= centre.x : ball.z >= centre.z;
+  return reachedMiddle;
+}
+
+}  // namespace sb

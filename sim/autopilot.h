@@ -1,0 +1,19 @@
+#pragma once
+// The simulator's player: looks at the tile under the ball and the one the path continues to,
+// and taps when the ball reaches the middle of a tile where the path turns. It keeps the ball
+// on the tiles' centre lines, so it survives at any speed the game reaches.
+#include "engine/math.h"
+
+namespace sb {
+
+class Autopilot {
+ public:
+  // Whether to tap this frame (called before the frame runs, reading the state after the last).
+  bool WantsTap();
+
+ private:
+  // The heading the path asks for from the tile under the ball: left, forward, or zero if unknown.
+  static Vec3 PathHeading(Vec3 ball, Vec3* tileCentre);
+};
+
+}  // namespace sb

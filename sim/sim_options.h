@@ -1,0 +1,38 @@
+#pragma once
+// The simulator's command line.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sb {
+
+struct SimOptions {
+  std::optional<int32_t> seed;
+  std::optional<std::string> clock;  // YYYY-MM-DDTHH:MM:SS, local time
+  std::optional<int64_t> frames;
+  double dt = 1.0 / 60.0;
+  std::optional<std::string> dataDir;
+  bool play = false;
+  bool autoplay = false;
+  std::optional<std::string> tapsFile;
+  bool untilDead = false;
+  bool retry = false;
+  std::optional<std::string> traceFile;
+  std::set<int64_t> tapFrames;  // filled from tapsFile
+};
+
+struct SimParse {
+  std::optional<SimOptions> options;
+  std::string error;  // names the flag or the line at fault
+};
+
+// Arguments after "sim".
+SimParse ParseSimOptions(const std::vector<std::string>& args);
+// One frame number per line; blank lines and lines starting with # are skipped.
+bool ReadTapFrames(const std::string& path, std::set<int64_t>& out, std::string& error);
+// Seconds since the epoch for a local YYYY-MM-DDTHH:MM:SS, or nothing if it is not one.
+std::optional<int64_t> ParseLocalClock(const std::string& text);
+
+}  // namespace sb

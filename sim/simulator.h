@@ -1,0 +1,49 @@
+#pragma once
+// The program's headless face: runs the scene without a window, with scripted or bot taps,
+// writes an optional per-frame trace and ends with one JSON summary line.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "scene/game_session.h"
+#include "sim/autopilot.h"
+#include "sim/sim_options.h"
+
+namespace sb {
+
+class Simulator {
+ public:
+  explicit Simulator(SimOptions options);
+  ~Simulator();
+
+  // Runs to the end; the summary is the last line written to out.
+  int Run(std::FILE* out);
+  // One frame, with the input the options call for.
+  void Step();
+  bool Finished() const;
+  std::string Summary() const;
+  GameSession& session() { return *session_; }
+  int64_t frame() const { return frame_; }
+  int runs() const { return runs_; }
+
+ private:
+  InputFrame NextInput();
+  void WriteTrace();
+  // Presses on one frame and releases on the next, over a button.
+  void Click(Button* button);
+
+  SimOptions options_;
+  std::unique_ptr<GameSession> session_;
+  Autopilot autopilot_;
+  std::FILE* trace_ = nullptr;
+  int64_t frame_ = 0;
+  int64_t frameLimit_ = 0;
+  int64_t deadSince_ = -1;
+  int64_t playPressedAt_ = -1;
+  int runs_ = 1;
+  int lastLoad_ = 0;
+  bool clickPending_ = false;
+  Vec2 clickAt_;
+};
+
+}  // namespace sb

@@ -1,0 +1,86 @@
+#include "ui/ui_manger.h"
+
+#include "gameplay/player_script.h"
+#include "progress/ball.h"
+#include "progress/player_data.h"
+
+namespace sb {
+
+Ref<UiManger> UiManger::instance;
+
+UiManger* UiManger::Instance() { return FindInstance(instance); }
+
+void UiManger::OnEnable() {
+  playButton->onClick.AddListener([this] { Play(); });
+  retryButton->onClick.AddListener([this] { Retry(); });
+  rateUsButton->onClick.AddListener([this] { RateUs(); });
+  creditButton->onClick.AddListener([this] { Credit(); });
+  if (Text* label = playButton->GetComponentInChildren<Text>()) playLabelRect = label->GetComponent<RectTransform>();
+  FadeStart();
+  purchaseToken_ = Ball::BallPurchased().Subscribe([this](const std::string&, uint32_t) {
+    diamondScoreText->text = "Diamonds : " + std::to_string(PlayerData::Instance()->Data().diamonds);
+  });
+}
+
+void UiManger::OnDisable() {
+  for (Button* b : {playButton, shopButton, retryButton, creditButton, rateUsButton})
+    if (b) b->onClick.RemoveAllListeners();
+  Ball::BallPurchased().Unsubscribe(purchaseToken_);
+}
+
+void UiManger::Start() {
+  if (PlayerPrefs::HasKey("HighestScore")) {
+    bestScoreText->text = "Best Score : " + std::to_string(PlayerPrefs::GetInt("HighestScore"));
+    diamondScoreText->text = "Diamonds : " + std::to_string(PlayerData::Instance()->Data().diamonds);
+  } else {
+    bestScoreText->gameObject().SetActive(false);
+    diamondScoreText->gameObject().SetActive(false);
+  }
+}
+
+void UiManger::Update() {
+  if (Input::TapBegan() && !PlayerScript::Instance()->isDead) UpdateScore();
+}
+
+void UiManger::Play() {
+  PlayerScript::Instance()->Play();
+  mainMenuPanel->SetActive(false);
+}
+
+void UiManger::Retry() { scene().LoadScene(scene().activeSceneName()); }
+
+void UiManger::RateUs() { UrlOpener::Open(Settings::Get("storePageUrl")); }
+
+void UiManger::Credit() { creditPanel->SetActive(true); }
+
+void UiManger::UpdateScore() {
+  PlayerScript* player = PlayerScript::Instance();
+  if (player->GetPlayState() == PlayState::NORMAL) ScoreParent->gameObject().SetActive(true);
+  ScoreLabel->text = std::to_string(player->ScoreNum);
+}
+
+void UiManger::UpdateCash(const std::string& cash) { HighLabel->text = cash; }
+
+void UiManger::UpdateMainMenuCash(const std::string& cash) { mainMenuDiamond->text = "Diamonds : " + cash; }
+
+void UiManger::ActivateGameOverMenu() {
+  gameOverMenu->SetActive(true);
+  diamondsText->text = std::to_string(PlayerScript::Instance()->diamondNum);
+}
+
+void UiManger::ShowError(const std::string& message) {
+  errorRoot->SetActive(true);
+  erroText->text = message;
+}
+
+Text* UiManger::PlayLabel() const { return playLabelRect ? playLabelRect->GetComponent<Text>() : nullptr; }
+
+void UiManger::FadeStart() {
+  if (Text* label = PlayLabel()) Tween::Alpha(*label, 0.1f, 3).SetEase(Ease::Linear).OnComplete([this] { FadeFinished(); });
+}
+
+void UiManger::FadeFinished() {
+  if (Text* label = PlayLabel()) Tween::Alpha(*label, 1, 1).SetEase(Ease::Linear).OnComplete([this] { FadeStart(); });
+}
+
+}  // namespace sb

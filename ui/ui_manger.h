@@ -1,0 +1,62 @@
+#pragma once
+// The screens around a run: main menu, in-run score, game-over panel, message banner and credit
+// panel. It starts a run, reloads the scene for a retry, opens the store page and pulses the
+// play label.
+#include <string>
+
+#include "platform/engine.h"
+
+namespace sb {
+
+class UiManger : public Component {
+ public:
+  Text* diamondsText = nullptr;
+  Text* gameOverHighScore = nullptr;
+  Text* gameOverScore = nullptr;
+  GameObject* gameOverMenu = nullptr;
+  GameObject* mainMenuPanel = nullptr;
+  Button* playButton = nullptr;
+  Button* shopButton = nullptr;
+  Text* ScoreParent = nullptr;
+  Text* ScoreLabel = nullptr;
+  Text* HighLabel = nullptr;
+  Text* mainMenuDiamond = nullptr;
+  Text* bestScoreText = nullptr;
+  Text* diamondScoreText = nullptr;
+  Button* retryButton = nullptr;
+  Button* rateUsButton = nullptr;
+  Button* creditButton = nullptr;
+  GameObject* errorRoot = nullptr;
+  Text* erroText = nullptr;
+  GameObject* creditPanel = nullptr;
+  GameObject* howToPlayPanel = nullptr;
+  float alpha = 255;
+  float fadeState = 0;
+  RectTransform* playLabelRect = nullptr;
+  static Ref<UiManger> instance;
+
+  static UiManger* Instance();
+  void Play();
+  void Retry();
+  void RateUs();
+  void Credit();
+  void UpdateScore();
+  void UpdateCash(const std::string& cash);
+  void UpdateMainMenuCash(const std::string& cash);
+  void ActivateGameOverMenu();
+  void ShowError(const std::string& message);
+  void FadeStart();
+  void FadeFinished();
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  Text* PlayLabel() const;
+  EventToken purchaseToken_;
+};
+
+}  // namespace sb
