@@ -1,0 +1,174 @@
+// Falling bodies resting on boxes, trigger enter/exit, and ray casts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/collider.h"
+#include "engine/game_object.h"
+#include "engine/physics_world.h"
+#include "engine/rigidbody.h"
+#include "tests/engine/scene_fixture.h"
+
+namespace sb {
+namespace {
+
+using Trace = std::vector<std::string>;
+
+class TriggerLog : public Component {
+ public:
+  explicit TriggerLog(Trace& trace) : trace_(trace) {}
+
+ protected:
+  void OnTriggerEnter(Collider& other) override { trace_.push_back(gameObject().name + " enter " + other.gameObject().name); }
+  void OnTriggerExit(Collider& other) override { trace_.push_back(gameObject().name + " exit " + other.gameObject().name); }
+
+ private:
+  Trace& trace_;
+};
+
+class PhysicsTest : public test::SceneFixture {
+ protected:
+  PhysicsTest() { dt = 1 / 60.0f; }
+
+  GameObject* Box(const char* name, Vec3 center, Vec3 size, bool trigger = false) {
+    GameObject* o = scene.CreateObject(name);
+    o->transform.localPosition = center;
+    auto* box = o->AddComponent<BoxCollider>();
+    box->size = size;
+    box->isTrigger = trigger;
+    return o;
+  }
+  // A ball of radius 0.5 with a falling (non-kinematic) body.
+  Rigidbody* Ball(Vec3 at, bool gravity = true) {
+    ball = scene.CreateObject("Ball");
+    ball->transform.localPosition = at;
+    ball->AddComponent<SphereCollider>()->radius = 0.5f;
+    Rigidbody* body = ball->AddComponent<Rigidbody>();
+    body->useGravity = gravity;
+    return body;
+  }
+  GameObject* ball = nullptr;
+  Trace trace;
+};
+
+TEST_F(PhysicsTest, FallingBallComesToRestOnTheTopOfABox) {
+  Box("Ground", {0, 0, 0}, {4, 1, 4});  // top at 0.5
+  Rigidbody* body = Ball({0, 3, 0});
+  Frames(20);
+  EXPECT_LT(ball->transform.position().y, 3.0f);
+  EXPECT_LT(body->velocity.y, 0.0f);
+  Frames(100);
+  Vec3 p = ball->transform.position();
+  EXPECT_NEAR(p.y, 1.0f, 1e-5f);
+  EXPECT_EQ(p.x, 0.0f);
+  EXPECT_EQ(p.z, 0.0f);
+  EXPECT_EQ(body->velocity.y, 0.0f);
+}
+
+struct SlideCase {
+  float startX, speed;
+};
+
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << "from x " << c.startX << " at " << c.speed << " m/s"; }
+
+class SlideTest : public PhysicsTest, public testing::WithParamInterface<SlideCase> {};
+
+TEST_P(SlideTest, BallCrossesTheSeamOfTwoBoxesWithoutJumping) {
+  // Two boxes side by side with their tops at 0.5; the seam is at x = 1.
+  Box("Left", {0, 0, 0}, {2, 1, 2});
+  Box("Right", {2, 0, 0}, {2, 1, 2});
+  const SlideCase& c = GetParam();
+  Rigidbody* body = Ball({c.startX, 1.0f, 0});
+  body->velocity = {c.speed, 0, 0};
+  float highest = 0, fastestUp = 0;
+  for (int i = 0; i < 200 && std::abs(ball->transform.position().x - c.startX) < 1.6f; ++i) {
+    Frame();
+    highest = std::max(highest, ball->transform.position().y - 1.0f);
+    fastestUp = std::max(fastestUp, body->velocity.y);
+  }
+  EXPECT_LT(highest, 1e-5f);
+  EXPECT_EQ(fastestUp, 0.0f);
+  EXPECT_FLOAT_EQ(body->velocity.x, c.speed);
+  EXPECT_LT((ball->transform.position().x - 1.0f) * (c.startX - 1.0f), 0.0f) << "did not cross the seam";
+}
+
+// Starting points put a frame just past the seam, where the edge of the first box is nearest.
+INSTANTIATE_TEST_SUITE_P(Seams, SlideTest,
+                         testing::Values(SlideCase{0.2f, 3}, SlideCase{1.8f, -3}, SlideCase{2.03f, -3},
+                                         SlideCase{2.03f, -6}, SlideCase{-0.03f, 6}));
+
+TEST_F(PhysicsTest, TriggerEnterAndExitReachBothObjectsOnce) {
+  Box("Gate", {0, 0, 0}, {1, 1, 1}, true)->AddComponent<TriggerLog>(trace);
+  Rigidbody* body = Ball({-2, 0, 0}, false);
+  ball->AddComponent<TriggerLog>(trace);
+  body->velocity = {3, 0, 0};
+  Frames(90);  // 4.5 m: through the gate and out the other side
+  EXPECT_GT(ball->transform.position().x, 2.0f);
+  EXPECT_EQ(trace, (Trace{"Gate enter Ball", "Ball enter Gate", "Gate exit Ball", "Ball exit Gate"}));
+}
+
+TEST_F(PhysicsTest, SwitchingAnObjectOffReportsNoExit) {
+  GameObject* gate = Box("Gate", {0, 0, 0}, {1, 1, 1}, true);
+  gate->AddComponent<TriggerLog>(trace);
+  Ball({0, 0, 0}, false);
+  ball->AddComponent<TriggerLog>(trace);
+  Frame();
+  gate->SetActive(false);
+  Frames(3);
+  gate->SetActive(true);  // still overlapping: a fresh enter
+  Frame();
+  ball->SetActive(false);
+  Frames(3);
+  EXPECT_EQ(trace, (Trace{"Gate enter Ball", "Ball enter Gate", "Gate enter Ball", "Ball enter Gate"}));
+}
+
+struct RayCase {
+  const char* name;
+  Vec3 origin;
+  float maxDistance;
+  uint32_t layerMask;
+  const char* hitName;  // null for a miss
+  float distance;
+};
+
+void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr float kFar = std::numeric_limits<float>::infinity();
+constexpr uint32_t kLayer8 = 1u << 8;
+
+const RayCase kRays[] = {
+    {"down onto the ground, through a trigger", {0, 5, 0}, kFar, kDefaultRaycastLayers, "Ground", 4.5f},
+    {"nothing below", {30, 5, 0}, kFar, kDefaultRaycastLayers, nullptr, 0},
+    {"ground beyond the maximum distance", {0, 5, 0}, 4.0f, kDefaultRaycastLayers, nullptr, 0},
+    {"from inside the ground: the box below", {0, 0, 0}, kFar, kDefaultRaycastLayers, "Lower", 4.5f},
+    {"layer in the mask", {10, 5, 0}, kFar, kLayer8, "Layered", 4.5f},
+    {"layer left out of the mask", {10, 5, 0}, kFar, ~kLayer8, nullptr, 0},
+    {"ignore-raycast layer by default", {20, 5, 0}, kFar, kDefaultRaycastLayers, nullptr, 0},
+};
+
+class RaycastTest : public PhysicsTest, public testing::WithParamInterface<RayCase> {};
+
+TEST_P(RaycastTest, DownwardRay) {
+  Box("Ground", {0, 0, 0}, {4, 1, 4});
+  Box("Lower", {0, -5, 0}, {4, 1, 4});
+  Box("Volume", {0, 2, 0}, {4, 1, 4}, true);
+  Box("Layered", {10, 0, 0}, {2, 1, 2})->layer = 8;
+  Box("Hidden", {20, 0, 0}, {2, 1, 2})->layer = kIgnoreRaycastLayer;
+  const RayCase& c = GetParam();
+  RaycastHit hit;
+  bool found = Physics::Raycast(c.origin, Vec3::Down(), &hit, c.maxDistance, c.layerMask);
+  ASSERT_EQ(found, c.hitName != nullptr);
+  if (!found) return;
+  EXPECT_EQ(hit.collider->gameObject().name, c.hitName);
+  EXPECT_FLOAT_EQ(hit.distance, c.distance);
+  EXPECT_FLOAT_EQ(hit.point.y, c.origin.y - c.distance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RaycastTest, testing::ValuesIn(kRays));
+
+}  // namespace
+}  // namespace sb
