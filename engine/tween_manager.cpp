@@ -82,7 +82,7 @@ void TweenManager::Advance(float dt) {
     }
     Tween& t = tweens_[i];
     t.elapsed += dt;
-    float progress = t.duration > 0 ? t.elapsed / t.duration : 1.0f;
+    float progress = t.duration > 0 ? static_cast<float>(t.elapsed / t.duration) : 1.0f;
     Apply(t, Evaluate(t.ease, progress));
     if (progress < 1.0f) continue;
     Callback done = std::move(t.onComplete);

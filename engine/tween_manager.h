@@ -39,7 +39,8 @@ class TweenManager {
     Ref<Object> target;
     Object* raw = nullptr;
     Vec3 from, to;
-    float duration = 0, elapsed = 0;
+    float duration = 0;
+    double elapsed = 0;  // summed in double: 30 float steps of 0.1 s fall short of 3 s
     Ease ease = kDefaultEase;
     Callback onComplete;
     bool live = false;
