@@ -1,0 +1,99 @@
+// Tweens: end values, completion, chains started from completion, eases, inactive and destroyed targets.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/game_object.h"
+#include "engine/tween_manager.h"
+#include "engine/ui_text.h"
+#include "platform/tween.h"
+#include "tests/engine/scene_fixture.h"
+
+namespace sb {
+namespace {
+
+class TweenTest : public test::SceneFixture {};
+
+TEST_F(TweenTest, ScaleEndsExactlyOnTheTargetAndCompletesOnce) {
+  for (Ease ease : {Ease::Linear, Ease::InOutBounce}) {
+    SCOPED_TRACE(static_cast<int>(ease));
+    GameObject* o = scene.CreateObject("Pop");
+    o->transform.localScale = {0.1f, 0.2f, 0.37f};
+    int completed = 0;
+    Tween::Scale(*o, Vec3::One(), 0.6f).SetEase(ease).OnComplete([&] { ++completed; });
+    Frames(3);
+    EXPECT_GT(o->transform.localScale.z, 0.37f);
+    EXPECT_EQ(completed, 0);
+    Frames(5);
+    const Vec3 s = o->transform.localScale;
+    EXPECT_EQ(s.x, 1.0f);
+    EXPECT_EQ(s.y, 1.0f);
+    EXPECT_EQ(s.z, 1.0f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(scene.tweens().ActiveCount(), 0u);
+  }
+}
+
+TEST_F(TweenTest, CompletionStartsTheNextTweenOfABlinkingChain) {
+  Text* label = scene.CreateObject("Label")->AddComponent<Text>();
+  std::function<void()> fadeOut, fadeIn;
+  fadeOut = [&] { Tween::Alpha(*label, 0.1f, 3).OnComplete([&] { fadeIn(); }); };
+  fadeIn = [&] { Tween::Alpha(*label, 1, 1).OnComplete([&] { fadeOut(); }); };
+  fadeOut();
+  struct {
+    int frame;  // 0.1 s each
+    float alpha;
+  } const kExpected[] = {{15, 0.55f}, {30, 0.1f},  {31, 0.19f}, {35, 0.55f},  {40, 1.0f},
+                         {55, 0.55f}, {70, 0.1f},  {75, 0.55f}, {110, 0.1f}, {115, 0.55f}};
+  int at = 0;
+  for (const auto& e : kExpected) {
+    Frames(e.frame - at);
+    at = e.frame;
+    EXPECT_NEAR(label->color.a, e.alpha, 1e-4f) << "after " << e.frame << " frames";
+  }
+  EXPECT_EQ(scene.tweens().ActiveCount(), 1u);
+}
+
+TEST(TweenEaseTest, CurvesStartAtZeroEndAtOneAndClamp) {
+  struct {
+    Ease ease;
+    float t, expected;
+  } const kCases[] = {
+      {Ease::Linear, 0, 0},          {Ease::Linear, 0.5f, 0.5f},        {Ease::Linear, 1, 1},
+      {Ease::InOutBounce, 0, 0},     {Ease::InOutBounce, 0.5f, 0.5f},   {Ease::InOutBounce, 1, 1},
+      {Ease::InOutBounce, -0.5f, 0}, {Ease::InOutBounce, 1.5f, 1},      {Ease::InOutBounce, 0.25f, 0.1171875f},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "ease " << static_cast<int>(c.ease) << " at " << c.t);
+    EXPECT_FLOAT_EQ(TweenManager::Evaluate(c.ease, c.t), c.expected);
+  }
+}
+
+TEST_F(TweenTest, KeepsRunningWhileItsObjectIsSwitchedOff) {
+  GameObject* o = scene.CreateObject("Slider");
+  o->SetActive(false);
+  int completed = 0;
+  Tween::MoveLocalX(*o, 5, 1).OnComplete([&] { ++completed; });
+  Frames(5);
+  EXPECT_NEAR(o->transform.localPosition.x, 2.5f, 1e-4f);
+  Frames(7);
+  EXPECT_EQ(o->transform.localPosition.x, 5.0f);
+  EXPECT_EQ(completed, 1);
+}
+
+TEST_F(TweenTest, TweenOfADestroyedTargetIsDroppedWithoutCompleting) {
+  GameObject* o = scene.CreateObject("Doomed");
+  Text* label = scene.CreateObject("Label")->AddComponent<Text>();
+  int completed = 0;
+  Tween::Scale(*o, {3, 3, 3}, 1).OnComplete([&] { ++completed; });
+  Tween::Alpha(*label, 0, 1).OnComplete([&] { ++completed; });
+  Frames(2);
+  scene.Destroy(o);
+  scene.Destroy(&label->gameObject());
+  Frames(12);
+  EXPECT_EQ(completed, 0);
+  EXPECT_EQ(scene.tweens().ActiveCount(), 0u);
+}
+
+}  // namespace
+}  // namespace sb
