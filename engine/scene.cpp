@@ -18,6 +18,10 @@ Scene::Scene() : physics_(std::make_unique<PhysicsWorld>()), tweens_(std::make_u
 }
 
 Scene::~Scene() {
+  // Closing the scene disables and destroys everything, as quitting does, so no component stays
+  // subscribed to a static event after it is gone.
+  for (auto& o : objects_) o->destroyRequested_ = true;
+  Sweep();
   routines_.Clear();
   tweens_->Clear();
   if (g_current == this) g_current = nullptr;

@@ -1,0 +1,69 @@
+// One full game frame mid-run (every component, physics, about 60 tiles in play), and the
+// simulator's frames per second with the trace off. Heap allocations per frame are counted by
+// replacing the global allocator.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "gameplay/tile_manager.h"
+#include "sim/simulator.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+sb::SimOptions MidRunOptions() {
+  sb::SimOptions o;
+  o.seed = 7;
+  o.clock = "2026-12-23T10:00:00";
+  o.autoplay = o.play = true;
+  o.frames = 1'000'000'000;
+  auto dir = std::filesystem::temp_directory_path() / "switchback-bench";
+  std::filesystem::remove_all(dir);
+  o.dataDir = dir.string();
+  return o;
+}
+
+void BM_GameFrameMidRun(benchmark::State& state) {
+  sb::Simulator sim(MidRunOptions());
+  // Well into the run: speed steps taken, pools warm, tiles falling behind the ball.
+  for (int i = 0; i < 6000; ++i) sim.Step();
+  long before = g_allocations.load();
+  long frames = 0;
+  for (auto _ : state) {
+    sim.Step();
+    ++frames;
+  }
+  state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
+  state.counters["tiles"] = double(sim.session().scene().objects().size());
+}
+BENCHMARK(BM_GameFrameMidRun)->Unit(benchmark::kMicrosecond);
+
+void BM_SimulatorFramesPerSecond(benchmark::State& state) {
+  for (auto _ : state) {
+    sb::Simulator sim(MidRunOptions());
+    for (int i = 0; i < 20000; ++i) sim.Step();
+    benchmark::DoNotOptimize(sim.frame());
+  }
+  state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_SimulatorFramesPerSecond)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
