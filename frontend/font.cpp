@@ -1,0 +1,133 @@
+#include "frontend/font.h"
+
+#include <GLES2/gl2.h>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+#include "engine/file_system.h"
+#include "engine/log.h"
+
+namespace sb {
+namespace {
+
+constexpr int kSolidSize = 4;   // opaque patch in the bottom-left corner of the atlas
+constexpr int kPadding = 4;     // room between glyphs so mipmapped sampling does not bleed
+constexpr int kMaxAtlasSide = 4096;
+
+}  // namespace
+
+Font::Font() { MakeSolidOnlyAtlas(); }
+
+Font::~Font() { ReleaseTexture(); }
+
+int Font::Index(char c) {
+  int code = static_cast<unsigned char>(c);
+  if (code == '\t') code = ' ';
+  if (code < kFirstChar || code >= kFirstChar + kCharCount) code = '?';  // also every UTF-8 byte
+  return code - kFirstChar;
+}
+
+bool Font::Load(const std::string& path, float bakeHeight) {
+  loaded_ = false;
+  std::optional<std::string> bytes = files::ReadAll(path);
+  if (!bytes || !Bake(*bytes, bakeHeight)) {
+    Log::Error("Cannot load the font " + path + ": text will not be drawn");
+    MakeSolidOnlyAtlas();
+  } else {
+    loaded_ = true;
+  }
+  if (texture_) Upload();
+  return loaded_;
+}
+
+void Font::MakeSolidOnlyAtlas() {
+  atlasWidth_ = atlasHeight_ = kSolidSize;
+  atlas_.assign(kSolidSize * kSolidSize, 255);
+  solidUv_ = {0.5f, 0.5f};
+}
+
+bool Font::Bake(const std::string& bytes, float bakeHeight) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  stbtt_fontinfo info;
+  if (bytes.size() < 12 || stbtt_GetFontOffsetForIndex(data, 0) < 0 || !stbtt_InitFont(&info, data, 0)) return false;
+
+  std::array<stbtt_packedchar, kCharCount> packed{};
+  int width = 256, height = 256;
+  bool fitted = false;
+  while (!fitted && height <= kMaxAtlasSide) {
+    atlas_.assign(static_cast<size_t>(width) * height, 0);
+    stbtt_pack_context pack;
+    // The bottom rows stay free for the solid patch.
+    if (!stbtt_PackBegin(&pack, atlas_.data(), width, height - kSolidSize, width, kPadding, nullptr)) return false;
+    fitted = stbtt_PackFontRange(&pack, data, 0, bakeHeight, kFirstChar, kCharCount, packed.data()) != 0;
+    stbtt_PackEnd(&pack);
+    if (!fitted) (width <= height ? width : height) *= 2;
+  }
+  if (!fitted) return false;
+  atlasWidth_ = width;
+  atlasHeight_ = height;
+  for (int y = height - kSolidSize; y < height; ++y)
+    for (int x = 0; x < kSolidSize; ++x) atlas_[static_cast<size_t>(y) * width + x] = 255;
+  solidUv_ = {kSolidSize * 0.5f / width, (height - kSolidSize * 0.5f) / height};
+
+  const float perPixel = 1.0f / bakeHeight;
+  for (int i = 0; i < kCharCount; ++i) {
+    const stbtt_packedchar& p = packed[i];
+    glyphs_[i] = Glyph{p.xoff * perPixel,  p.yoff * perPixel,
+                       p.xoff2 * perPixel, p.yoff2 * perPixel,
+                       p.xadvance * perPixel, static_cast<float>(p.x0) / width,
+                       static_cast<float>(p.y0) / height, static_cast<float>(p.x1) / width,
+                       static_cast<float>(p.y1) / height, p.x1 > p.x0 && p.y1 > p.y0};
+  }
+
+  const float scale = stbtt_ScaleForPixelHeight(&info, bakeHeight) * perPixel;
+  int ascent = 0, descent = 0, lineGap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
+  ascent_ = ascent * scale;
+  descent_ = descent * scale;
+  kerning_.assign(kCharCount * kCharCount, 0.0f);
+  for (int a = 0; a < kCharCount; ++a)
+    for (int b = 0; b < kCharCount; ++b)
+      kerning_[a * kCharCount + b] = stbtt_GetCodepointKernAdvance(&info, a + kFirstChar, b + kFirstChar) * scale;
+  return true;
+}
+
+float Font::Measure(std::string_view text, float pixelHeight) const {
+  if (!loaded_ || text.empty()) return 0;
+  float width = 0;
+  int previous = -1;
+  for (char c : text) {
+    int i = Index(c);
+    if (previous >= 0) width += Kern(previous, i);
+    width += glyphs_[i].advance;
+    previous = i;
+  }
+  return width * pixelHeight;
+}
+
+bool Font::Upload() {
+  if (!texture_) glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, atlasWidth_, atlasHeight_, 0, GL_ALPHA, GL_UNSIGNED_BYTE, atlas_.data());
+  // Mipmaps keep small text smooth; the atlas sides are powers of two, as GLES 2 needs for them.
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  GLenum error = glGetError();
+  if (error != GL_NO_ERROR) {
+    Log::Error("Cannot upload the font atlas: GL error " + std::to_string(error));
+    return false;
+  }
+  return true;
+}
+
+void Font::ReleaseTexture() {
+  if (texture_) glDeleteTextures(1, &texture_);
+  texture_ = 0;
+}
+
+}  // namespace sb

@@ -1,0 +1,37 @@
+#pragma once
+// Gathers one frame's window events (mouse or touch, tap keys, focus) into the engine's InputFrame.
+// GL-free: the window's callbacks feed it, and tests feed it directly.
+#include "engine/input.h"
+
+namespace sb {
+
+struct WindowFrame {
+  InputFrame input;           // what sb::Input::SetFrame takes
+  bool paused = false;        // unfocused or iconified
+  bool pauseChanged = false;  // paused differs from the previous frame's
+};
+
+class InputCollector {
+ public:
+  // Ends the previous frame: clears this-frame flags, keeps held and position.
+  void BeginFrame();
+  // Cursor position in window coordinates; scale is framebuffer pixels per window unit.
+  void OnCursor(double x, double y, float scaleX, float scaleY);
+  void OnPrimaryButton(bool down);
+  // A tap key (Space, Enter) went down; repeats are the caller's to drop.
+  void OnTapKey() { frame_.input.keyTap = true; }
+  void OnFocus(bool focused);
+  void OnIconify(bool iconified);
+
+  const WindowFrame& Frame() const { return frame_; }
+
+ private:
+  void UpdatePaused();
+
+  WindowFrame frame_;
+  bool pausedAtFrameStart_ = false;
+  bool focused_ = true;
+  bool iconified_ = false;
+};
+
+}  // namespace sb

@@ -1,0 +1,375 @@
+#include "frontend/renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/log.h"
+#include "frontend/camera_math.h"
+#include "frontend/mesh_builder.h"
+
+namespace sb {
+namespace {
+
+constexpr int kMaxUiQuads = 4096;  // 16384 vertices: 16-bit indices reach them all
+constexpr int kCornerSegments = 6;
+
+// Attribute slots shared by both programs.
+constexpr GLuint kPosition = 0, kSecond = 1, kColor = 2;
+
+const char* kMeshVertex = R"(
+attribute vec3 a_position;
+attribute vec3 a_normal;
+uniform mat4 u_mvp;
+uniform mat3 u_normal;
+varying vec3 v_normal;
+void main() {
+  v_normal = u_normal * a_normal;
+  gl_Position = u_mvp * vec4(a_position, 1.0);
+}
+)";
+
+const char* kMeshFragment = R"(
+precision mediump float;
+uniform vec4 u_color;
+uniform vec3 u_lightDir;
+uniform vec2 u_lightMix;
+varying vec3 v_normal;
+void main() {
+  float lit = max(dot(normalize(v_normal), u_lightDir), 0.0);
+  gl_FragColor = vec4(u_color.rgb * (u_lightMix.x + u_lightMix.y * lit), u_color.a);
+}
+)";
+
+const char* kUiVertex = R"(
+attribute vec2 a_position;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec2 u_screen;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = vec4(a_position.x * u_screen.x - 1.0, 1.0 - a_position.y * u_screen.y, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+  gl_FragColor = vec4(v_color.rgb, v_color.a * texture2D(u_texture, v_uv).a);
+}
+)";
+
+GLuint CompileShader(GLenum type, const char* source) {
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char info[1024] = {};
+    glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+    Log::Error(std::string("Shader does not compile: ") + info);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+// Links a program with the given attribute names bound to slots 0, 1, 2.
+GLuint LinkProgram(const char* vertex, const char* fragment, const char* attr0, const char* attr1,
+                   const char* attr2) {
+  GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex);
+  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glBindAttribLocation(program, kPosition, attr0);
+  glBindAttribLocation(program, kSecond, attr1);
+  if (attr2) glBindAttribLocation(program, kColor, attr2);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char info[1024] = {};
+    glGetProgramInfoLog(program, sizeof info, nullptr, info);
+    Log::Error(std::string("Shader program does not link: ") + info);
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+}  // namespace
+
+Renderer::Renderer() : lightDir_(Vec3::Normalize({0.35f, 1.0f, -0.7f})) {}
+
+Renderer::~Renderer() {
+  const GLuint buffers[] = {meshVbo_, meshIbo_, uiVbo_, uiIbo_};
+  for (GLuint b : buffers)
+    if (b) glDeleteBuffers(1, &b);
+  if (meshProgram_) glDeleteProgram(meshProgram_);
+  if (uiProgram_) glDeleteProgram(uiProgram_);
+}
+
+bool Renderer::Init(const std::string& fontPath) {
+  if (!BuildPrograms()) return false;
+  BuildMeshes();
+  BuildUiBuffers();
+  font_.Load(fontPath);
+  font_.Upload();
+  GLenum error = glGetError();
+  if (error != GL_NO_ERROR) Log::Warning("GL error " + std::to_string(error) + " while setting up the renderer");
+  return true;
+}
+
+bool Renderer::BuildPrograms() {
+  meshProgram_ = LinkProgram(kMeshVertex, kMeshFragment, "a_position", "a_normal", nullptr);
+  uiProgram_ = LinkProgram(kUiVertex, kUiFragment, "a_position", "a_uv", "a_color");
+  if (!meshProgram_ || !uiProgram_) return false;
+  uMvp_ = glGetUniformLocation(meshProgram_, "u_mvp");
+  uNormal_ = glGetUniformLocation(meshProgram_, "u_normal");
+  uColor_ = glGetUniformLocation(meshProgram_, "u_color");
+  uLightDir_ = glGetUniformLocation(meshProgram_, "u_lightDir");
+  uLightMix_ = glGetUniformLocation(meshProgram_, "u_lightMix");
+  uScreen_ = glGetUniformLocation(uiProgram_, "u_screen");
+  uTexture_ = glGetUniformLocation(uiProgram_, "u_texture");
+  return true;
+}
+
+void Renderer::BuildMeshes() {
+  // All four shapes share one vertex and one index buffer; a kind is a range of indices.
+  const MeshData meshes[4] = {MeshBuilder::Cube(), MeshBuilder::Sphere(), MeshBuilder::Octahedron(),
+                              MeshBuilder::Quad()};
+  std::vector<MeshVertex> vertices;
+  std::vector<uint16_t> indices;
+  for (int k = 0; k < 4; ++k) {
+    auto base = static_cast<uint16_t>(vertices.size());
+    ranges_[k] = {static_cast<int>(indices.size()), static_cast<int>(meshes[k].indices.size())};
+    vertices.insert(vertices.end(), meshes[k].vertices.begin(), meshes[k].vertices.end());
+    for (uint16_t i : meshes[k].indices) indices.push_back(static_cast<uint16_t>(base + i));
+  }
+  glGenBuffers(1, &meshVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &meshIbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+               GL_STATIC_DRAW);
+}
+
+void Renderer::BuildUiBuffers() {
+  std::vector<uint16_t> indices;
+  indices.reserve(kMaxUiQuads * 6);
+  for (int q = 0; q < kMaxUiQuads; ++q) {
+    auto b = static_cast<uint16_t>(q * 4);
+    indices.insert(indices.end(), {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
+                                   static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 3), b});
+  }
+  glGenBuffers(1, &uiIbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &uiVbo_);
+  uiVertices_.reserve(kMaxUiQuads * 4);
+}
+
+void Renderer::SetLight(Vec3 towardLight, float ambient, float diffuse) {
+  lightDir_ = Vec3::Normalize(towardLight);
+  ambient_ = ambient;
+  diffuse_ = diffuse;
+  lightDirty_ = true;
+}
+
+void Renderer::Begin(int width, int height, Color clear) {
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  stats_ = {};
+  mode_ = Mode::None;  // other code may have touched GL state between frames
+  uiVertices_.clear();
+  glViewport(0, 0, width_, height_);
+  glClearColor(clear.r, clear.g, clear.b, clear.a);
+  depthWrite_ = true;
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  // Colour blends by alpha; the framebuffer's own alpha stays opaque, so screenshots are too.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void Renderer::EnterMeshMode() {
+  if (mode_ == Mode::Mesh) return;
+  mode_ = Mode::Mesh;
+  glUseProgram(meshProgram_);
+  glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo_);
+  glEnableVertexAttribArray(kPosition);
+  glEnableVertexAttribArray(kSecond);
+  glDisableVertexAttribArray(kColor);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glVertexAttribPointer(kSecond, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // The meshes wind outward-counter-clockwise in the left-handed world, which is clockwise on screen.
+  glFrontFace(GL_CW);
+  if (lightDirty_) {
+    glUniform3f(uLightDir_, lightDir_.x, lightDir_.y, lightDir_.z);
+    glUniform2f(uLightMix_, ambient_, diffuse_);
+    lightDirty_ = false;
+  }
+}
+
+void Renderer::EnterUiMode() {
+  if (mode_ == Mode::Ui) return;
+  mode_ = Mode::Ui;
+  glUseProgram(uiProgram_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+  glEnableVertexAttribArray(kPosition);
+  glEnableVertexAttribArray(kSecond);
+  glEnableVertexAttribArray(kColor);
+  glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<const void*>(offsetof(UiVertex, x)));
+  glVertexAttribPointer(kSecond, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<const void*>(offsetof(UiVertex, u)));
+  glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                        reinterpret_cast<const void*>(offsetof(UiVertex, r)));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, font_.Texture());
+  glUniform1i(uTexture_, 0);
+  glUniform2f(uScreen_, 2.0f / width_, 2.0f / height_);
+}
+
+void Renderer::SetDepthWrite(bool on) {
+  if (on == depthWrite_) return;
+  depthWrite_ = on;
+  glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void Renderer::DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjection, Color color) {
+  if (!IsReady()) return;
+  FlushUi();  // what was drawn before stays beneath
+  EnterMeshMode();
+  SetDepthWrite(color.a >= 0.999f);
+  Mat4 mvp = viewProjection * model;
+  float normal[9];
+  CameraMath::NormalMatrix(model, normal);
+  glUniformMatrix4fv(uMvp_, 1, GL_FALSE, mvp.m);
+  glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal);
+  glUniform4f(uColor_, color.r, color.g, color.b, color.a);
+  const MeshRange& range = ranges_[static_cast<int>(kind)];
+  glDrawElements(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_SHORT,
+                 reinterpret_cast<const void*>(static_cast<uintptr_t>(range.firstIndex) * sizeof(uint16_t)));
+  ++stats_.meshDraws;
+}
+
+void Renderer::PushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                        Color color) {
+  if (uiVertices_.size() + 4 > static_cast<size_t>(kMaxUiQuads) * 4) FlushUi();
+  const uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);
+  uiVertices_.push_back({x0, y0, u0, v0, r, g, b, a});
+  uiVertices_.push_back({x1, y0, u1, v0, r, g, b, a});
+  uiVertices_.push_back({x1, y1, u1, v1, r, g, b, a});
+  uiVertices_.push_back({x0, y1, u0, v1, r, g, b, a});
+}
+
+void Renderer::PushTriangle(Vec2 a, Vec2 b, Vec2 c, Color color) {
+  // A quad whose last two corners coincide: the batch stays one index pattern.
+  if (uiVertices_.size() + 4 > static_cast<size_t>(kMaxUiQuads) * 4) FlushUi();
+  const Vec2 uv = font_.SolidUv();
+  const uint8_t r = ToByte(color.r), g = ToByte(color.g), bl = ToByte(color.b), al = ToByte(color.a);
+  for (Vec2 p : {a, b, c, c}) uiVertices_.push_back({p.x, p.y, uv.x, uv.y, r, g, bl, al});
+}
+
+void Renderer::DrawRect(float x, float y, float w, float h, Color color) {
+  if (w <= 0 || h <= 0 || color.a <= 0) return;
+  const Vec2 uv = font_.SolidUv();
+  PushQuad(x, y, x + w, y + h, uv.x, uv.y, uv.x, uv.y, color);
+}
+
+void Renderer::DrawRoundedRect(float x, float y, float w, float h, float radius, Color color) {
+  radius = std::clamp(radius, 0.0f, std::min(w, h) * 0.5f);
+  if (radius < 0.5f) {
+    DrawRect(x, y, w, h, color);
+    return;
+  }
+  if (w <= 0 || h <= 0 || color.a <= 0) return;
+  DrawRect(x + radius, y, w - 2 * radius, h, color);
+  DrawRect(x, y + radius, radius, h - 2 * radius, color);
+  DrawRect(x + w - radius, y + radius, radius, h - 2 * radius, color);
+  const Vec2 centres[4] = {{x + w - radius, y + radius}, {x + radius, y + radius},
+                           {x + radius, y + h - radius}, {x + w - radius, y + h - radius}};
+  // Screen y grows downwards, so the top-right corner spans angles -90..0 degrees.
+  const float starts[4] = {-0.5f * kPi, -kPi, 0.5f * kPi, 0.0f};
+  for (int corner = 0; corner < 4; ++corner) {
+    Vec2 c = centres[corner];
+    for (int s = 0; s < kCornerSegments; ++s) {
+      float a0 = starts[corner] + 0.5f * kPi * s / kCornerSegments;
+      float a1 = starts[corner] + 0.5f * kPi * (s + 1) / kCornerSegments;
+      PushTriangle(c, c + Vec2{std::cos(a0), std::sin(a0)} * radius, c + Vec2{std::cos(a1), std::sin(a1)} * radius,
+                   color);
+    }
+  }
+}
+
+void Renderer::DrawText(std::string_view text, float x, float y, float pixelHeight, Color color, TextAlign align) {
+  if (!font_.IsLoaded() || text.empty() || pixelHeight <= 0 || color.a <= 0) return;
+  if (align != TextAlign::Left) {
+    float width = font_.Measure(text, pixelHeight);
+    x -= align == TextAlign::Center ? width * 0.5f : width;
+  }
+  font_.Layout(text, x, y, pixelHeight, [&](const GlyphQuad& q) {
+    PushQuad(q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, color);
+  });
+}
+
+void Renderer::FlushUi() {
+  if (uiVertices_.empty()) return;
+  EnterUiMode();
+  // A fresh store each flush, so a later flush never waits for the GPU to finish with an earlier one.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(),
+               GL_STREAM_DRAW);
+  auto quads = static_cast<GLsizei>(uiVertices_.size() / 4);
+  glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+  ++stats_.uiBatches;
+  stats_.uiQuads += quads;
+  uiVertices_.clear();
+}
+
+void Renderer::End() {
+  FlushUi();
+  SetDepthWrite(true);
+  mode_ = Mode::None;
+}
+
+Mat4 Renderer::OrthoViewProjection(Vec3 camPos, Quat camRot, float orthoSize, float aspect, float nearZ,
+                                   float farZ) {
+  return CameraMath::OrthoViewProjection(camPos, camRot, orthoSize, aspect, nearZ, farZ);
+}
+
+}  // namespace sb

@@ -1,0 +1,95 @@
+#pragma once
+// Draws the scene's built-in shapes and the 2D interface with OpenGL ES 2.0 (GLSL ES 1.00).
+// A frame is Begin, any mix of draws, End. Meshes draw at once; rectangles and text are batched into
+// one vertex array and sent when a mesh follows them or the frame ends, so draw order is kept.
+// Needs the GL context current; nothing is allocated per frame once the batch has grown.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+#include "frontend/font.h"
+
+namespace sb {
+
+enum class MeshKind { Cube, Sphere, Octahedron, Quad };
+enum class TextAlign { Left, Center, Right };
+
+class Renderer {
+ public:
+  struct FrameStats {
+    int meshDraws = 0;
+    int uiBatches = 0;  // draw calls for all the rectangles and text
+    int uiQuads = 0;
+  };
+
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Compiles the shaders, builds the meshes and loads the font. False (logged) if the shaders fail;
+  // a missing font only turns text off.
+  bool Init(const std::string& fontPath = Font::kDefaultPath);
+  bool IsReady() const { return meshProgram_ != 0 && uiProgram_ != 0; }
+
+  // World-space direction towards the light, and the ambient and diffuse shares of the colour.
+  void SetLight(Vec3 towardLight, float ambient, float diffuse);
+
+  void Begin(int width, int height, Color clear);
+  // model places the unit shape; colours with alpha below 1 blend and do not write depth.
+  void DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjection, Color color);
+  // Interface drawing in framebuffer pixels, origin at the top-left corner.
+  void DrawRect(float x, float y, float w, float h, Color color);
+  void DrawRoundedRect(float x, float y, float w, float h, float radius, Color color);
+  // y is the baseline; x is the left end, the centre or the right end of the text, by align.
+  // pixelHeight is the font's ascender-to-descender height.
+  void DrawText(std::string_view text, float x, float y, float pixelHeight, Color color,
+                TextAlign align = TextAlign::Left);
+  float MeasureText(std::string_view text, float pixelHeight) const { return font_.Measure(text, pixelHeight); }
+  void End();
+
+  const Font& TextFont() const { return font_; }
+  // Counts of the current (or, after End, the last) frame.
+  const FrameStats& Stats() const { return stats_; }
+
+  static Mat4 OrthoViewProjection(Vec3 camPos, Quat camRot, float orthoSize, float aspect, float nearZ, float farZ);
+
+ private:
+  struct UiVertex {
+    float x, y, u, v;
+    uint8_t r, g, b, a;
+  };
+  struct MeshRange {
+    int firstIndex = 0;
+    int indexCount = 0;
+  };
+  enum class Mode { None, Mesh, Ui };
+
+  bool BuildPrograms();
+  void BuildMeshes();
+  void BuildUiBuffers();
+  void EnterMeshMode();
+  void EnterUiMode();
+  void SetDepthWrite(bool on);
+  void PushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color color);
+  void PushTriangle(Vec2 a, Vec2 b, Vec2 c, Color color);
+  void FlushUi();
+
+  Font font_;
+  unsigned meshProgram_ = 0, uiProgram_ = 0;
+  unsigned meshVbo_ = 0, meshIbo_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+  MeshRange ranges_[4];
+  int uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uLightDir_ = -1, uLightMix_ = -1;
+  int uScreen_ = -1, uTexture_ = -1;
+  Vec3 lightDir_;
+  float ambient_ = 0.5f, diffuse_ = 0.63f;
+  bool lightDirty_ = true;
+  int width_ = 1, height_ = 1;
+  Mode mode_ = Mode::None;
+  bool depthWrite_ = true;
+  std::vector<UiVertex> uiVertices_;
+  FrameStats stats_;
+};
+
+}  // namespace sb

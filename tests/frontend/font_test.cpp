@@ -1,0 +1,90 @@
+#include "frontend/font.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace sb {
+namespace {
+
+class FontTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    font = new Font;
+    ASSERT_TRUE(font->Load());
+  }
+  static void TearDownTestSuite() {
+    delete font;
+    font = nullptr;
+  }
+  static std::vector<GlyphQuad> Quads(std::string_view text, float x, float y, float h) {
+    std::vector<GlyphQuad> quads;
+    font->Layout(text, x, y, h, [&](const GlyphQuad& q) { quads.push_back(q); });
+    return quads;
+  }
+  static Font* font;
+};
+
+Font* FontTest::font = nullptr;
+
+TEST_F(FontTest, WidthScalesWithPixelHeight) {
+  const float at32 = font->Measure("Score 120", 32);
+  EXPECT_GT(at32, 32.0f);
+  EXPECT_NEAR(font->Measure("Score 120", 96), 3 * at32, 1e-3f);
+  EXPECT_EQ(font->Measure("", 32), 0.0f);
+  EXPECT_GT(font->Measure("WW", 32), font->Measure("ii", 32));
+}
+
+TEST_F(FontTest, GlyphsSitOnTheBaselineWithinTheMeasuredWidth) {
+  const float x = 100, baseline = 200, h = 48;
+  std::vector<GlyphQuad> quads = Quads("Hello, x!", x, baseline, h);
+  ASSERT_EQ(quads.size(), 8u);  // the space draws nothing
+  const float width = font->Measure("Hello, x!", h);
+  for (const GlyphQuad& q : quads) {
+    EXPECT_GE(q.x0, x - 0.1f * h);
+    EXPECT_LE(q.x1, x + width + 0.1f * h);
+    EXPECT_GE(q.y0, baseline - font->Ascent(h) - 1);
+    EXPECT_LE(q.y1, baseline - font->Descent(h) + 1);
+    EXPECT_LT(q.u0, q.u1);
+    EXPECT_LT(q.v0, q.v1);
+  }
+  // "H" stands on the baseline; "," hangs below it.
+  EXPECT_NEAR(quads[0].y1, baseline, 0.1f * h);
+  EXPECT_GT(quads[5].y1, baseline);
+}
+
+TEST_F(FontTest, SolidTexelIsOpaque) {
+  Vec2 uv = font->SolidUv();
+  int x = static_cast<int>(uv.x * font->AtlasWidth());
+  int y = static_cast<int>(uv.y * font->AtlasHeight());
+  EXPECT_EQ(font->AtlasPixels()[static_cast<size_t>(y) * font->AtlasWidth() + x], 255);
+}
+
+TEST(FontUnreadable, LogsOneErrorAndDrawsNothing) {
+  const std::string paths[] = {"/nonexistent/font.ttf", std::string(SWITCHBACK_SOURCE_DIR) + "/CMakeLists.txt"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    int errors = 0;
+    Log::SetSink([&](LogLevel level, std::string_view) { errors += level == LogLevel::Error; });
+    Font font;
+    EXPECT_FALSE(font.Load(path));
+    Log::ResetSink();
+    EXPECT_EQ(errors, 1);
+    EXPECT_FALSE(font.IsLoaded());
+    EXPECT_EQ(font.Measure("abc", 32), 0.0f);
+    int glyphs = 0;
+    font.Layout("abc", 0, 0, 32, [&](const GlyphQuad&) { ++glyphs; });
+    EXPECT_EQ(glyphs, 0);
+    // Solid fills still work without glyphs.
+    Vec2 uv = font.SolidUv();
+    EXPECT_EQ(font.AtlasPixels()[static_cast<size_t>(uv.y * font.AtlasHeight()) * font.AtlasWidth() +
+                                 static_cast<size_t>(uv.x * font.AtlasWidth())],
+              255);
+  }
+}
+
+}  // namespace
+}  // namespace sb

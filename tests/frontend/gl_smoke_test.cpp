@@ -1,0 +1,158 @@
+// Draws through a real (hidden) window and reads the pixels back from the saved PNG.
+// Needs a display: run under xvfb-run; without one the tests skip.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "frontend/game_window.h"
+#include "frontend/renderer.h"
+#include "frontend/screen_capture.h"
+
+namespace sb {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 360, kHeight = 640;
+const Color kBackground = Color::FromBytes(20, 30, 60, 255);
+
+struct Pixel {
+  int r, g, b;
+};
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  Pixel At(int x, int y) const {
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+class GlSmoke : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!GameWindow::DisplayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    window = std::make_unique<GameWindow>(WindowOptions{.width = kWidth, .height = kHeight, .visible = false});
+    ASSERT_TRUE(window->IsOpen());
+    ASSERT_TRUE(renderer.Init());
+    window->FramebufferSize(width, height);
+    folder = fs::temp_directory_path() / ("sb_gl_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+  }
+  void TearDown() override {
+    if (!folder.empty()) fs::remove_all(folder);
+  }
+
+  // Saves the frame as a PNG and decodes it again, as a person would look at it.
+  Image Capture() {
+    const std::string path = (folder / "frame.png").string();
+    EXPECT_TRUE(ScreenCapture::SavePng(path, width, height));
+    Image image;
+    int channels = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &image.width, &image.height, &channels, 4);
+    if (!data) {
+      ADD_FAILURE() << "the PNG does not decode";
+      return image;
+    }
+    image.rgba.assign(data, data + static_cast<size_t>(image.width) * image.height * 4);
+    stbi_image_free(data);
+    return image;
+  }
+
+  std::unique_ptr<GameWindow> window;
+  Renderer renderer;  // destroyed before the window, while its context lives
+  int width = 0, height = 0;
+  fs::path folder;
+};
+
+TEST_F(GlSmoke, CubeShowsThreeShadesAndTextIsDrawn) {
+  // The game's camera: pitched 30 degrees down, looking between -x and +z.
+  const Quat rot = Quat::Euler(30, -45, 0);
+  const Mat4 vp =
+      Renderer::OrthoViewProjection(rot * Vec3{0, 0, -20}, rot, 5.0f, static_cast<float>(width) / height, 0.1f, 50);
+  renderer.Begin(width, height, kBackground);
+  renderer.DrawMesh(MeshKind::Cube, Mat4::Scale({4, 4, 4}), vp, Color::FromBytes(240, 150, 60, 255));
+  renderer.DrawText("SWITCHBACK", width / 2.0f, 80, 48, Color::White(), TextAlign::Center);
+  renderer.DrawRect(0, height - 40.0f, width, 40, Color{1, 1, 1, 0.5f});
+  renderer.End();
+  Image image = Capture();
+  ASSERT_EQ(image.width, width);
+  ASSERT_EQ(image.height, height);
+
+  // The cube fills the middle; count its distinct shades there (edges blend, so keep common ones).
+  std::map<int, int> shades;
+  int cubePixels = 0;
+  for (int y = height / 4; y < height * 3 / 4; ++y)
+    for (int x = 0; x < width; ++x) {
+      Pixel p = image.At(x, y);
+      if (p.r < 100) continue;  // background
+      ++cubePixels;
+      ++shades[p.r * 65536 + p.g * 256 + p.b];
+    }
+  ASSERT_GT(cubePixels, width * height / 20);
+  std::vector<int> common;
+  for (auto [colour, count] : shades)
+    if (count > cubePixels / 10) common.push_back(colour >> 16);
+  ASSERT_EQ(common.size(), 3u) << "the top and two sides should each have their own shade";
+  std::sort(common.begin(), common.end());
+  EXPECT_GT(common[1] - common[0], 8);
+  EXPECT_GT(common[2] - common[1], 8);
+  // The top is the lit face: brightest, and above the centre.
+  Pixel top = image.At(width / 2, height / 2 - height / 10);
+  EXPECT_EQ(top.r, common[2]);
+
+  // Text: white pixels in the title band, which is mostly background.
+  int white = 0, band = 0;
+  for (int y = 30; y < 90; ++y)
+    for (int x = 0; x < width; ++x, ++band) {
+      Pixel p = image.At(x, y);
+      white += p.r > 200 && p.g > 200 && p.b > 200;
+    }
+  EXPECT_GT(white, 300);
+  EXPECT_LT(white, band / 2);
+
+  // The half-transparent bar blends with the background.
+  Pixel bar = image.At(width / 2, height - 20);
+  EXPECT_NEAR(bar.r, (255 + 20) / 2, 3);
+  EXPECT_NEAR(bar.b, (255 + 60) / 2, 3);
+}
+
+TEST_F(GlSmoke, InterfaceItemsShareOneBatchBetweenMeshes) {
+  const Mat4 vp = Renderer::OrthoViewProjection({0, 0, -10}, Quat::Identity(), 5, 1, 0.1f, 50);
+  renderer.Begin(width, height, kBackground);
+  renderer.DrawMesh(MeshKind::Sphere, Mat4::Identity(), vp, Color::White());
+  for (int i = 0; i < 20; ++i) {
+    renderer.DrawRoundedRect(10, 10.0f + i * 20, 100, 18, 6, Color{0, 0, 0, 0.5f});
+    renderer.DrawText("Best 42", 20, 25.0f + i * 20, 16, Color::White());
+  }
+  renderer.DrawMesh(MeshKind::Octahedron, Mat4::Translation({2, 0, 0}), vp, Color::White());
+  renderer.DrawRect(0, 0, 10, 10, Color::White());
+  renderer.End();
+  EXPECT_EQ(renderer.Stats().meshDraws, 2);
+  // One batch for the forty items between the meshes, one for the rect after the last mesh.
+  EXPECT_EQ(renderer.Stats().uiBatches, 2);
+}
+
+TEST_F(GlSmoke, CaptureLeavesOnlyThePng) {
+  renderer.Begin(width, height, kBackground);
+  renderer.End();
+  Image image = Capture();
+  EXPECT_EQ(image.At(0, 0).b, 60);
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename());
+  EXPECT_EQ(files, std::vector<fs::path>{"frame.png"});
+}
+
+}  // namespace
+}  // namespace sb
