@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_command.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -11,6 +12,8 @@ namespace {
 void PrintHelp() {
   std::printf(
       "Usage: switchback [options]            play in a window\n"
+      "       switchback --screenshot FILE --frames N [--autoplay] [--seed S] [--size WxH] [--data-dir DIR]\n"
+      "                                       run N frames (1/60 s each) and save the last as a PNG\n"
       "       switchback sim [options]        run headless, print a JSON summary\n"
       "\n"
       "Simulator options:\n"
@@ -52,6 +55,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!args.empty() && args[0] == "sim") return RunSim({args.begin() + 1, args.end()});
-  std::fprintf(stderr, "switchback: the window is not built yet; run `switchback sim --autoplay --until-dead`\n");
-  return RunSim({"--autoplay", "--until-dead"});
+  return sb::RunWindowCommand(args);
 }

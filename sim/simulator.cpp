@@ -78,9 +78,9 @@ InputFrame Simulator::NextInput() {
   return input;
 }
 
-void Simulator::Step() {
+void Simulator::Step(const std::function<void()>& draw) {
   InputFrame input = NextInput();
-  session_->Frame(static_cast<float>(options_.dt), input);
+  session_->Frame(static_cast<float>(options_.dt), input, draw);
   ++frame_;
   if (trace_) WriteTrace();
 }

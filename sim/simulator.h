@@ -2,6 +2,7 @@
 // The program's headless face: runs the scene without a window, with scripted or bot taps,
 // writes an optional per-frame trace and ends with one JSON summary line.
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,8 @@ class Simulator {
 
   // Runs to the end; the summary is the last line written to out.
   int Run(std::FILE* out);
-  // One frame, with the input the options call for.
-  void Step();
+  // One frame, with the input the options call for; draw runs where the frame is drawn.
+  void Step(const std::function<void()>& draw = {});
   bool Finished() const;
   std::string Summary() const;
   GameSession& session() { return *session_; }

@@ -1,0 +1,73 @@
+#include "app/window_command.h"
+
+#include <charconv>
+#include <cstdio>
+
+#ifdef SWITCHBACK_HAS_WINDOW
+#include "frontend/window_app.h"
+#endif
+
+namespace sb {
+
+namespace {
+
+template <class T>
+bool Number(const std::string& text, T& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "switchback: %s (see switchback --help)\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int RunWindowCommand(const std::vector<std::string>& args) {
+#ifdef SWITCHBACK_HAS_WINDOW
+  WindowAppOptions o;
+  bool framesGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    std::string v = i + 1 < args.size() ? args[i + 1] : "";
+    bool hasValue = i + 1 < args.size();
+    if (flag == "--autoplay") {
+      o.autoplay = true;
+      continue;
+    }
+    if (!hasValue) return Fail(flag == "--screenshot" || flag == "--frames" || flag == "--seed" || flag == "--size" ||
+                                       flag == "--data-dir"
+                                   ? flag + " needs a value"
+                                   : "unknown flag \"" + flag + "\"");
+    ++i;
+    if (flag == "--screenshot") {
+      o.screenshot = v;
+    } else if (flag == "--frames") {
+      if (!Number(v, o.frames) || o.frames < 1) return Fail("--frames needs a positive integer, got \"" + v + "\"");
+      framesGiven = true;
+    } else if (flag == "--seed") {
+      int32_t seed;
+      if (!Number(v, seed)) return Fail("--seed needs an integer, got \"" + v + "\"");
+      o.session.seed = seed;
+    } else if (flag == "--size") {
+      size_t x = v.find('x');
+      if (x == std::string::npos || !Number(v.substr(0, x), o.width) || !Number(v.substr(x + 1), o.height) ||
+          o.width < 64 || o.height < 64 || o.width > 8192 || o.height > 8192)
+        return Fail("--size needs WIDTHxHEIGHT (64..8192), got \"" + v + "\"");
+    } else if (flag == "--data-dir") {
+      o.session.dataDir = v;
+    } else {
+      return Fail("unknown flag \"" + flag + "\"");
+    }
+  }
+  if (framesGiven && !o.screenshot) return Fail("--frames goes with --screenshot");
+  return RunWindowApp(o);
+#else
+  (void)args;
+  std::fprintf(stderr, "switchback: this build has no window; run `switchback sim` to play headless\n");
+  return 1;
+#endif
+}
+
+}  // namespace sb

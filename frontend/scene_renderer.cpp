@@ -1,0 +1,166 @@
+#include "frontend/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/game_object.h"
+#include "engine/ui_button.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_grid_layout.h"
+#include "engine/ui_image.h"
+#include "engine/ui_rect_transform.h"
+#include "engine/ui_text.h"
+#include "frontend/camera_math.h"
+
+namespace sb {
+
+namespace {
+
+Color Opaque(Color c) { return {c.r, c.g, c.b, 1}; }
+
+Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+// A small repeatable hash, so every particle of a burst has its own direction.
+float Hash01(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return static_cast<float>(x & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+}
+
+}  // namespace
+
+void SceneRenderer::Collect(Scene& scene) {
+  if (scene.componentCount() == collectedCount_ && scene.loadCount() == collectedLoad_) return;
+  collectedCount_ = scene.componentCount();
+  collectedLoad_ = scene.loadCount();
+  cameras_.clear();
+  meshes_.clear();
+  shadows_.clear();
+  texts_.clear();
+  particles_.clear();
+  canvases_.clear();
+  scene.FindObjectsOfType(cameras_, true);
+  scene.FindObjectsOfType(meshes_, true);
+  scene.FindObjectsOfType(shadows_, true);
+  scene.FindObjectsOfType(texts_, true);
+  scene.FindObjectsOfType(particles_, true);
+  scene.FindObjectsOfType(canvases_, true);
+  std::stable_sort(canvases_.begin(), canvases_.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+}
+
+void SceneRenderer::Draw(Scene& scene, int width, int height) {
+  Collect(scene);
+  const Camera* camera = nullptr;
+  for (Camera* c : cameras_)
+    if (c->isActiveAndEnabled()) camera = c;
+  renderer_.Begin(width, height, camera ? Opaque(camera->backgroundColor) : Color::Black());
+  if (camera) DrawWorld(*camera, width, height);
+  for (Canvas* canvas : canvases_)
+    if (canvas->isActiveAndEnabled()) DrawCanvas(*canvas, height);
+  renderer_.End();
+}
+
+void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
+  const Transform& t = camera.transform();
+  float aspect = static_cast<float>(width) / static_cast<float>(height);
+  Mat4 vp = CameraMath::OrthoViewProjection(t.position(), t.rotation(), camera.orthographicSize, aspect,
+                                            camera.nearClip, camera.farClip);
+  // Diamonds spin about their own z axis, so their long axis is laid along z.
+  static const Mat4 kDiamondAxis = Mat4::Rotation(Quat::Euler(90, 0, 0)) * Mat4::Scale({0.8f, 1.3f, 0.8f});
+  for (MeshRenderer* m : meshes_) {
+    if (!m->isActiveAndEnabled() || !m->material) continue;
+    Mat4 model = m->transform().LocalToWorld();
+    // Meshes are opaque: the material's alpha does not make them see-through.
+    Color color = Opaque(m->material->color);
+    switch (m->shape) {
+      case MeshShape::Cube: renderer_.DrawMesh(MeshKind::Cube, model, vp, color); break;
+      case MeshShape::Sphere: renderer_.DrawMesh(MeshKind::Sphere, model, vp, color); break;
+      case MeshShape::Diamond: renderer_.DrawMesh(MeshKind::Octahedron, model * kDiamondAxis, vp, color); break;
+      case MeshShape::Quad: renderer_.DrawMesh(MeshKind::Quad, model, vp, color); break;
+    }
+  }
+  for (ShadowProjector* s : shadows_) {
+    if (!s->isActiveAndEnabled()) continue;
+    Vec3 at = s->transform().position();
+    Mat4 model = Mat4::Translation(at) * Mat4::Scale({s->radius * 2, 1, s->radius * 2});
+    renderer_.DrawMesh(MeshKind::Quad, model, vp, {0, 0, 0, s->opacity});
+  }
+  for (ParticleSystem* p : particles_)
+    if (p->isActiveAndEnabled() && p->isPlaying()) DrawParticles(*p, vp);
+  float pixelsPerUnit = static_cast<float>(height) / (2 * camera.orthographicSize);
+  DrawPickupTexts(vp, pixelsPerUnit, width, height);
+}
+
+void SceneRenderer::DrawParticles(const ParticleSystem& p, const Mat4& vp) {
+  float t = p.elapsed();
+  float life = t / std::max(p.duration, 1e-3f);
+  Vec3 origin = p.transform().position();
+  Quat spin = p.transform().rotation();
+  for (int i = 0; i < p.count; ++i) {
+    uint32_t k = p.seed * 977u + static_cast<uint32_t>(i) * 131u;
+    float yaw = Hash01(k) * 2 * kPi, lift = 0.3f + 0.7f * Hash01(k + 1), speed = p.startSpeed * (0.5f + Hash01(k + 2));
+    Vec3 dir = Vec3::Normalize({std::cos(yaw), lift, std::sin(yaw)});
+    Vec3 at = origin + dir * (speed * t) + Vec3{0, -9.0f * t * t, 0};
+    float size = p.startSize * (1 - 0.8f * life);
+    Quat tumble = spin * Quat::Euler(t * 400 + i * 37.0f, t * 300, 0);
+    renderer_.DrawMesh(MeshKind::Octahedron, Mat4::TRS(at, tumble, Vec3::One() * size), vp, Opaque(p.startColor));
+  }
+}
+
+void SceneRenderer::DrawPickupTexts(const Mat4& vp, float pixelsPerUnit, int width, int height) {
+  for (TextMesh* text : texts_) {
+    if (!text->isActiveAndEnabled() || !text->material) continue;
+    Vec2 at = CameraMath::WorldToPixels(vp, text->transform().position(), static_cast<float>(width),
+                                        static_cast<float>(height));
+    renderer_.DrawText(text->text, at.x, at.y, text->characterSize * pixelsPerUnit, text->material->color,
+                       TextAlign::Center);
+  }
+}
+
+void SceneRenderer::DrawCanvas(const Canvas& canvas, int height) {
+  DrawUiObject(canvas.gameObject(), canvas.ScaleFactor(), height);
+}
+
+void SceneRenderer::DrawUiObject(const GameObject& object, float scale, int height) {
+  if (!object.activeInHierarchy()) return;
+  if (auto* grid = object.GetComponent<GridLayoutGroup>()) grid->Arrange();
+  auto* rect = object.GetComponent<RectTransform>();
+  if (rect) {
+    Rect r = rect->CanvasRect();
+    float x = r.x * scale, y = height - (r.y + r.height) * scale, w = r.width * scale, h = r.height * scale;
+    if (auto* image = object.GetComponent<Image>(); image && image->isActiveAndEnabled() && image->color.a > 0) {
+      Color c = image->color;
+      if (auto* button = object.GetComponent<Button>()) {
+        if (!button->interactable) c.a *= 0.45f;
+        else if (button->pressed()) c = Darker(c, 0.8f);
+      }
+      if (!image->sprite.name.empty()) {
+        // Pictures are round balls: drawn as a disc that keeps its aspect.
+        float d = std::min(w, h) * 0.8f;
+        renderer_.DrawRoundedRect(x + (w - d) / 2, y + (h - d) / 2, d, d, d / 2, c);
+      } else if (image->cornerRadius > 0) {
+        renderer_.DrawRoundedRect(x, y, w, h, std::min(image->cornerRadius * scale, std::min(w, h) / 2), c);
+      } else {
+        renderer_.DrawRect(x, y, w, h, c);
+      }
+    }
+    if (auto* text = object.GetComponent<Text>(); text && text->isActiveAndEnabled() && !text->text.empty()) {
+      float px = text->fontSize * scale * std::abs(rect->ToCanvas().scale.y);
+      float baseline = y + h / 2 + px * 0.35f;
+      switch (text->alignment) {
+        case TextAnchor::Left: renderer_.DrawText(text->text, x, baseline, px, text->color, TextAlign::Left); break;
+        case TextAnchor::Center:
+          renderer_.DrawText(text->text, x + w / 2, baseline, px, text->color, TextAlign::Center);
+          break;
+        case TextAnchor::Right: renderer_.DrawText(text->text, x + w, baseline, px, text->color, TextAlign::Right); break;
+      }
+    }
+  }
+  for (Transform* child : object.transform.children()) DrawUiObject(child->gameObject(), scale, height);
+}
+
+}  // namespace sb

@@ -1,0 +1,41 @@
+#pragma once
+// Draws a scene: the world through its camera (tiles, ball, diamonds, shadows, break effects,
+// pickup texts), then every canvas of the user interface over it.
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/mesh_renderer.h"
+#include "engine/particle_system.h"
+#include "engine/scene.h"
+#include "frontend/renderer.h"
+
+namespace sb {
+
+class Canvas;
+
+class SceneRenderer {
+ public:
+  explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
+  void Draw(Scene& scene, int width, int height);
+
+ private:
+  void Collect(Scene& scene);
+  void DrawWorld(const Camera& camera, int width, int height);
+  void DrawParticles(const ParticleSystem& particles, const Mat4& viewProjection);
+  void DrawPickupTexts(const Mat4& viewProjection, float pixelsPerUnit, int width, int height);
+  void DrawCanvas(const Canvas& canvas, int height);
+  void DrawUiObject(const GameObject& object, float scale, int height);
+
+  Renderer& renderer_;
+  // Component lists, gathered again only when the scene's components change.
+  size_t collectedCount_ = static_cast<size_t>(-1);
+  int collectedLoad_ = -1;
+  std::vector<Camera*> cameras_;
+  std::vector<MeshRenderer*> meshes_;
+  std::vector<ShadowProjector*> shadows_;
+  std::vector<TextMesh*> texts_;
+  std::vector<ParticleSystem*> particles_;
+  std::vector<Canvas*> canvases_;
+};
+
+}  // namespace sb

@@ -1,0 +1,102 @@
+#include "frontend/window_app.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "frontend/game_window.h"
+#include "frontend/openal_audio.h"
+#include "frontend/renderer.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/screen_capture.h"
+#include "sim/simulator.h"
+
+namespace sb {
+
+namespace {
+
+// Keeps the engine's screen size in step with the window's framebuffer.
+void SyncScreen(GameWindow& window, int& width, int& height) {
+  window.FramebufferSize(width, height);
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  Screen::SetSize(static_cast<float>(width), static_cast<float>(height));
+}
+
+int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
+  SimOptions sim;
+  sim.seed = options.session.seed;
+  if (options.session.dataDir) sim.dataDir = options.session.dataDir->string();
+  sim.play = sim.autoplay = options.autoplay;
+  sim.frames = options.frames;
+  int width = 0, height = 0;
+  SyncScreen(window, width, height);  // before the scene wakes: the camera fits itself to it
+  Simulator simulator(sim);
+  SceneRenderer sceneRenderer(renderer);
+  for (int i = 0; i < options.frames; ++i) {
+    window.PollEvents();
+    SyncScreen(window, width, height);
+    simulator.Step([&] { sceneRenderer.Draw(simulator.session().scene(), width, height); });
+  }
+  bool ok = ScreenCapture::SavePng(*options.screenshot, width, height);
+  window.SwapBuffers();
+  if (!ok) return 1;
+  std::printf("%s\n", simulator.Summary().c_str());
+  return 0;
+}
+
+int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
+  int width = 0, height = 0;
+  SyncScreen(window, width, height);
+  GameSession session(options.session);
+  SceneRenderer sceneRenderer(renderer);
+  double last = GameWindow::Now();
+  while (!window.ShouldClose()) {
+    const WindowFrame& frame = window.PollEvents();
+    if (frame.pauseChanged) session.loop().SetPaused(frame.paused);
+    double now = GameWindow::Now();
+    float dt = std::clamp(static_cast<float>(now - last), 0.0f, kMaxFrameSeconds);
+    last = now;
+    SyncScreen(window, width, height);
+    session.Frame(dt, frame.input, [&] { sceneRenderer.Draw(session.scene(), width, height); });
+    window.SwapBuffers();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunWindowApp(const WindowAppOptions& options) {
+  if (!GameWindow::DisplayAvailable()) {
+    std::fprintf(stderr, "switchback: no display found; run `switchback sim` to play headless\n");
+    return 1;
+  }
+  WindowOptions windowOptions;
+  windowOptions.width = options.width;
+  windowOptions.height = options.height;
+  windowOptions.visible = !options.screenshot;
+  GameWindow window(windowOptions);
+  if (!window.IsOpen()) {
+    std::fprintf(stderr, "switchback: the window could not be opened; run `switchback sim` to play headless\n");
+    return 1;
+  }
+  Renderer renderer;
+  Settings::Load(Assets::Path("settings.json"));
+  if (!renderer.Init(Settings::Get("fontPath"))) {
+    std::fprintf(stderr, "switchback: the renderer could not start\n");
+    return 1;
+  }
+  // Screenshots are silent; play opens the sound device (or carries on silently without one).
+  std::unique_ptr<OpenAlAudio> audio =
+      std::make_unique<OpenAlAudio>(options.screenshot ? OpenAlAudio::Device::None : OpenAlAudio::Device::Default);
+  Audio::SetBackend(audio.get());
+  int status = options.screenshot ? Screenshot(options, window, renderer) : Play(options, window, renderer);
+  Audio::SetBackend(nullptr);
+  return status;
+}
+
+}  // namespace sb
