@@ -50,12 +50,13 @@ void Diamond(Scene& s, GameObject* root, const char* kind, Color color) {
   d->transform.localPosition = {0, kDiamondHeight, 0};
   // Its own z axis points up, so the spin about z turns it about the vertical.
   d->transform.localRotation = Quat::Euler(-90, 0, 0);
+  d->transform.localScale = Vec3::One() * 1.6f;
   auto* renderer = d->AddComponent<MeshRenderer>();
   renderer->shape = MeshShape::Diamond;
   renderer->material = MakeMaterial(color);
   auto* volume = d->AddComponent<BoxCollider>();
   volume->isTrigger = true;
-  volume->size = {2, 2, 2};
+  volume->size = {1.25f, 1.25f, 1.25f};  // 2 units across at the diamond's scale
   d->AddComponent<PointOfIntrest>();
   d->AddComponent<DiamonMovement>();
   d->SetActive(false);
@@ -67,7 +68,9 @@ void Decorations(Scene& s, GameObject* root) {
   Diamond(s, root, "DiamondSSlow", SlowDownColor());
   GameObject* shadow = s.CreateObject("BlobShadowProjector", &root->transform);
   shadow->transform.localPosition = {0, 0.02f, 0};
-  shadow->AddComponent<ShadowProjector>();
+  auto* projector = shadow->AddComponent<ShadowProjector>();
+  projector->radius = 0.7f;
+  projector->opacity = 0.18f;
   shadow->SetActive(false);
   GameObject* text = s.CreateObject("AddScoreText", &root->transform);
   text->transform.localPosition = {0, kPickupTextHeight - kTileTop, 0};
