@@ -18,13 +18,17 @@ Scene::Scene() : physics_(std::make_unique<PhysicsWorld>()), tweens_(std::make_u
 }
 
 Scene::~Scene() {
-  // Closing the scene disables and destroys everything, as quitting does, so no component stays
-  // subscribed to a static event after it is gone.
-  for (auto& o : objects_) o->destroyRequested_ = true;
-  Sweep();
+  Close();
   routines_.Clear();
   tweens_->Clear();
   if (g_current == this) g_current = nullptr;
+}
+
+void Scene::Close() {
+  // Closing disables and destroys everything, as quitting does, so no component stays
+  // subscribed to a static event after it is gone.
+  for (auto& o : objects_) o->destroyRequested_ = true;
+  Sweep();
 }
 
 Scene& Scene::Current() { return *g_current; }

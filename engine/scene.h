@@ -28,6 +28,8 @@ class Scene {
   Scene();
   ~Scene();
   Scene(const Scene&) = delete;
+  // Disables and destroys every object with its hooks; the destructor does it if nobody did.
+  void Close();
 
   // The scene game code runs in (there is one at a time).
   static Scene& Current();

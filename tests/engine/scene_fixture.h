@@ -16,6 +16,8 @@ class SceneFixture : public testing::Test {
  protected:
   SceneFixture() { ResetGlobals(); }
   ~SceneFixture() override { ResetGlobals(); }
+  // Before the derived fixture's members go: the scene's last hooks may still write to them.
+  void TearDown() override { scene.Close(); }
 
   // One frame; the draw callback (if any) runs between the routine step and end-of-frame routines.
   void Frame(const InputFrame& input = {}) { loop.Frame(dt, input, draw); }
