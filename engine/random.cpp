@@ -35,8 +35,9 @@ uint32_t Random::Next() {
 
 int32_t Random::Range(int32_t minInclusive, int32_t maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  uint32_t span = static_cast<uint32_t>(maxExclusive - minInclusive);
-  return minInclusive + static_cast<int32_t>(Next() % span);
+  // In unsigned arithmetic: the span of a wide range overflows an int32.
+  uint32_t span = static_cast<uint32_t>(maxExclusive) - static_cast<uint32_t>(minInclusive);
+  return static_cast<int32_t>(static_cast<uint32_t>(minInclusive) + Next() % span);
 }
 
 float Random::Value() { return static_cast<float>(Next() & 0x7FFFFFu) / static_cast<float>(0x7FFFFFu); }
