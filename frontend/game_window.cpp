@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "frontend/driver_allocations.h"
 
 namespace sb {
 namespace {
@@ -23,6 +24,7 @@ void OnGlfwError(int code, const char* description) {
 
 bool InitGlfw() {
   if (glfwUp) return true;
+  SB_DRIVER_ALLOCATIONS;
   glfwSetErrorCallback(OnGlfwError);
   glfwUp = glfwInit() == GLFW_TRUE;
   return glfwUp;
@@ -65,6 +67,7 @@ GameWindow::GameWindow(const WindowOptions& options) {
 }
 
 GameWindow::~GameWindow() {
+  SB_DRIVER_ALLOCATIONS;
   if (window_) glfwDestroyWindow(window_);
   if (--liveWindows == 0 && glfwUp) {
     glfwTerminate();
@@ -74,6 +77,7 @@ GameWindow::~GameWindow() {
 
 bool GameWindow::OpenWindow(const WindowOptions& options) {
   // The native API (GLX on X11) first; Mesa's EGL when that cannot give a GLES context.
+  SB_DRIVER_ALLOCATIONS;
   const int apis[] = {GLFW_NATIVE_CONTEXT_API, GLFW_EGL_CONTEXT_API};
   std::string failures;
   for (int api : apis) {

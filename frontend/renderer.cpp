@@ -10,6 +10,7 @@
 
 #include "engine/log.h"
 #include "frontend/camera_math.h"
+#include "frontend/driver_allocations.h"
 #include "frontend/mesh_builder.h"
 
 namespace sb {
@@ -131,6 +132,7 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Init(const std::string& fontPath) {
+  SB_DRIVER_ALLOCATIONS;  // shader compilation
   if (!BuildPrograms()) return false;
   BuildMeshes();
   BuildUiBuffers();

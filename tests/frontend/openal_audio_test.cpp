@@ -137,5 +137,46 @@ TEST_F(SilentAudio, ChangingTheClipStopsTheVoice) {
   EXPECT_FALSE(audio.IsPlaying(voice));
 }
 
+// OpenAL Soft's wave-file backend stands in for a sound card, so the device path runs on CI too.
+TEST(DeviceAudio, SourcesFollowPlayPauseAndStop) {
+  const fs::path folder = fs::temp_directory_path() / ("sb_device_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "alsoft.conf") << "[general]\ndrivers = wave\n[wave]\nfile = " << (folder / "out.wav").string()
+                                        << "\n";
+  ::setenv("ALSOFT_CONF", (folder / "alsoft.conf").c_str(), 1);
+  std::ofstream(folder / "tone.wav", std::ios::binary)
+      << test::MakeWav({.rate = kRate, .samples = std::vector<int16_t>(kRate, 1000)});
+  {
+    OpenAlAudio audio;
+    if (!audio.HasDevice()) {
+      fs::remove_all(folder);
+      GTEST_SKIP() << "this OpenAL has no wave-file backend";
+    }
+    ClipId clip = audio.LoadClip((folder / "tone.wav").string());
+    ASSERT_NE(clip, 0u);
+    VoiceId voice = audio.CreateVoice();
+    audio.SetClip(voice, clip);
+    audio.SetVolume(voice, 0.5f);
+    audio.SetPitch(voice, 0.0f);  // clamped: OpenAL refuses zero
+    audio.Play(voice);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    audio.Pause(voice);
+    EXPECT_FALSE(audio.IsPlaying(voice));
+    audio.Play(voice);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    audio.SetClip(voice, clip);  // a new clip stops the voice
+    EXPECT_FALSE(audio.IsPlaying(voice));
+    audio.SetLoop(voice, true);
+    audio.Play(voice);
+    audio.Advance(5.0f);  // the device keeps its own time
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    audio.Stop(voice);
+    EXPECT_FALSE(audio.IsPlaying(voice));
+    audio.DestroyVoice(voice);
+  }
+  ::unsetenv("ALSOFT_CONF");
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace sb
