@@ -6,7 +6,9 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +19,30 @@
 #include "frontend/game_window.h"
 #include "frontend/renderer.h"
 #include "frontend/screen_capture.h"
+
+// Counts operator new calls made by a thread that asks for counting (driver threads never do).
+// The sanitizer's allocator owns every operator new variant, so there the count is not taken.
+namespace alloc_count {
+thread_local bool counting = false;
+thread_local int count = 0;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAvailable = false;
+#else
+constexpr bool kAvailable = true;
+#endif
+}  // namespace alloc_count
+
+#if !defined(__SANITIZE_ADDRESS__)
+// GCC cannot tell that these free() calls pair with the malloc() inside operator new below.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (alloc_count::counting) ++alloc_count::count;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace sb {
 namespace {
@@ -142,6 +168,34 @@ TEST_F(GlSmoke, InterfaceItemsShareOneBatchBetweenMeshes) {
   EXPECT_EQ(renderer.Stats().meshDraws, 2);
   // One batch for the forty items between the meshes, one for the rect after the last mesh.
   EXPECT_EQ(renderer.Stats().uiBatches, 2);
+}
+
+// A game frame: a hundred meshes and forty interface items.
+void DrawGameFrame(Renderer& renderer, int width, int height) {
+  const Quat rot = Quat::Euler(30, -45, 0);
+  const Mat4 vp = Renderer::OrthoViewProjection(rot * Vec3{0, 0, -20}, rot, 6, float(width) / height, 0.1f, 50);
+  renderer.Begin(width, height, kBackground);
+  for (int i = 0; i < 100; ++i) {
+    const MeshKind kind = i % 10 == 0 ? MeshKind::Octahedron : MeshKind::Cube;
+    renderer.DrawMesh(kind, Mat4::Translation({-0.5f * i, 0, 0.5f * i}), vp, Color{0.5f, 0.3f, 0.8f, i % 7 ? 1 : 0.5f});
+  }
+  for (int i = 0; i < 20; ++i) {
+    renderer.DrawRoundedRect(10, 10.0f + i * 20, 100, 18, 6, Color{0, 0, 0, 0.5f});
+    renderer.DrawText("Score 1234", 60, 25.0f + i * 20, 16, Color::White(), TextAlign::Center);
+  }
+  renderer.End();
+}
+
+TEST_F(GlSmoke, WarmFramesAllocateNothing) {
+  if (!alloc_count::kAvailable) GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+  for (int warm = 0; warm < 3; ++warm) DrawGameFrame(renderer, width, height);
+  alloc_count::count = 0;
+  alloc_count::counting = true;
+  DrawGameFrame(renderer, width, height);
+  alloc_count::counting = false;
+  EXPECT_EQ(alloc_count::count, 0);
+  EXPECT_EQ(renderer.Stats().meshDraws, 100);
+  EXPECT_EQ(renderer.Stats().uiBatches, 1);
 }
 
 TEST_F(GlSmoke, CaptureLeavesOnlyThePng) {
