@@ -74,9 +74,9 @@ TEST_F(WindowPlayTest, ABotRunShowsThePathTheBallAndTheScoreWithTheMenuGone) {
   int width = 0, height = 0;
   window->FramebufferSize(width, height);
   Screen::SetSize(float(width), float(height));
-  SimOptions options;
+  SimOptions options{};
   options.seed = 11;
-  options.clock = "2026-12-23T10:00:00";
+  options.clock = std::string("2026-12-23T10:00:00");
   options.play = options.autoplay = true;
   options.dataDir = (folder / "data").string();
   Simulator sim(options);
@@ -85,7 +85,9 @@ TEST_F(WindowPlayTest, ABotRunShowsThePathTheBallAndTheScoreWithTheMenuGone) {
   for (int i = 0; i < 180; ++i)
     sim.Step([&] {
       sceneRenderer.Draw(sim.session().scene(), width, height);
-      if (i == 179) ASSERT_TRUE(ScreenCapture::ReadPixels(width, height, frame.rgba));
+      if (i == 179) {
+        ASSERT_TRUE(ScreenCapture::ReadPixels(width, height, frame.rgba));
+      }
     });
   ScreenCapture::WritePng((folder / "run.png").string(), width, height, frame.rgba);
 
