@@ -62,35 +62,37 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body) {
   auto* sphere = body.GetComponent<SphereCollider>();
   if (!sphere || sphere->isTrigger || !Running(sphere)) return;
   float r = sphere->WorldRadius();
+  Vec3 c = sphere->WorldCenter();
+  auto moveBy = [&](Vec3 push) {
+    body.transform().TranslateWorld(push);
+    c = sphere->WorldCenter();
+  };
   // Top faces first: once lifted onto one, the ball clears the edge of the tile it rolls in from,
-  // which would otherwise bounce it up at the seam.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (Collider* other : colliders_) {
-      if (other->isTrigger || !Running(other) || IsMoving(other->attachedRigidbody())) continue;
-      auto* box = dynamic_cast<BoxCollider*>(other);
-      if (!box || &box->gameObject() == &body.gameObject()) continue;
-      Bounds b = box->WorldBounds();
-      Vec3 c = sphere->WorldCenter();
-      bool overFootprint = c.x > b.min.x && c.x < b.max.x && c.z > b.min.z && c.z < b.max.z;
-      bool onTop = overFootprint && c.y > b.max.y - r && c.y - r < b.max.y;
-      if (onTop != (pass == 0)) continue;
-      Vec3 push;
-      if (onTop) {
-        // Standing on the top face: lift straight up, so a ball rolls across tile seams smoothly.
-        push = {0, b.max.y + r - c.y, 0};
-        if (body.velocity.y < 0) body.velocity.y = 0;
-      } else {
-        Vec3 d = c - b.Closest(c);
-        float dist2 = Vec3::SqrMagnitude(d);
-        if (dist2 >= r * r || dist2 < 1e-12f) continue;
-        float dist = std::sqrt(dist2);
-        Vec3 n = d / dist;
-        push = n * (r - dist);
-        float into = Vec3::Dot(body.velocity, n);
-        if (into < 0) body.velocity -= n * into;
-      }
-      body.transform().TranslateWorld(push);
+  // which would otherwise bounce it up at the seam. The other boxes are kept for the side pass.
+  otherBoxes_.clear();
+  for (Collider* other : colliders_) {
+    if (other->isTrigger || !Running(other) || IsMoving(other->attachedRigidbody())) continue;
+    auto* box = dynamic_cast<BoxCollider*>(other);
+    if (!box || &box->gameObject() == &body.gameObject()) continue;
+    Bounds b = box->WorldBounds();
+    bool overFootprint = c.x > b.min.x && c.x < b.max.x && c.z > b.min.z && c.z < b.max.z;
+    if (overFootprint && c.y > b.max.y - r && c.y - r < b.max.y) {
+      // Standing on the top face: lift straight up, so a ball rolls across tile seams smoothly.
+      if (body.velocity.y < 0) body.velocity.y = 0;
+      moveBy({0, b.max.y + r - c.y, 0});
+    } else {
+      otherBoxes_.push_back(b);
     }
+  }
+  for (const Bounds& b : otherBoxes_) {
+    Vec3 d = c - b.Closest(c);
+    float dist2 = Vec3::SqrMagnitude(d);
+    if (dist2 >= r * r || dist2 < 1e-12f) continue;
+    float dist = std::sqrt(dist2);
+    Vec3 n = d / dist;
+    float into = Vec3::Dot(body.velocity, n);
+    if (into < 0) body.velocity -= n * into;
+    moveBy(n * (r - dist));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/collider.h"
 #include "engine/math.h"
 
 namespace sb {
@@ -47,6 +48,7 @@ class PhysicsWorld {
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
   std::vector<Pair> contacts_, nextContacts_, changes_;
+  std::vector<Bounds> otherBoxes_;  // solid boxes a ball is not standing on, kept between the two passes
 };
 
 // The ray casts of the current scene, as game code calls them.
