@@ -24,7 +24,7 @@ play: setup
 bench: setup
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS)
-	@for b in build/release/bench_*; do $$b; done
+	@for b in build/release/bench_*; do tests/with_display.sh $$b; done
 
 clean:
 	rm -rf build

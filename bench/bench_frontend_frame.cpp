@@ -1,0 +1,104 @@
+// One drawn frame at 1080x1920 on whatever GL the display offers (Mesa's llvmpipe under Xvfb):
+// the game step plus drawing the world and the interface, and the game step alone for its share.
+// Needs a display: run under tests/with_display.sh.
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "engine/screen.h"
+#include "frontend/game_window.h"
+#include "frontend/renderer.h"
+#include "frontend/scene_renderer.h"
+#include "sim/simulator.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct Rig {
+  std::unique_ptr<sb::GameWindow> window;
+  sb::Renderer renderer;
+  std::unique_ptr<sb::Simulator> sim;
+  std::unique_ptr<sb::SceneRenderer> sceneRenderer;
+  int width = 0, height = 0;
+
+  bool Open() {
+    if (!sb::GameWindow::DisplayAvailable()) return false;
+    window = std::make_unique<sb::GameWindow>(sb::WindowOptions{.width = 1080, .height = 1920, .visible = false});
+    if (!window->IsOpen() || !renderer.Init()) return false;
+    window->FramebufferSize(width, height);
+    sb::Screen::SetSize(float(width), float(height));
+    sb::SimOptions o{};
+    o.seed = 7;
+    o.clock = std::string("2026-12-23T10:00:00");
+    o.play = o.autoplay = true;
+    o.frames = 1'000'000'000;
+    auto dir = std::filesystem::temp_directory_path() / "switchback-bench-frontend";
+    std::filesystem::remove_all(dir);
+    o.dataDir = dir.string();
+    sim = std::make_unique<sb::Simulator>(o);
+    sceneRenderer = std::make_unique<sb::SceneRenderer>(renderer);
+    for (int i = 0; i < 1200; ++i) Frame(true);
+    return true;
+  }
+  void Frame(bool draw) {
+    if (draw) {
+      sim->Step([&] { sceneRenderer->Draw(sim->session().scene(), width, height); });
+      glFinish();  // the rasteriser's work belongs to the frame
+    } else {
+      sim->Step();
+    }
+  }
+};
+
+Rig& TheRig() {
+  static Rig rig;
+  static bool ok = rig.Open();
+  if (!ok) std::abort();
+  return rig;
+}
+
+void BM_DrawnFrame1080x1920(benchmark::State& state) {
+  if (!sb::GameWindow::DisplayAvailable()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  Rig& rig = TheRig();
+  long before = g_allocations.load(), frames = 0;
+  for (auto _ : state) {
+    rig.Frame(true);
+    ++frames;
+  }
+  state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
+}
+BENCHMARK(BM_DrawnFrame1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GameStepOnly(benchmark::State& state) {
+  if (!sb::GameWindow::DisplayAvailable()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  Rig& rig = TheRig();
+  for (auto _ : state) rig.Frame(false);
+}
+BENCHMARK(BM_GameStepOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
