@@ -23,10 +23,13 @@ class TriggerLog : public Component {
   explicit TriggerLog(Trace& trace) : trace_(trace) {}
 
  protected:
-  void OnTriggerEnter(Collider& other) override { trace_.push_back(gameObject().name + " enter " + other.gameObject().name); }
-  void OnTriggerExit(Collider& other) override { trace_.push_back(gameObject().name + " exit " + other.gameObject().name); }
+  void OnTriggerEnter(Collider& other) override { Note("enter", other); }
+  void OnTriggerExit(Collider& other) override { Note("exit", other); }
 
  private:
+  void Note(const char* what, Collider& other) {
+    trace_.push_back(gameObject().name + " " + what + " " + other.gameObject().name);
+  }
   Trace& trace_;
 };
 

@@ -29,7 +29,8 @@ TEST(RandomTest, SameSeedGivesTheSameSequence) {
 TEST(RandomTest, RangeStaysInsideAndCoversItsEnds) {
   struct {
     int32_t min, max;
-  } const kRanges[] = {{0, 2}, {-3, 3}, {7, 8}, {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}};
+  } const kRanges[] = {
+      {0, 2}, {-3, 3}, {7, 8}, {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}};
   Random::InitState(7);
   for (const auto& r : kRanges) {
     SCOPED_TRACE(testing::Message() << "[" << r.min << ", " << r.max << ")");
