@@ -118,16 +118,25 @@ void Scene::DisableComponent(Component* c) {
 
 void Scene::ActivateTree(GameObject* root) {
   if (root->activeInHierarchy_) return;
-  root->activeInHierarchy_ = true;
-  if (!building()) {
-    for (size_t k = 0; k < root->components_.size() && root->activeInHierarchy_; ++k)
-      EnableComponent(root->components_[k].get());
-  }
+  // The whole subtree counts as active before any hook runs, so an OnEnable that looks for
+  // active children (a tile finding its showing diamond) sees them.
+  MarkActive(root);
+  if (!building()) EnableTree(root);
+}
+
+void Scene::MarkActive(GameObject* object) {
+  object->activeInHierarchy_ = true;
+  for (Transform* child : object->transform.children())
+    if (child->gameObject().activeSelf_ && !child->gameObject().activeInHierarchy_) MarkActive(&child->gameObject());
+}
+
+void Scene::EnableTree(GameObject* object) {
+  for (size_t k = 0; k < object->components_.size() && object->activeInHierarchy_; ++k)
+    EnableComponent(object->components_[k].get());
   // A hook (its own or a child's) may switch this object off again; then the rest of its subtree stays off.
-  if (!root->activeInHierarchy_) return;
-  for (size_t i = 0; i < root->transform.children().size() && root->activeInHierarchy_; ++i) {
-    GameObject& child = root->transform.children()[i]->gameObject();
-    if (child.activeSelf_) ActivateTree(&child);
+  for (size_t i = 0; i < object->transform.children().size() && object->activeInHierarchy_; ++i) {
+    GameObject& child = object->transform.children()[i]->gameObject();
+    if (child.activeInHierarchy_) EnableTree(&child);
   }
 }
 
@@ -206,7 +215,10 @@ void Scene::BroadcastApplicationPause(bool paused) {
 
 void Scene::Sweep() {
   destroyPending_ = false;
+  // The list's storage is kept between sweeps, so removing a finished effect allocates nothing.
   std::vector<GameObject*> doomed;
+  doomed.swap(sweepScratch_);
+  doomed.clear();
   for (auto& o : objects_)
     if (o->destroyRequested_) doomed.push_back(o.get());
   for (GameObject* o : doomed) {
@@ -236,6 +248,7 @@ void Scene::Sweep() {
   std::erase_if(objects_, [&doomed](const std::unique_ptr<GameObject>& o) {
     return std::binary_search(doomed.begin(), doomed.end(), o.get());
   });
+  sweepScratch_.swap(doomed);
 }
 
 void Scene::RegisterScene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }

@@ -98,6 +98,8 @@ class Scene {
 
  private:
   void ActivateCreatedSince(size_t firstIndex);
+  void MarkActive(GameObject* object);
+  void EnableTree(GameObject* object);
   void Sweep();
   void ReloadNow();
   void MarkDestroyed(GameObject* object);
@@ -105,6 +107,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;
   std::vector<Component*> startQueue_;
+  std::vector<GameObject*> sweepScratch_;
   RoutineScheduler routines_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<TweenManager> tweens_;
