@@ -10,6 +10,7 @@
 #include "gameplay/tile_manager.h"
 #include "platform/engine.h"
 #include "progress/player_data.h"
+#include "ui/tutorial.h"
 #include "ui/ui_manger.h"
 
 namespace sb::test {
@@ -39,6 +40,12 @@ void GameFixture::StartSession() {
   config.seed = seed;
   config.wallClockStart = wallClock;
   session = std::make_unique<GameSession>(config);
+  SwitchOffTutorial();
+}
+
+void GameFixture::SwitchOffTutorial() {
+  if (keepTutorial) return;
+  if (Tutorial* tutorial = session->scene().FindObjectOfType<Tutorial>()) tutorial->gameObject().SetActive(false);
 }
 
 GameSession& GameFixture::Session() {
@@ -46,7 +53,11 @@ GameSession& GameFixture::Session() {
   return *session;
 }
 
-void GameFixture::RunFrame(const InputFrame& input) { Session().Frame(dt, input); }
+void GameFixture::RunFrame(const InputFrame& input) {
+  int load = Session().scene().loadCount();
+  session->Frame(dt, input);
+  if (session->scene().loadCount() != load) SwitchOffTutorial();
+}
 
 void GameFixture::RunFrames(int count) {
   for (int i = 0; i < count; ++i) RunFrame();

@@ -43,6 +43,9 @@ class GameFixture : public testing::Test {
 
   // Builds the session once; the frame helpers call it when a test has not.
   void StartSession();
+  // The first-run tutorial pauses the ball until a tap; unless kept, it is switched off at every
+  // scene load, so tests of other rules see the run alone.
+  bool keepTutorial = false;
   GameSession& Session();
 
   void RunFrame(const InputFrame& input = {});
@@ -68,6 +71,8 @@ class GameFixture : public testing::Test {
   std::vector<GameObject*> ObjectsNamed(std::string_view name, bool activeOnly);
   // The pooled tiles in use, in path order (each tile lies left of or ahead of the one before).
   std::vector<GameObject*> PathTiles();
+
+  void SwitchOffTutorial();
 
   LogCapture log;  // declared first: outlives the session, so nothing it logs reaches stderr
   TempFolder temp;

@@ -1,0 +1,94 @@
+// The simulator's command line and taps file: what a good one gives and what a bad one says.
+#include <gtest/gtest.h>
+
+#include "sim/sim_options.h"
+#include "tests/engine/temp_folder.h"
+
+namespace sb::test {
+namespace {
+
+TEST(SimOptionsTest, ReadsEveryFlag) {
+  TempFolder temp;
+  std::string taps = (temp / "taps.txt").string();
+  TempFolder::WriteText(taps, "# frames to tap on\n12\n\n  40 \r\n12\n");
+  SimParse p = ParseSimOptions({"--seed", "-5", "--clock", "2024-05-06T07:08:09", "--frames", "100", "--dt", "0.05",
+                                "--play", "--taps", taps, "--until-dead", "--retry", "--trace", "t.jsonl",
+                                "--data-dir", "d"});
+  ASSERT_TRUE(p.options) << p.error;
+  const SimOptions& o = *p.options;
+  EXPECT_EQ(o.seed, -5);
+  EXPECT_EQ(o.clock, "2024-05-06T07:08:09");
+  EXPECT_EQ(o.frames, 100);
+  EXPECT_DOUBLE_EQ(o.dt, 0.05);
+  EXPECT_TRUE(o.play);
+  EXPECT_FALSE(o.autoplay);
+  EXPECT_TRUE(o.untilDead);
+  EXPECT_TRUE(o.retry);
+  EXPECT_EQ(o.traceFile, "t.jsonl");
+  EXPECT_EQ(o.dataDir, "d");
+  EXPECT_EQ(o.tapFrames, (std::set<int64_t>{12, 40}));
+  SimParse none = ParseSimOptions({});
+  ASSERT_TRUE(none.options);
+  EXPECT_DOUBLE_EQ(none.options->dt, 1.0 / 60);
+  EXPECT_FALSE(none.options->seed);
+  EXPECT_TRUE(ParseSimOptions({"--autoplay"}).options->play);
+}
+
+struct BadArgs {
+  std::vector<std::string> args;
+  std::vector<std::string> named;  // pieces the error must contain
+};
+
+TEST(SimOptionsTest, ErrorsNameTheFlag) {
+  const BadArgs cases[] = {
+      {{"--seed"}, {"--seed"}},
+      {{"--seed", "x"}, {"--seed", "\"x\""}},
+      {{"--seed", "99999999999"}, {"--seed"}},
+      {{"--clock", "2024-13-01T00:00:00"}, {"--clock"}},
+      {{"--clock", "2024-02-30T10:00:00"}, {"--clock"}},
+      {{"--clock", "2024-05-06 07:08:09"}, {"--clock"}},
+      {{"--clock"}, {"--clock"}},
+      {{"--frames", "0"}, {"--frames"}},
+      {{"--frames", "-3"}, {"--frames"}},
+      {{"--frames", "10x"}, {"--frames"}},
+      {{"--dt", "0"}, {"--dt"}},
+      {{"--dt", "1.5"}, {"--dt"}},
+      {{"--dt", "nan"}, {"--dt"}},
+      {{"--dt"}, {"--dt"}},
+      {{"--data-dir"}, {"--data-dir"}},
+      {{"--data-dir", ""}, {"--data-dir"}},
+      {{"--trace"}, {"--trace"}},
+      {{"--taps"}, {"--taps"}},
+      {{"--taps", "/nonexistent/taps.txt"}, {"--taps", "/nonexistent/taps.txt"}},
+      {{"--play", "--bogus"}, {"--bogus"}},
+      {{"frames"}, {"frames"}},
+      {{"--autoplay", "--taps", "taps.txt"}, {"--autoplay", "--taps"}},
+  };
+  for (const BadArgs& c : cases) {
+    SimParse p = ParseSimOptions(c.args);
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    EXPECT_FALSE(p.options) << joined;
+    for (const std::string& piece : c.named) EXPECT_NE(p.error.find(piece), std::string::npos) << joined << ": " << p.error;
+  }
+}
+
+TEST(SimOptionsTest, BadTapsLineIsNamedByNumber) {
+  struct Case {
+    const char* text;
+    int line;
+  };
+  TempFolder temp;
+  std::string taps = (temp / "taps.txt").string();
+  for (Case c : {Case{"abc\n", 1}, Case{"5\n\n# note\n0\n", 4}, Case{"5\n-2\n", 2}, Case{"3\n7 8\n", 2},
+                 Case{"1\n2\n3.5\n", 3}, Case{"1\n2\n3\n40x\n", 4}}) {
+    TempFolder::WriteText(taps, c.text);
+    SimParse p = ParseSimOptions({"--taps", taps});
+    EXPECT_FALSE(p.options) << c.text;
+    EXPECT_NE(p.error.find("line " + std::to_string(c.line) + ":"), std::string::npos) << p.error;
+    EXPECT_NE(p.error.find(taps), std::string::npos) << p.error;
+  }
+}
+
+}  // namespace
+}  // namespace sb::test

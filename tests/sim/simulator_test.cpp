@@ -1,0 +1,161 @@
+// The headless simulator: repeatable runs, and a long bot run whose tile pools stay as small as
+// the path needs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "gameplay/player_script.h"
+#include "gameplay/tile_manager.h"
+#include "platform/engine.h"
+#include "sim/simulator.h"
+#include "tests/engine/log_capture.h"
+#include "tests/engine/temp_folder.h"
+
+namespace sb::test {
+namespace {
+
+const std::vector<std::string> kFixedStart = {"--seed", "99", "--clock", "2024-05-06T07:08:09"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+struct RunResult {
+  std::string summary, trace;
+};
+
+RunResult RunSim(const std::vector<std::string>& args, const TempFolder& temp, const std::string& tag) {
+  std::string trace = (temp / (tag + ".jsonl")).string();
+  SimParse p = ParseSimOptions(With(args, {"--data-dir", (temp / tag).string(), "--trace", trace}));
+  EXPECT_TRUE(p.options) << p.error;
+  if (!p.options) return {};
+  RunResult result;
+  {
+    Simulator sim(*p.options);
+    while (!sim.Finished()) sim.Step();
+    result.summary = sim.Summary();
+  }
+  result.trace = TempFolder::ReadText(trace);
+  return result;
+}
+
+TEST(SimulatorTest, SameSeedClockAndTapsGiveTheSameRun) {
+  LogCapture log;
+  TempFolder temp;
+  std::string taps = (temp / "taps.txt").string();
+  TempFolder::WriteText(taps, "5\n30\n42\n61\n75\n90\n118\n130\n160\n171\n");
+  std::vector<std::string> args = With(kFixedStart, {"--play", "--taps", taps, "--frames", "400"});
+  RunResult a = RunSim(args, temp, "a"), b = RunSim(args, temp, "b");
+  EXPECT_EQ(a.summary, b.summary);
+  EXPECT_EQ(a.trace, b.trace);
+  EXPECT_EQ(std::count(a.trace.begin(), a.trace.end(), '\n'), 400);
+  EXPECT_NE(a.summary.find("\"frames\":400"), std::string::npos) << a.summary;
+}
+
+TEST(SimulatorTest, BotRunsRepeatAndFollowTheSeed) {
+  LogCapture log;
+  TempFolder temp;
+  std::vector<std::string> args = With(kFixedStart, {"--autoplay", "--frames", "400"});
+  RunResult a = RunSim(args, temp, "a"), b = RunSim(args, temp, "b");
+  EXPECT_EQ(a.summary, b.summary);
+  EXPECT_EQ(a.trace, b.trace);
+  std::vector<std::string> other = args;
+  other[1] = "100";
+  EXPECT_NE(RunSim(other, temp, "c").trace, a.trace) << "another seed lays another path";
+}
+
+// Tiles of both kinds: how many exist, how many are pooled, and whether each pooled one is parked.
+class PoolAudit {
+ public:
+  explicit PoolAudit(Scene& scene) : scene_(scene) {}
+
+  // Called after every frame: notes when the ball left a tile (each exit lays one new tile).
+  void AfterFrame() {
+    if (scene_.loadCount() != load_) {
+      load_ = scene_.loadCount();
+      exits_.clear();
+      placed_ = 30;
+    }
+    for (int now = TileManager::Instance()->tilesPlaced(); placed_ < now; ++placed_) exits_.push_back(Time::Clock());
+  }
+
+  void Check(int64_t frame, float dt) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    TileManager* tiles = TileManager::Instance();
+    size_t active = 0;
+    for (const char* kind : {"LeftTile", "TopTile"}) {
+      std::vector<GameObject*>& pool = std::string(kind) == "LeftTile" ? tiles->leftTile : tiles->topTile;
+      std::set<GameObject*> pooled(pool.begin(), pool.end());
+      EXPECT_EQ(pooled.size(), pool.size()) << kind << " pooled twice";
+      size_t all = 0, on = 0;
+      for (const auto& o : scene_.objects()) {
+        if (o->name != kind || o->destroyRequested()) continue;
+        ++all;
+        bool inPool = pooled.count(o.get()) > 0;
+        if (o->activeSelf()) ++on;
+        EXPECT_NE(o->activeSelf(), inPool) << kind << " both in use and pooled, or neither";
+        if (inPool) {
+          EXPECT_TRUE(o->GetComponent<Rigidbody>()->isKinematic) << kind << " pooled while falling";
+        }
+      }
+      EXPECT_EQ((all - 30) % 10, 0u) << kind << ": 30 at wake, then ten at a time";
+      EXPECT_LE(all, 60u) << kind;
+      active += on;
+    }
+    // In use: the 30 tiles ahead of the ball (31 once it has left the platform) and those it left
+    // within the last 2.4 s, which are still falling.
+    if (exits_.empty()) {
+      EXPECT_EQ(active, 30u);
+      return;
+    }
+    float now = Time::Clock();
+    auto leftWithin = [&](float seconds) {
+      // The first exit of a run is the platform's, which is no pooled tile.
+      return static_cast<size_t>(std::count_if(exits_.begin() + 1, exits_.end(),
+                                               [&](float at) { return now - at < seconds; }));
+    };
+    EXPECT_GE(active, 31 + leftWithin(2.4f - 2 * dt));
+    EXPECT_LE(active, 31 + leftWithin(2.4f + 2 * dt));
+  }
+
+ private:
+  Scene& scene_;
+  int load_ = -1;
+  int placed_ = 30;
+  std::vector<float> exits_;
+};
+
+TEST(SimulatorTest, LongBotRunWithRetriesKeepsThePoolsAsSmallAsThePathNeeds) {
+  LogCapture log;
+  TempFolder temp;
+  const int64_t frames = 7200;
+  const float dt = 1.0f / 60;
+  SimParse p = ParseSimOptions(
+      With(kFixedStart, {"--autoplay", "--retry", "--frames", std::to_string(frames), "--data-dir", (temp / "d").string()}));
+  ASSERT_TRUE(p.options) << p.error;
+  Simulator sim(*p.options);
+  PoolAudit audit(sim.session().scene());
+  // The bot does not fall off by itself; twice the ball is pushed aside, off the path, to end a run.
+  const std::set<int64_t> pushes = {2500, 5000};
+  while (!sim.Finished()) {
+    if (pushes.count(sim.frame())) {
+      Transform& ball = PlayerScript::Instance()->transform();
+      ASSERT_FALSE(PlayerScript::Instance()->isDead);
+      ball.SetPosition(ball.position() + Vec3{6, 0, 6});
+    }
+    sim.Step();
+    audit.AfterFrame();
+    if (sim.frame() % 150 == 0) audit.Check(sim.frame(), dt);
+    if (testing::Test::HasFailure()) break;
+  }
+  EXPECT_EQ(sim.runs(), 3);
+  PlayerScript* player = PlayerScript::Instance();
+  EXPECT_FALSE(player->isDead);
+  EXPECT_GT(player->ScoreNum, 50);
+  EXPECT_NE(sim.Summary().find("\"runs\":3"), std::string::npos) << sim.Summary();
+}
+
+}  // namespace
+}  // namespace sb::test
