@@ -8,12 +8,13 @@
 namespace sb {
 
 Bounds BoxCollider::WorldBounds() const {
-  const Transform& t = transform();
-  Vec3 c = t.TransformPoint(center);
-  Vec3 s = t.lossyScale();
+  Transform::World w = transform().WorldPlacement();
+  Vec3 c = w.Apply(center);
+  Vec3 s = w.scale;
   Vec3 h = {std::abs(s.x * size.x) * 0.5f, std::abs(s.y * size.y) * 0.5f, std::abs(s.z * size.z) * 0.5f};
+  const Quat& q = w.rotation;
+  if (q.x == 0 && q.y == 0 && q.z == 0) return {c - h, c + h};  // unrotated: most tiles
   // Rotated half extents: |R| h.
-  Quat q = t.rotation();
   Vec3 ax = q * Vec3{1, 0, 0}, ay = q * Vec3{0, 1, 0}, az = q * Vec3{0, 0, 1};
   Vec3 e = {std::abs(ax.x) * h.x + std::abs(ay.x) * h.y + std::abs(az.x) * h.z,
             std::abs(ax.y) * h.x + std::abs(ay.y) * h.y + std::abs(az.y) * h.z,

@@ -22,8 +22,12 @@ struct Bounds {
 
 class Rigidbody;
 
+enum class ColliderShape { Box, Sphere };
+
 class Collider : public Component {
  public:
+  explicit Collider(ColliderShape shape) : shape_(shape) {}
+  ColliderShape shape() const { return shape_; }
   bool isTrigger = false;
   Vec3 center;
 
@@ -36,11 +40,13 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  ColliderShape shape_;
   Rigidbody* body_ = nullptr;
 };
 
 class BoxCollider : public Collider {
  public:
+  BoxCollider() : Collider(ColliderShape::Box) {}
   Vec3 size = Vec3::One();
   Bounds WorldBounds() const override;
   float Raycast(Vec3 origin, Vec3 direction) const override;
@@ -49,6 +55,7 @@ class BoxCollider : public Collider {
 
 class SphereCollider : public Collider {
  public:
+  SphereCollider() : Collider(ColliderShape::Sphere) {}
   float radius = 0.5f;
   Vec3 WorldCenter() const;
   float WorldRadius() const;

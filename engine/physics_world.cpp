@@ -42,6 +42,7 @@ void PhysicsWorld::Unregister(Component* c) {
 }
 
 void PhysicsWorld::Step(Scene& scene, float dt) {
+  Gather();
   for (Rigidbody* body : bodies_) {
     // A kinematic body keeps no speed, so a tile released again starts its fall from rest.
     if (body->isKinematic) body->velocity = Vec3::Zero();
@@ -49,7 +50,28 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
     Integrate(*body, dt);
     ResolveRestingContacts(*body);
   }
+  RefreshMovingBounds();
   ReportChanges(scene);
+}
+
+void PhysicsWorld::Gather() {
+  entries_.clear();
+  solidStill_.clear();
+  triggers_.clear();
+  for (Collider* c : colliders_) {
+    if (!Running(c)) continue;
+    bool moving = IsMoving(c->attachedRigidbody());
+    if (c->isTrigger)
+      triggers_.push_back(entries_.size());
+    else if (!moving && c->shape() == ColliderShape::Box)
+      solidStill_.push_back(entries_.size());
+    entries_.push_back(Entry{c, c->WorldBounds(), moving});
+  }
+}
+
+void PhysicsWorld::RefreshMovingBounds() {
+  for (Entry& e : entries_)
+    if (e.moving) e.bounds = e.collider->WorldBounds();
 }
 
 void PhysicsWorld::Integrate(Rigidbody& body, float dt) {
@@ -70,11 +92,12 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body) {
   // Top faces first: once lifted onto one, the ball clears the edge of the tile it rolls in from,
   // which would otherwise bounce it up at the seam. The other boxes are kept for the side pass.
   otherBoxes_.clear();
-  for (Collider* other : colliders_) {
-    if (other->isTrigger || !Running(other) || IsMoving(other->attachedRigidbody())) continue;
-    auto* box = dynamic_cast<BoxCollider*>(other);
-    if (!box || &box->gameObject() == &body.gameObject()) continue;
-    Bounds b = box->WorldBounds();
+  for (size_t index : solidStill_) {
+    const Entry& e = entries_[index];
+    if (&e.collider->gameObject() == &body.gameObject()) continue;
+    const Bounds& b = e.bounds;
+    // Far away on the ground plane: neither standing on it nor touching its sides.
+    if (c.x < b.min.x - r || c.x > b.max.x + r || c.z < b.min.z - r || c.z > b.max.z + r) continue;
     bool overFootprint = c.x > b.min.x && c.x < b.max.x && c.z > b.min.z && c.z < b.max.z;
     if (overFootprint && c.y > b.max.y - r && c.y - r < b.max.y) {
       // Standing on the top face: lift straight up, so a ball rolls across tile seams smoothly.
@@ -98,16 +121,21 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body) {
 
 void PhysicsWorld::FindContacts(std::vector<Pair>& out) const {
   out.clear();
-  for (Collider* mover : colliders_) {
-    if (mover->isTrigger || !IsMoving(mover->attachedRigidbody()) || !Running(mover)) continue;
-    auto* sphere = dynamic_cast<SphereCollider*>(mover);
-    Bounds mb = mover->WorldBounds();
+  for (const Entry& mover : entries_) {
+    if (!mover.moving || mover.collider->isTrigger) continue;
+    const auto* sphere =
+        mover.collider->shape() == ColliderShape::Sphere ? static_cast<const SphereCollider*>(mover.collider) : nullptr;
     Vec3 sc = sphere ? sphere->WorldCenter() : Vec3{};
     float sr = sphere ? sphere->WorldRadius() : 0;
-    for (Collider* trigger : colliders_) {
-      if (!trigger->isTrigger || !Running(trigger) || &trigger->gameObject() == &mover->gameObject()) continue;
-      bool overlap = sphere ? trigger->OverlapsSphere(sc, sr) : trigger->WorldBounds().Overlaps(mb);
-      if (overlap) out.emplace_back(mover, trigger);
+    const GameObject* self = &mover.collider->gameObject();
+    for (size_t index : triggers_) {
+      const Entry& trigger = entries_[index];
+      if (!trigger.bounds.Overlaps(mover.bounds) || &trigger.collider->gameObject() == self) continue;
+      // Boxes are exact as bounds; a sphere mover is tested against the trigger's own shape.
+      bool overlap = !sphere || (trigger.collider->shape() == ColliderShape::Box
+                                     ? Vec3::SqrMagnitude(trigger.bounds.Closest(sc) - sc) <= sr * sr
+                                     : trigger.collider->OverlapsSphere(sc, sr));
+      if (overlap) out.emplace_back(mover.collider, trigger.collider);
     }
   }
   std::sort(out.begin(), out.end());

@@ -40,15 +40,26 @@ class PhysicsWorld {
 
  private:
   using Pair = std::pair<Collider*, Collider*>;  // (moving collider, trigger volume)
+  // A running collider as this step sees it; bounds are computed once a step.
+  struct Entry {
+    Collider* collider;
+    Bounds bounds;
+    bool moving;  // on a body under gravity
+  };
+  void Gather();
   void Integrate(Rigidbody& body, float dt);
   void ResolveRestingContacts(Rigidbody& body);
+  void RefreshMovingBounds();
   void FindContacts(std::vector<Pair>& out) const;
   void ReportChanges(Scene& scene);
 
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
   std::vector<Pair> contacts_, nextContacts_, changes_;
-  std::vector<Bounds> otherBoxes_;  // solid boxes a ball is not standing on, kept between the two passes
+  std::vector<Bounds> otherBoxes_;
+  std::vector<Entry> entries_;      // every running collider, this step
+  std::vector<size_t> solidStill_;  // entries: solid boxes that stay put (what a ball rests on)
+  std::vector<size_t> triggers_;    // entries: trigger volumes  // solid boxes a ball is not standing on, kept between the two passes
 };
 
 // The ray casts of the current scene, as game code calls them.

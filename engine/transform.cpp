@@ -36,6 +36,12 @@ Vec3 Transform::localEulerAngles() const {
   return {wrap(x * kRadToDeg), wrap(y * kRadToDeg), wrap(z * kRadToDeg)};
 }
 
+Transform::World Transform::WorldPlacement() const {
+  if (!parent_) return {localPosition, localRotation, localScale};
+  World p = parent_->WorldPlacement();
+  return {p.Apply(localPosition), p.rotation * localRotation, Vec3::Scale(p.scale, localScale)};
+}
+
 Vec3 Transform::TransformPoint(Vec3 local) const {
   Vec3 p = localRotation * Vec3::Scale(localScale, local) + localPosition;
   return parent_ ? parent_->TransformPoint(p) : p;

@@ -33,6 +33,15 @@ class Transform {
   Vec3 lossyScale() const;
   Vec3 localEulerAngles() const;
 
+  // World position, rotation and scale in one walk up the parents.
+  struct World {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+    Vec3 Apply(Vec3 local) const { return position + rotation * Vec3::Scale(scale, local); }
+  };
+  World WorldPlacement() const;
+
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
   Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }

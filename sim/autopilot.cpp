@@ -19,12 +19,12 @@ const Collider* GroundAt(float x, float z, float top) {
 
 }  // namespace
 
-Vec3 Autopilot::PathHeading(Vec3 ball, Vec3* tileCentre) {
+Vec3 Autopilot::PathHeading(Vec3 ball, Bounds* tile) {
   RaycastHit under;
   if (!Physics::Raycast(ball, Vec3::Down(), &under)) return Vec3::Zero();
   Bounds b = under.collider->WorldBounds();
   Vec3 centre = (b.min + b.max) * 0.5f;
-  *tileCentre = centre;
+  *tile = b;
   float probe = 1.0f;  // just past the tile's edge
   if (GroundAt(b.min.x - probe, centre.z, b.max.y)) return Vec3::Left();
   if (GroundAt(centre.x, b.max.z + probe, b.max.y)) return Vec3::Forward();
@@ -39,8 +39,14 @@ bool Autopilot::WantsTap() {
   // Standing still: the first tap starts the run; a tutorial pause is answered by a tap too.
   if (dir == Vec3::Zero() || player->speed == 0) return true;
   Vec3 ball = player->transform().position();
-  Vec3 centre;
-  Vec3 want = PathHeading(ball, &centre);
+  bool onKnownTile = known_ && ball.x >= tile_.min.x && ball.x <= tile_.max.x && ball.z >= tile_.min.z &&
+                     ball.z <= tile_.max.z;
+  if (!onKnownTile) {
+    heading_ = PathHeading(ball, &tile_);
+    known_ = !(heading_ == Vec3::Zero());
+  }
+  Vec3 want = heading_;
+  Vec3 centre = (tile_.min + tile_.max) * 0.5f;
   if (want == Vec3::Zero() || want == dir) return false;
   bool reachedMiddle = dir == Vec3::Left() ? ball.x <= centre.x : ball.z >= centre.z;
   return reachedMiddle;

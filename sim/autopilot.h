@@ -2,6 +2,7 @@
 // The simulator's player: looks at the tile under the ball and the one the path continues to,
 // and taps when the ball reaches the middle of a tile where the path turns. It keeps the ball
 // on the tiles' centre lines, so it survives at any speed the game reaches.
+#include "engine/collider.h"
 #include "engine/math.h"
 
 namespace sb {
@@ -13,7 +14,12 @@ class Autopilot {
 
  private:
   // The heading the path asks for from the tile under the ball: left, forward, or zero if unknown.
-  static Vec3 PathHeading(Vec3 ball, Vec3* tileCentre);
+  static Vec3 PathHeading(Vec3 ball, Bounds* tile);
+
+  // The last tile looked at and what it asked for; looked at again once the ball is off it.
+  bool known_ = false;
+  Bounds tile_;
+  Vec3 heading_;
 };
 
 }  // namespace sb
