@@ -1,5 +1,6 @@
 #pragma once
 // Base of every behaviour. The engine calls the hooks below; a component overrides those it needs.
+#include <cstdint>
 #include <string_view>
 
 #include "engine/ref.h"
@@ -65,6 +66,7 @@ class Component : public Object {
   bool enabledState_ = false;
   bool started_ = false;
   bool queuedForStart_ = false;
+  uint64_t order_ = 0;  // creation order, which is update order
 };
 
 }  // namespace sb

@@ -46,10 +46,11 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
   for (Rigidbody* body : bodies_) {
     // A kinematic body keeps no speed, so a tile released again starts its fall from rest.
     if (body->isKinematic) body->velocity = Vec3::Zero();
-    if (!IsMoving(body)) continue;
-    Integrate(*body, dt);
-    ResolveRestingContacts(*body);
+    if (IsMoving(body)) Integrate(*body, dt);
   }
+  for (const Entry& e : entries_)
+    if (e.moving && e.collider->shape() == ColliderShape::Sphere && !e.collider->isTrigger)
+      ResolveRestingContacts(*e.collider->attachedRigidbody(), static_cast<SphereCollider&>(*e.collider));
   RefreshMovingBounds();
   ReportChanges(scene);
 }
@@ -80,14 +81,12 @@ void PhysicsWorld::Integrate(Rigidbody& body, float dt) {
   if (Vec3::SqrMagnitude(body.angularVelocity) > 0) body.transform().Rotate(body.angularVelocity * dt);
 }
 
-void PhysicsWorld::ResolveRestingContacts(Rigidbody& body) {
-  auto* sphere = body.GetComponent<SphereCollider>();
-  if (!sphere || sphere->isTrigger || !Running(sphere)) return;
-  float r = sphere->WorldRadius();
-  Vec3 c = sphere->WorldCenter();
+void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere) {
+  float r = sphere.WorldRadius();
+  Vec3 c = sphere.WorldCenter();
   auto moveBy = [&](Vec3 push) {
     body.transform().TranslateWorld(push);
-    c = sphere->WorldCenter();
+    c = sphere.WorldCenter();
   };
   // Top faces first: once lifted onto one, the ball clears the edge of the tile it rolls in from,
   // which would otherwise bounce it up at the seam. The other boxes are kept for the side pass.

@@ -48,7 +48,7 @@ class PhysicsWorld {
   };
   void Gather();
   void Integrate(Rigidbody& body, float dt);
-  void ResolveRestingContacts(Rigidbody& body);
+  void ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere);
   void RefreshMovingBounds();
   void FindContacts(std::vector<Pair>& out) const;
   void ReportChanges(Scene& scene);

@@ -86,7 +86,10 @@ GameObject* Scene::Instantiate(const Template& t, Vec3 position, Quat rotation, 
   return root;
 }
 
+bool Scene::ByOrder(const Component* a, const Component* b) { return a->order_ < b->order_; }
+
 void Scene::ComponentAdded(Component* c) {
+  c->order_ = nextOrder_++;
   components_.push_back(c);
   physics_->Register(c);
   if (!building() && c->gameObject().activeInHierarchy()) EnableComponent(c);
@@ -102,6 +105,7 @@ void Scene::EnableComponent(Component* c) {
   }
   if (!c->enabled_ || c->enabledState_) return;
   c->enabledState_ = true;
+  live_.insert(std::upper_bound(live_.begin(), live_.end(), c, ByOrder), c);
   if (!c->started_ && !c->queuedForStart_) {
     c->queuedForStart_ = true;
     startQueue_.push_back(c);
@@ -112,6 +116,8 @@ void Scene::EnableComponent(Component* c) {
 void Scene::DisableComponent(Component* c) {
   if (!c->enabledState_) return;
   c->enabledState_ = false;
+  auto at = std::lower_bound(live_.begin(), live_.end(), c, ByOrder);
+  if (at != live_.end() && *at == c) live_.erase(at);
   routines_.StopAll(c);
   c->OnDisable();
 }
@@ -186,11 +192,11 @@ void Scene::RunStarts() {
 void Scene::RunPhysics(float dt) { physics_->Step(*this, dt); }
 
 void Scene::RunUpdates() {
-  size_t end = components_.size();
-  for (size_t i = 0; i < end; ++i) {
-    Component* c = components_[i];
-    if (c && c->enabledState_ && c->started_) c->Update();
-  }
+  // Walks a copy: components enabled during the pass wait for the next frame, and those
+  // switched off during it are skipped by their flag.
+  updatePass_.assign(live_.begin(), live_.end());
+  for (Component* c : updatePass_)
+    if (c->enabledState_ && c->started_) c->Update();
 }
 
 void Scene::RunRoutinesAndTweens(float now, float dt) {

@@ -97,6 +97,7 @@ class Scene {
   void DispatchTriggerExit(Collider& self, Collider& other);
 
  private:
+  static bool ByOrder(const Component* a, const Component* b);
   void ActivateCreatedSince(size_t firstIndex);
   void MarkActive(GameObject* object);
   void EnableTree(GameObject* object);
@@ -107,6 +108,9 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;
   std::vector<Component*> startQueue_;
+  // Enabled components in creation order, and the copy one update pass walks.
+  std::vector<Component*> live_, updatePass_;
+  uint64_t nextOrder_ = 0;
   std::vector<GameObject*> sweepScratch_;
   RoutineScheduler routines_;
   std::unique_ptr<PhysicsWorld> physics_;
