@@ -21,7 +21,7 @@ TEST(CameraFittedSizeTest, KeepsTheReferenceWidthOnTallerScreens) {
         << c.width << "x" << c.height;
 }
 
-using CameraTest = GameFixture;
+using CameraTest = RunFixture;
 
 TEST_F(CameraTest, SceneCameraIsFittedToTheScreenOnWake) {
   Screen::SetSize(1080, 2400);

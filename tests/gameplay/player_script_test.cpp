@@ -19,7 +19,7 @@ namespace {
 Vec3 Heading() { return PlayerScript::Instance()->GetComponent<PlayerMovement>()->dir; }
 Vec3 BallAt() { return PlayerScript::Instance()->transform().position(); }
 
-using BallStateTest = GameFixture;
+using BallStateTest = RunFixture;
 
 TEST_F(BallStateTest, TapInTheMainMenuNeitherMovesNorScores) {
   RunFrames(5);
@@ -66,7 +66,7 @@ TEST_F(BallStateTest, DeadBallKeepsItsHeadingAndIgnoresTaps) {
   EXPECT_NEAR(Vec3::Magnitude(moved - heading * Vec3::Dot(moved, heading)), 0, 1e-4f);
 }
 
-class ColourSpeedTest : public GameFixture {
+class ColourSpeedTest : public RunFixture {
  protected:
   void SetUp() override {
     token = PlayerScript::ScoreMultipleOfFifty().Subscribe([this] { ++events; });
@@ -152,7 +152,7 @@ TEST_F(ColourSpeedTest, TappingThroughFiftyTurnsTheSharedTileMaterial) {
     EXPECT_EQ(tile->Find("Tile/Mesh")->GetComponent<MeshRenderer>()->material, Player()->TileMaterial);
 }
 
-using EndOfRunTest = GameFixture;
+using EndOfRunTest = RunFixture;
 
 TEST_F(EndOfRunTest, RunningOffThePathShowsTheGameOverPanel) {
   PressPlay();
@@ -175,7 +175,7 @@ struct BestScoreCase {
   bool prefsWritten;
 };
 
-class BestScoreTest : public GameFixture, public testing::WithParamInterface<BestScoreCase> {};
+class BestScoreTest : public RunFixture, public testing::WithParamInterface<BestScoreCase> {};
 
 TEST_P(BestScoreTest, BestScoreIsWrittenOnlyWhenBeaten) {
   const BestScoreCase& c = GetParam();

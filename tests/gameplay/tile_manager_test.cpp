@@ -39,7 +39,7 @@ class Spawner {
   std::deque<GameObject*> placed_;
 };
 
-using PathTest = GameFixture;
+using PathTest = RunFixture;
 
 TEST_F(PathTest, BalanceStaysWithinMinusThreeAndFiveAndEachTileJoinsTheLast) {
   StartSession();
@@ -70,7 +70,7 @@ struct ForcedCase {
   int32_t leftAfter, topAfter;
 };
 
-class ForcedTurnTest : public GameFixture, public testing::WithParamInterface<ForcedCase> {};
+class ForcedTurnTest : public RunFixture, public testing::WithParamInterface<ForcedCase> {};
 
 TEST_P(ForcedTurnTest, CountersDecideTheNextTile) {
   const ForcedCase& c = GetParam();
@@ -142,7 +142,7 @@ struct ThresholdCase {
   bool slowDowns, speedUps;
 };
 
-class DiamondThresholdTest : public GameFixture, public testing::WithParamInterface<ThresholdCase> {};
+class DiamondThresholdTest : public RunFixture, public testing::WithParamInterface<ThresholdCase> {};
 
 TEST_P(DiamondThresholdTest, PowerUpDiamondsNeedTheirScore) {
   const ThresholdCase& c = GetParam();

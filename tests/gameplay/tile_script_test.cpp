@@ -19,7 +19,7 @@ bool InPool(TileManager* tiles, GameObject* tile) {
 
 bool Kinematic(GameObject* tile) { return tile->GetComponent<Rigidbody>()->isKinematic; }
 
-using TileLifeTest = GameFixture;
+using TileLifeTest = RunFixture;
 
 TEST_F(TileLifeTest, TopTileShowingADiamondKeepsItAboutAThirdOfEveryPlacement) {
   StartSession();

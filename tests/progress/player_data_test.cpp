@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Costs, SpendTest,
                                          SpendCase{"Nothing", 0, true, 10}, SpendCase{"Some", 4, true, 6}),
                          [](const testing::TestParamInfo<SpendCase>& i) { return i.param.name; });
 
-using ProgressInGameTest = GameFixture;
+using ProgressInGameTest = RunFixture;
 
 TEST_F(ProgressInGameTest, FirstStartWritesNoFileUntilTheRunEnds) {
   RunFrames(30);
@@ -177,7 +177,7 @@ struct BadFileCase {
   const char* text;
 };
 
-class BadSaveFileTest : public GameFixture, public testing::WithParamInterface<BadFileCase> {
+class BadSaveFileTest : public RunFixture, public testing::WithParamInterface<BadFileCase> {
  protected:
   std::vector<fs::path> KeptAside() const {
     std::vector<fs::path> found;

@@ -130,15 +130,15 @@ class PoolAudit {
 TEST(SimulatorTest, LongBotRunWithRetriesKeepsThePoolsAsSmallAsThePathNeeds) {
   LogCapture log;
   TempFolder temp;
-  const int64_t frames = 7200;
+  const int64_t frames = 30000;
   const float dt = 1.0f / 60;
   SimParse p = ParseSimOptions(
       With(kFixedStart, {"--autoplay", "--retry", "--frames", std::to_string(frames), "--data-dir", (temp / "d").string()}));
   ASSERT_TRUE(p.options) << p.error;
   Simulator sim(*p.options);
   PoolAudit audit(sim.session().scene());
-  // The bot does not fall off by itself; twice the ball is pushed aside, off the path, to end a run.
-  const std::set<int64_t> pushes = {2500, 5000};
+  // The bot does not fall off by itself; now and then the ball is pushed aside, off the path, to end a run.
+  const std::set<int64_t> pushes = {7000, 14000, 21000};
   while (!sim.Finished()) {
     if (pushes.count(sim.frame())) {
       Transform& ball = PlayerScript::Instance()->transform();
@@ -150,11 +150,11 @@ TEST(SimulatorTest, LongBotRunWithRetriesKeepsThePoolsAsSmallAsThePathNeeds) {
     if (sim.frame() % 150 == 0) audit.Check(sim.frame(), dt);
     if (testing::Test::HasFailure()) break;
   }
-  EXPECT_EQ(sim.runs(), 3);
+  EXPECT_EQ(sim.runs(), 4);
   PlayerScript* player = PlayerScript::Instance();
   EXPECT_FALSE(player->isDead);
   EXPECT_GT(player->ScoreNum, 50);
-  EXPECT_NE(sim.Summary().find("\"runs\":3"), std::string::npos) << sim.Summary();
+  EXPECT_NE(sim.Summary().find("\"runs\":4"), std::string::npos) << sim.Summary();
 }
 
 }  // namespace

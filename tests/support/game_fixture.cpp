@@ -44,7 +44,7 @@ void GameFixture::StartSession() {
 }
 
 void GameFixture::SwitchOffTutorial() {
-  if (keepTutorial) return;
+  if (!switchOffTutorial) return;
   if (Tutorial* tutorial = session->scene().FindObjectOfType<Tutorial>()) tutorial->gameObject().SetActive(false);
 }
 

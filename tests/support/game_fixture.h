@@ -43,9 +43,9 @@ class GameFixture : public testing::Test {
 
   // Builds the session once; the frame helpers call it when a test has not.
   void StartSession();
-  // The first-run tutorial pauses the ball until a tap; unless kept, it is switched off at every
-  // scene load, so tests of other rules see the run alone.
-  bool keepTutorial = false;
+  // The first-run tutorial pauses the ball until a tap; when set, it is switched off at every
+  // scene load.
+  bool switchOffTutorial = false;
   GameSession& Session();
 
   void RunFrame(const InputFrame& input = {});
@@ -82,6 +82,12 @@ class GameFixture : public testing::Test {
   std::time_t wallClock = 1700000000;  // 20 seconds past a minute: tiles reseed from the seconds
   Autopilot autopilot;
   std::unique_ptr<GameSession> session;
+};
+
+// The real scene without the first-run tutorial, for rules of the run itself.
+class RunFixture : public GameFixture {
+ protected:
+  RunFixture() { switchOffTutorial = true; }
 };
 
 }  // namespace sb::test

@@ -20,7 +20,7 @@ struct LaunchCase {
   std::optional<std::string> bestText, diamondsText;  // nothing: the label is hidden
 };
 
-class MainMenuLabelsTest : public GameFixture, public testing::WithParamInterface<LaunchCase> {};
+class MainMenuLabelsTest : public RunFixture, public testing::WithParamInterface<LaunchCase> {};
 
 TEST_P(MainMenuLabelsTest, ShowBestScoreAndBalanceOnceAScoreIsStored) {
   const LaunchCase& c = GetParam();
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LaunchCase{"ScoreButNoSave", 5, std::nullopt, "Best Score : 5", "Diamonds : 0"}),
     [](const testing::TestParamInfo<LaunchCase>& i) { return i.param.name; });
 
-using HudTest = GameFixture;
+using HudTest = RunFixture;
 
 TEST_F(HudTest, MainMenuTapWritesZeroButKeepsTheScoreHidden) {
   RunFrames(2);
