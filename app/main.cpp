@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/catalogue_command.h"
 #include "app/window_command.h"
 #include "sim/simulator.h"
 
@@ -12,7 +13,8 @@ namespace {
 void PrintHelp() {
   std::printf(
       "Usage: switchback [options]            play in a window\n"
-      "       switchback --screenshot FILE --frames N [--autoplay] [--seed S] [--size WxH] [--data-dir DIR]\n"
+      "       switchback --screenshot FILE --frames N [--autoplay | --taps FILE] [--seed S] [--size WxH]\n"
+      "                  [--data-dir DIR]\n"
       "                                       run N frames (1/60 s each) and save the last as a PNG\n"
       "       switchback sim [options]        run headless, print a JSON summary\n"
       "\n"
@@ -55,5 +57,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!args.empty() && args[0] == "sim") return RunSim({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "catalogue") return sb::RunCatalogueCommand({args.begin() + 1, args.end()});
   return sb::RunWindowCommand(args);
 }

@@ -37,7 +37,7 @@ int RunWindowCommand(const std::vector<std::string>& args) {
       continue;
     }
     if (!hasValue) return Fail(flag == "--screenshot" || flag == "--frames" || flag == "--seed" || flag == "--size" ||
-                                       flag == "--data-dir"
+                                       flag == "--data-dir" || flag == "--taps"
                                    ? flag + " needs a value"
                                    : "unknown flag \"" + flag + "\"");
     ++i;
@@ -57,11 +57,14 @@ int RunWindowCommand(const std::vector<std::string>& args) {
         return Fail("--size needs WIDTHxHEIGHT (64..8192), got \"" + v + "\"");
     } else if (flag == "--data-dir") {
       o.session.dataDir = v;
+    } else if (flag == "--taps") {
+      o.tapsFile = v;
     } else {
       return Fail("unknown flag \"" + flag + "\"");
     }
   }
-  if (framesGiven && !o.screenshot) return Fail("--frames goes with --screenshot");
+  if ((framesGiven || o.tapsFile) && !o.screenshot) return Fail("--frames and --taps go with --screenshot");
+  if (o.tapsFile && o.autoplay) return Fail("--autoplay and --taps cannot be used together");
   return RunWindowApp(o);
 #else
   (void)args;

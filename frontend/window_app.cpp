@@ -33,6 +33,14 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
   if (options.session.dataDir) sim.dataDir = options.session.dataDir->string();
   sim.play = sim.autoplay = options.autoplay;
   sim.frames = options.frames;
+  if (options.tapsFile) {
+    std::string error;
+    if (!ReadTapFrames(*options.tapsFile, sim.tapFrames, error)) {
+      std::fprintf(stderr, "switchback: %s\n", error.c_str());
+      return 2;
+    }
+    sim.play = true;
+  }
   int width = 0, height = 0;
   SyncScreen(window, width, height);  // before the scene wakes: the camera fits itself to it
   Simulator simulator(sim);

@@ -16,6 +16,8 @@ struct WindowAppOptions {
   std::optional<std::string> screenshot;
   int frames = 1;
   bool autoplay = false;
+  // Scripted taps for screenshot mode: frame numbers, as the simulator reads them.
+  std::optional<std::string> tapsFile;
 };
 
 // Longest frame time the game is given: a stall (window dragged, machine busy) becomes a short
