@@ -11,14 +11,6 @@ namespace {
 constexpr float kPickupTextStart = 6.8f;
 constexpr int kLeftKeepsDiamond = 25;  // in 100, on the tile's first placement
 constexpr int kTopKeepsDiamond = 35;   // in 100, at every placement
-
-// The diamond a tile shows. Its children are switched on only after the tile's own enable hooks
-// have run, so there they are judged by their own switch.
-DiamonMovement* ShowingDiamond(const GameObject& tile) {
-  for (Transform* child : tile.transform.children())
-    if (auto* d = child->gameObject().GetComponent<DiamonMovement>(); d && child->gameObject().activeSelf()) return d;
-  return nullptr;
-}
 }  // namespace
 
 void TileScript::Start() {
@@ -34,7 +26,7 @@ void TileScript::Start() {
 
 void TileScript::OnEnable() {
   if (gameObject().name != "TopTile") return;
-  diamonMovement = ShowingDiamond(gameObject());
+  diamonMovement = GetComponentInChildren<DiamonMovement>();
   if (!diamonMovement) return;
   int roll = Random::Range(0, 100);
   Log::Info("Top tile diamond roll " + std::to_string(roll));
