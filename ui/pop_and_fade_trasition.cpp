@@ -1,0 +1,22 @@
+#include "ui/pop_and_fade_trasition.h"
+
+namespace sb {
+
+namespace {
+constexpr float kHoldSeconds = 2.0f;
+}  // namespace
+
+void PopAndFadeTrasition::OnEnable() {
+  rectTransform = GetComponent<RectTransform>();
+  transform().localScale = {0, 0, 1};
+  Tween::Scale(gameObject(), Vec3::One(), transitionTime).OnComplete([this] { DisableIt(); });
+}
+
+// A scale tween to the size it already has: a hold that keeps running while the object is off.
+void PopAndFadeTrasition::DisableIt() {
+  Tween::Scale(gameObject(), Vec3::One(), kHoldSeconds).OnComplete([this] { DisableItNow(); });
+}
+
+void PopAndFadeTrasition::DisableItNow() { gameObject().SetActive(false); }
+
+}  // namespace sb
