@@ -1,0 +1,26 @@
+#pragma once
+// The tutorial's message label: shows each pause message, is cleared on resume, and pulses.
+#include <string>
+
+#include "platform/engine.h"
+
+namespace sb {
+
+class TutorialUserInterface : public Component {
+ public:
+  Text* text = nullptr;
+
+  void Tutorial_PauseGame(const std::string& obj);
+  void Tutorial_UnPauseGame(const std::string& obj);
+  void FadeStart();
+  void FadeFinished();
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  EventToken pauseToken_, unpauseToken_;
+};
+
+}  // namespace sb
