@@ -28,11 +28,12 @@ constexpr const char* kNotEnough = "Not enough diamonds, earn more by watching a
 constexpr float kTemplateBackingAlpha = 0.5f;  // neither of the two values ownership sets
 const Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1};
 
-// Counts the files renamed into place in a folder, as every save is.
+// Counts the saves of a file: each is written beside it under a fresh temporary name and renamed
+// into place. The temporary names differ, so the kernel never folds two saves into one event.
 class SaveWatch {
  public:
   explicit SaveWatch(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
-    inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+    inotify_add_watch(fd_, folder.c_str(), IN_MOVED_FROM);
   }
   ~SaveWatch() { close(fd_); }
   SaveWatch(const SaveWatch&) = delete;
@@ -45,7 +46,7 @@ class SaveWatch {
     for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;)
       for (char* p = buffer; p < buffer + got;) {
         auto* e = reinterpret_cast<inotify_event*>(p);
-        if (e->len && name == e->name) ++n;
+        if (e->len && std::string(e->name).find(name) != std::string::npos) ++n;
         p += sizeof(inotify_event) + e->len;
       }
     return n;
@@ -129,7 +130,8 @@ class ShopTest : public SceneFixture {
 
   std::vector<Ball*> Entries() const {
     std::vector<Ball*> out;
-    for (Transform* child : grid->transform.children()) out.push_back(child->gameObject().GetComponentInChildren<Ball>(true));
+    for (Transform* child : grid->transform.children())
+      out.push_back(child->gameObject().GetComponentInChildren<Ball>(true));
     return out;
   }
   Ball* EntryWithId(const std::string& id) const {
