@@ -8,6 +8,7 @@
 #include "gameplay/tile_manager.h"
 #include "progress/player_data.h"
 #include "scene/tile_templates.h"
+#include "scene/tutorial_layout.h"
 #include "scene/ui_layout.h"
 #include "scene/world_geometry.h"
 
@@ -85,7 +86,8 @@ void BuildMainScene(Scene& s) {
   s.physics().gravity = {0, kGravity, 0};
   MaterialPtr tileMaterial = MakeMaterial(Color::FromBytes(61, 155, 203, 255));
   BuildCamera(s);
-  BuildBall(s, tileMaterial);
+  PlayerScript* player = BuildBall(s, tileMaterial);
+  BuildTutorial(s, player->gameObject());
   BuildPath(s, tileMaterial);
   s.CreateObject("DiamondSystem")->AddComponent<DiamondSystem>();
   BuildAudio(s);

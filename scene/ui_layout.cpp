@@ -1,5 +1,9 @@
 #include "scene/ui_layout.h"
 
+#include "scene/panel_transitions.h"
+#include "scene/settings_layout.h"
+#include "scene/shop_layout.h"
+#include "scene/tutorial_layout.h"
 #include "scene/ui_factory.h"
 #include "ui/ui_manger.h"
 
@@ -86,9 +90,13 @@ UiManger* BuildUserInterface(Scene& s) {
   auto* ui = managerObject->AddComponent<UiManger>();
   BuildHud(s, canvas, ui);
   BuildMainMenu(s, canvas, ui);
+  BuildTutorialUi(s, canvas);
   BuildGameOver(s, canvas, ui);
   BuildCredits(s, canvas, ui);
+  BuildShop(s, canvas, ui);
+  BuildSettings(s, canvas, ui);
   BuildBanner(s, canvas, ui);
+  AddPanelTransitions(ui);
   return ui;
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+// The settings panel (mute, unmute, how to play) opened from a button in the main menu's top-left
+// corner, and the how-to-play panel its tutorial button shows.
+#include "platform/engine.h"
+
+namespace sb {
+
+class UiManger;
+
+void BuildSettings(Scene& s, Transform* canvas, UiManger* ui);
+
+}  // namespace sb

@@ -1,0 +1,70 @@
+#include "scene/shop_layout.h"
+
+#include "progress/ball.h"
+#include "progress/shop_manager.h"
+#include "scene/ui_factory.h"
+#include "scene/ui_palette.h"
+#include "ui/pop_up_transition.h"
+#include "ui/ui_manger.h"
+
+namespace sb {
+
+using namespace ui_factory;
+using namespace palette;
+
+namespace {
+
+const Color kOwnedBacking = Color::FromBytes(205, 232, 245, 255);
+const Color kUnownedBall = Color::FromBytes(214, 214, 222, 255);  // a grey ball until it is bought
+constexpr Vec2 kCell{200, 250};
+
+GameObject* BuildGrid(Scene& s, Transform* card) {
+  GameObject* grid = s.CreateObject("ShopGrid", card);
+  auto* rect = grid->AddComponent<RectTransform>();
+  rect->anchorMin = rect->anchorMax = {0.5f, 1};
+  rect->anchoredPosition = {0, -740};
+  rect->sizeDelta = {900, 900};
+  auto* layout = grid->AddComponent<GridLayoutGroup>();
+  layout->cellSize = kCell;
+  layout->spacing = {20, 20};
+  layout->columns = 4;
+  return grid;
+}
+
+}  // namespace
+
+Template ShopEntryTemplate() {
+  return [](Scene& s) {
+    GameObject* entry = Box(s, nullptr, "BallEntry", {{0.5f, 0.5f}, {0, 0}, kCell}, kOwnedBacking, 36);
+    auto* button = entry->AddComponent<Button>();
+    GameObject* picture = Box(s, &entry->transform, "BallImage", {{0.5f, 0.5f}, {0, 25}, {150, 150}}, kUnownedBall);
+    picture->GetComponent<Image>()->sprite = Sprite{"ball"};
+    Text* price = Label(s, &entry->transform, "Price", "", {{0.5f, 0.5f}, {0, -92}, {200, 56}}, 44, kInk);
+    auto* ball = picture->AddComponent<Ball>();
+    ball->priceText = price;
+    ball->button = button;
+    ball->parentImage = entry->GetComponent<Image>();
+    return entry;
+  };
+}
+
+void BuildShop(Scene& s, Transform* canvas, UiManger* ui) {
+  GameObject* panel = Panel(s, canvas, "ShopPanel", kShade);
+  GameObject* card = Box(s, &panel->transform, "Card", {{0.5f, 0.5f}, {0, 40}, {960, 1360}}, kWhite, 60);
+  card->transform.localScale = Vec3::Zero();  // grown by the panel's transition when it opens
+  Transform* c = &card->transform;
+  Label(s, c, "Title", "SHOP", {{0.5f, 1}, {0, -110}, {900, 120}}, 90, kInk);
+  Label(s, c, "Hint", "Tap a ball to buy it, or to use one you own", {{0.5f, 1}, {0, -210}, {900, 60}}, 40, kInk);
+  GameObject* grid = BuildGrid(s, c);
+  Button* close = MakeButton(s, c, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 110}, {400, 130}}, kAccent, 60);
+  close->onClick.AddPersistentListener([panel] { panel->SetActive(false); });
+  panel->AddComponent<PopUpTransition>()->gameObjects = {card};
+  panel->SetActive(false);
+
+  auto* manager = s.CreateObject("ShopManager")->AddComponent<ShopManager>();
+  manager->entryTemplate = ShopEntryTemplate();
+  manager->shop = grid;
+  ui->shopButton->onClick.AddPersistentListener([panel] { panel->SetActive(true); });
+}
+
+}  // namespace sb
