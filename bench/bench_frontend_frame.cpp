@@ -17,17 +17,7 @@
 #include "frontend/scene_renderer.h"
 #include "sim/simulator.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/alloc_counter.h"
 
 namespace {
 
@@ -80,12 +70,12 @@ void BM_DrawnFrame1080x1920(benchmark::State& state) {
     return;
   }
   Rig& rig = TheRig();
-  long before = g_allocations.load(), frames = 0;
+  long before = bench::allocations.load(), frames = 0;
   for (auto _ : state) {
     rig.Frame(true);
     ++frames;
   }
-  state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
+  state.counters["allocs/frame"] = double(bench::allocations.load() - before) / double(frames);
 }
 BENCHMARK(BM_DrawnFrame1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
 

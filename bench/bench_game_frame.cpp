@@ -11,19 +11,7 @@
 #include "gameplay/tile_manager.h"
 #include "sim/simulator.h"
 
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/alloc_counter.h"
 
 namespace {
 
@@ -43,13 +31,17 @@ void BM_GameFrameMidRun(benchmark::State& state) {
   sb::Simulator sim(MidRunOptions());
   // Well into the run: speed steps taken, pools warm, tiles falling behind the ball.
   for (int i = 0; i < 6000; ++i) sim.Step();
-  long before = g_allocations.load();
-  long frames = 0;
+  long before = bench::allocations.load();
+  long frames = 0, allocatingFrames = 0;
   for (auto _ : state) {
+    long at = bench::allocations.load(std::memory_order_relaxed);
     sim.Step();
+    allocatingFrames += bench::allocations.load(std::memory_order_relaxed) != at;
     ++frames;
   }
-  state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames);
+  state.counters["allocs/frame"] = double(bench::allocations.load() - before) / double(frames);
+  // Frames that allocated at all: those in which a diamond broke and its effect was cloned.
+  state.counters["allocating%"] = 100.0 * double(allocatingFrames) / double(frames);
   state.counters["tiles"] = double(sim.session().scene().objects().size());
 }
 BENCHMARK(BM_GameFrameMidRun)->Unit(benchmark::kMicrosecond);
