@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
+#include <cstdint>
+#include <string>
 
 #include "gameplay/player_script.h"
 #include "platform/engine.h"
@@ -25,9 +26,14 @@ class FirstRunTest : public GameFixture {
   bool PathStartsLeft() { return PathTiles().at(0)->name == "LeftTile"; }
 };
 
-class FirstRunPathTest : public FirstRunTest, public testing::WithParamInterface<std::time_t> {
+struct PathCase {
+  int32_t seed;     // the first tiles are laid on wake, from the session's seed
+  bool startsLeft;  // the path's first tile lies left of the platform rather than ahead of it
+};
+
+class FirstRunPathTest : public FirstRunTest, public testing::WithParamInterface<PathCase> {
  protected:
-  FirstRunPathTest() { wallClock = GetParam(); }
+  FirstRunPathTest() { seed = GetParam().seed; }
 };
 
 TEST_P(FirstRunPathTest, ForwardPromptComesFirstAndTheRunNeverStalls) {
@@ -35,7 +41,8 @@ TEST_P(FirstRunPathTest, ForwardPromptComesFirstAndTheRunNeverStalls) {
   Tutorial* tutorial = TheTutorial();
   EXPECT_EQ(tutorial->tutorialState, TutorialState::FORWARD) << "the platform is ahead from the first frame";
   EXPECT_TRUE(Named("TutorialHand")->activeSelf());
-  bool left = PathStartsLeft();
+  bool left = GetParam().startsLeft;
+  ASSERT_EQ(PathStartsLeft(), left) << "the case this seed stands for";
   EXPECT_EQ(Message()->text, left ? kLeft : kRight);
 
   PressPlay();  // its press is a tap: it answers the forward prompt
@@ -58,11 +65,10 @@ TEST_P(FirstRunPathTest, ForwardPromptComesFirstAndTheRunNeverStalls) {
   EXPECT_FALSE(Named("TutorialHand")->activeSelf());
 }
 
-// Tiles reseed from the wall clock's seconds, so these launches lay different paths; among them
-// are paths that start to the left of the platform and paths that start ahead of it.
-INSTANTIATE_TEST_SUITE_P(Launches, FirstRunPathTest,
-                         testing::Values(1700000000, 1700000001, 1700000002, 1700000003, 1700000004, 1700000005,
-                                         1700000006, 1700000007));
+INSTANTIATE_TEST_SUITE_P(Paths, FirstRunPathTest,
+                         testing::Values(PathCase{1, true}, PathCase{2, false}, PathCase{3, true}, PathCase{5, false},
+                                         PathCase{6, true}, PathCase{8, false}),
+                         [](const testing::TestParamInfo<PathCase>& i) { return "Seed" + std::to_string(i.param.seed); });
 
 TEST_F(FirstRunTest, StoredBestScoreLeavesTutorialMessageAndHandOff) {
   WriteBestScore(1);
