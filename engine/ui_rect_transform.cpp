@@ -35,8 +35,10 @@ RectTransform::Mapping RectTransform::ToCanvas() const {
   Rect pr = parent->LocalRect();
   Vec2 anchorLo{pr.x + pr.width * anchorMin.x, pr.y + pr.height * anchorMin.y};
   Vec2 anchorHi{pr.x + pr.width * anchorMax.x, pr.y + pr.height * anchorMax.y};
-  Vec2 pivotAt{anchorLo.x + (anchorHi.x - anchorLo.x) * pivot.x + anchoredPosition.x,
-               anchorLo.y + (anchorHi.y - anchorLo.y) * pivot.y + anchoredPosition.y};
+  // The local position moves the rectangle too, so tweens of it slide user-interface objects.
+  const Vec3& local = transform().localPosition;
+  Vec2 pivotAt{anchorLo.x + (anchorHi.x - anchorLo.x) * pivot.x + anchoredPosition.x + local.x,
+               anchorLo.y + (anchorHi.y - anchorLo.y) * pivot.y + anchoredPosition.y + local.y};
   Mapping pm = parent->ToCanvas();
   return {pm.Apply(pivotAt), {pm.scale.x * own.x, pm.scale.y * own.y}};
 }

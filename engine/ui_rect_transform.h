@@ -1,6 +1,7 @@
 #pragma once
 // Layout rectangle of a user-interface object, in canvas units with the origin at the bottom-left:
-// anchors in the parent's rectangle, a pivot, an offset and a size, scaled by the local scale.
+// anchors in the parent's rectangle, a pivot, an offset (plus the transform's local position) and a
+// size, scaled by the local scale.
 #include "engine/component.h"
 #include "engine/math.h"
 

@@ -57,7 +57,7 @@ void BuildTutorialUi(Scene& s, Transform* canvas) {
   holderRect->sizeDelta = {0, 0};
   holder->transform.localScale = {kHandUnit, kHandUnit, 1};
 
-  Placement hidden{{0.5f, 0.5f}, {TutorialHand::kHiddenX, 0}, {kHandSize, kHandSize}};
+  Placement hidden{{0.5f, 0.5f}, {0, 0}, {kHandSize, kHandSize}};  // the local x places it
   GameObject* hand = Box(s, &holder->transform, "TutorialHand", hidden, Color::FromBytes(70, 70, 80, 200));
   hand->transform.localPosition.x = TutorialHand::kHiddenX;
   auto* picture = hand->GetComponent<Image>();

@@ -14,10 +14,6 @@ class TutorialHand : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void Update() override;
-
- private:
-  void FollowLocalX();
 };
 
 }  // namespace sb
