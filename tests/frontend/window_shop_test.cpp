@@ -1,0 +1,134 @@
+// Buying a ball in a real (hidden) window with a prepared save file: the shop opens, an entry is
+// bought, the shop closes, and the ball on the platform is drawn in its new colour.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+#include "engine/camera.h"
+#include "engine/screen.h"
+#include "frontend/camera_math.h"
+#include "frontend/game_window.h"
+#include "frontend/renderer.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/screen_capture.h"
+#include "gameplay/camera_move.h"
+#include "gameplay/player_script.h"
+#include "progress/ball.h"
+#include "progress/player_data.h"
+#include "scene/game_session.h"
+#include "sim/sim_options.h"
+#include "ui/ui_manger.h"
+
+namespace sb {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowShopTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!GameWindow::DisplayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    window = std::make_unique<GameWindow>(WindowOptions{.width = 540, .height = 960, .visible = false});
+    ASSERT_TRUE(window->IsOpen());
+    ASSERT_TRUE(renderer.Init());
+    window->FramebufferSize(width, height);
+    Screen::SetSize(float(width), float(height));
+    folder = fs::temp_directory_path() / ("sb_window_shop_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "PlayerData.json") << R"({"diamonds": 5000, "score": 0, "balls": [],
+        "color": {"r": 0, "g": 0, "b": 0, "a": 0}})";
+    SessionConfig config;
+    config.dataDir = folder;
+    config.seed = 5;
+    config.wallClockStart = *ParseLocalClock("2026-12-23T10:00:00");
+    session = std::make_unique<GameSession>(config);
+    sceneRenderer = std::make_unique<SceneRenderer>(renderer);
+  }
+  void TearDown() override {
+    session.reset();
+    fs::remove_all(folder);
+  }
+
+  void Frame(const InputFrame& input = {}) {
+    session->Frame(1.0f / 60, input, [&] {
+      sceneRenderer->Draw(session->scene(), width, height);
+      ScreenCapture::ReadPixels(width, height, pixels);
+    });
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  void Click(Button* b) {
+    InputFrame press;
+    press.pointerPressed = press.pointerHeld = true;
+    press.pointerPosition = ScreenPointOf(b->gameObject());
+    Frame(press);
+    InputFrame release;
+    release.pointerReleased = true;
+    release.pointerPosition = press.pointerPosition;
+    Frame(release);
+  }
+  GameObject* Named(const char* name) { return session->scene().FindObjectByName(name); }
+  const uint8_t* Pixel(Vec2 at) const {
+    return &pixels[(static_cast<size_t>(at.y) * width + static_cast<size_t>(at.x)) * 4];
+  }
+
+  std::unique_ptr<GameWindow> window;
+  Renderer renderer;
+  std::unique_ptr<GameSession> session;
+  std::unique_ptr<SceneRenderer> sceneRenderer;
+  std::vector<uint8_t> pixels;
+  fs::path folder;
+  int width = 0, height = 0;
+};
+
+TEST_F(WindowShopTest, BuyingABallRecoloursTheBallOnScreen) {
+  Frames(3);
+  Click(UiManger::Instance()->shopButton);
+  Frames(20);
+  // The first entry with a colour that differs from the ball's black.
+  Ball* bought = nullptr;
+  for (Transform* entry : Named("ShopGrid")->transform.children()) {
+    Ball* ball = entry->gameObject().GetComponentInChildren<Ball>();
+    if (ball->ballData->Color().r + ball->ballData->Color().g + ball->ballData->Color().b > 1.0f) {
+      bought = ball;
+      break;
+    }
+  }
+  ASSERT_NE(bought, nullptr);
+  Click(bought->button);
+  Frames(5);
+  ScreenCapture::WritePng((fs::temp_directory_path() / "sb_window_shop_open.png").string(), width, height, pixels);
+  EXPECT_EQ(bought->priceText->text, "");
+  Click(Named("ShopPanel")->Find("Card/CloseButton")->GetComponent<Button>());
+  Frames(30);
+
+  PlayerData* data = PlayerData::Instance();
+  Color want = bought->ballData->Color();
+  EXPECT_EQ(data->Material()->color, want);
+  EXPECT_EQ(data->Data().diamonds, 5000 - bought->ballData->Cost());
+  std::string saved((std::istreambuf_iterator<char>(std::ifstream(folder / "PlayerData.json").rdbuf())), {});
+  EXPECT_NE(saved.find("\"" + bought->ballData->Id() + "\""), std::string::npos);
+
+  // The ball's middle, where the camera projects it: the bought colour, shaded.
+  Camera* camera = CameraMove::Instance()->GetComponent<Camera>();
+  const Transform& ct = camera->transform();
+  Mat4 vp = CameraMath::OrthoViewProjection(ct.position(), ct.rotation(), camera->orthographicSize,
+                                            float(width) / float(height), camera->nearClip, camera->farClip);
+  Vec2 at = CameraMath::WorldToPixels(vp, PlayerScript::Instance()->transform().position(), float(width), float(height));
+  const uint8_t* p = Pixel(at);
+  float seen = float(p[0]) + p[1] + p[2], wanted = want.r + want.g + want.b;
+  ASSERT_GT(seen, 30.0f) << "the ball is no longer black";
+  // Same hue: each channel's share of the brightness matches the ball colour's.
+  EXPECT_NEAR(p[0] / seen, want.r / wanted, 0.08f);
+  EXPECT_NEAR(p[1] / seen, want.g / wanted, 0.08f);
+  EXPECT_NEAR(p[2] / seen, want.b / wanted, 0.08f);
+  ScreenCapture::WritePng((fs::temp_directory_path() / "sb_window_shop_after.png").string(), width, height, pixels);
+}
+
+}  // namespace
+}  // namespace sb
