@@ -28,15 +28,15 @@ Rect RectTransform::LocalRect() const {
 RectTransform::Mapping RectTransform::ToCanvas() const {
   Vec2 own{transform().localScale.x, transform().localScale.y};
   RectTransform* parent = ParentRect();
+  const Vec3& local = transform().localPosition;
   if (!parent) {
     Vec2 s = Size();
-    return {{s.x * pivot.x, s.y * pivot.y}, own};
+    return {{s.x * pivot.x + local.x, s.y * pivot.y + local.y}, own};
   }
   Rect pr = parent->LocalRect();
   Vec2 anchorLo{pr.x + pr.width * anchorMin.x, pr.y + pr.height * anchorMin.y};
   Vec2 anchorHi{pr.x + pr.width * anchorMax.x, pr.y + pr.height * anchorMax.y};
   // The local position moves the rectangle too, so tweens of it slide user-interface objects.
-  const Vec3& local = transform().localPosition;
   Vec2 pivotAt{anchorLo.x + (anchorHi.x - anchorLo.x) * pivot.x + anchoredPosition.x + local.x,
                anchorLo.y + (anchorHi.y - anchorLo.y) * pivot.y + anchoredPosition.y + local.y};
   Mapping pm = parent->ToCanvas();

@@ -242,13 +242,14 @@ TEST_F(TutorialTest, HandSlidesInWhenShownAndOutWhenHidden) {
   EXPECT_NEAR(hand->transform.localPosition.x, TutorialHand::kHiddenX - 0.6f * span, 1e-3f);
   Frames(3);
   EXPECT_FLOAT_EQ(hand->transform.localPosition.x, TutorialHand::kShownX);
-  EXPECT_FLOAT_EQ(rect->anchoredPosition.x, TutorialHand::kShownX) << "the rectangle follows the slide";
+  float shownLeft = rect->CanvasRect().x;
 
   hand->SetActive(false);
   Frames(5);
   EXPECT_FLOAT_EQ(hand->transform.localPosition.x, TutorialHand::kHiddenX);
+  EXPECT_NEAR(rect->CanvasRect().x - shownLeft, span, 1e-3f) << "the rectangle follows the slide";
   hand->SetActive(true);
-  EXPECT_FLOAT_EQ(rect->anchoredPosition.x, TutorialHand::kHiddenX) << "shown again from where it slid out";
+  EXPECT_FLOAT_EQ(hand->transform.localPosition.x, TutorialHand::kHiddenX) << "shown again from where it slid out";
 }
 
 }  // namespace
