@@ -67,6 +67,7 @@ class Component : public Object {
   bool started_ = false;
   bool queuedForStart_ = false;
   uint64_t order_ = 0;  // creation order, which is update order
+  bool swept_ = false;  // its object is being removed
 };
 
 }  // namespace sb

@@ -240,12 +240,13 @@ void Scene::Sweep() {
   for (GameObject* o : doomed) {
     for (auto& c : o->components_) {
       physics_->Unregister(c.get());
-      std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
-      std::replace(startQueue_.begin(), startQueue_.end(), c.get(), static_cast<Component*>(nullptr));
+      c->swept_ = true;
     }
   }
-  std::erase(components_, nullptr);
-  std::erase(startQueue_, nullptr);
+  // One pass over each list, however many objects go.
+  auto swept = [](const Component* c) { return c->swept_; };
+  std::erase_if(components_, swept);
+  std::erase_if(startQueue_, swept);
   for (GameObject* o : doomed) o->transform.DetachFromParent();
   for (GameObject* o : doomed)
     for (Transform* child : o->transform.children()) child->parent_ = nullptr;
