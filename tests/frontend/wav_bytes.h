@@ -34,28 +34,28 @@ inline void PutChunk(std::string& out, const std::string& id, const std::string&
   if (body.size() % 2) out.push_back('\0');
 }
 
-inline std::string MakeWav(const WavSpec& spec) {
-  const uint16_t block = spec.blockAlign >= 0 ? static_cast<uint16_t>(spec.blockAlign)
-                                              : static_cast<uint16_t>(spec.channels * spec.bits / 8);
+inline std::string MakeWav(const WavSpec& shape) {
+  const uint16_t block = shape.blockAlign >= 0 ? static_cast<uint16_t>(shape.blockAlign)
+                                              : static_cast<uint16_t>(shape.channels * shape.bits / 8);
   std::string fmt;
-  PutU16(fmt, spec.extensible ? 0xFFFE : spec.format);
-  PutU16(fmt, spec.channels);
-  PutU32(fmt, spec.rate);
-  PutU32(fmt, spec.rate * block);
+  PutU16(fmt, shape.extensible ? 0xFFFE : shape.format);
+  PutU16(fmt, shape.channels);
+  PutU32(fmt, shape.rate);
+  PutU32(fmt, shape.rate * block);
   PutU16(fmt, block);
-  PutU16(fmt, spec.bits);
-  if (spec.extensible) {
+  PutU16(fmt, shape.bits);
+  if (shape.extensible) {
     PutU16(fmt, 22);
-    PutU16(fmt, spec.bits);
-    PutU32(fmt, spec.channels == 2 ? 3 : 4);
-    PutU16(fmt, spec.format);  // sub-format GUID, first two bytes
+    PutU16(fmt, shape.bits);
+    PutU32(fmt, shape.channels == 2 ? 3 : 4);
+    PutU16(fmt, shape.format);  // sub-format GUID, first two bytes
     fmt += std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
   }
   std::string data;
-  for (int16_t s : spec.samples) PutU16(data, static_cast<uint16_t>(s));
+  for (int16_t s : shape.samples) PutU16(data, static_cast<uint16_t>(s));
   std::string body = "WAVE";
   PutChunk(body, "fmt ", fmt);
-  if (!spec.chunkBeforeData.empty()) PutChunk(body, spec.chunkBeforeData.substr(0, 4), spec.chunkBeforeData.substr(4));
+  if (!shape.chunkBeforeData.empty()) PutChunk(body, shape.chunkBeforeData.substr(0, 4), shape.chunkBeforeData.substr(4));
   PutChunk(body, "data", data);
   std::string file = "RIFF";
   PutU32(file, static_cast<uint32_t>(body.size()));

@@ -18,7 +18,7 @@ const std::vector<int16_t> kSamples = {0, 1, -1, 32767, -32768, 1234, -4321, 7};
 
 struct GoodCase {
   const char* name;
-  WavSpec spec;
+  WavSpec shape;
   int channels;
   size_t frames;
 };
@@ -27,17 +27,17 @@ class WavGood : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(WavGood, DecodesEverySample) {
   std::string error;
-  std::optional<WavData> wav = WavReader::Parse(MakeWav(GetParam().spec), error);
+  std::optional<WavData> wav = WavReader::Parse(MakeWav(GetParam().shape), error);
   ASSERT_TRUE(wav) << error;
   EXPECT_EQ(wav->channels, GetParam().channels);
-  EXPECT_EQ(wav->sampleRate, static_cast<int>(GetParam().spec.rate));
+  EXPECT_EQ(wav->sampleRate, static_cast<int>(GetParam().shape.rate));
   EXPECT_EQ(wav->Frames(), GetParam().frames);
-  EXPECT_EQ(wav->samples, GetParam().spec.samples);
+  EXPECT_EQ(wav->samples, GetParam().shape.samples);
 }
 
-WavSpec With(WavSpec spec, std::vector<int16_t> samples) {
-  spec.samples = std::move(samples);
-  return spec;
+WavSpec With(WavSpec shape, std::vector<int16_t> samples) {
+  shape.samples = std::move(samples);
+  return shape;
 }
 
 INSTANTIATE_TEST_SUITE_P(
