@@ -1,5 +1,7 @@
 #include "frontend/mesh_builder.h"
 
+#include <cmath>
+
 namespace sb {
 namespace {
 
@@ -74,6 +76,22 @@ MeshData MeshBuilder::Octahedron() {
     Vec3 a = ring[i], b = ring[(i + 1) % 4];
     AddFlatTriangle(mesh, top, a, b, top + a + b);
     AddFlatTriangle(mesh, bottom, a, b, bottom + a + b);
+  }
+  return mesh;
+}
+
+MeshData MeshBuilder::Disc(int segments) {
+  MeshData mesh;
+  mesh.vertices.push_back({Vec3::Zero(), Vec3::Up()});
+  for (int i = 0; i < segments; ++i) {
+    float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+    mesh.vertices.push_back({Vec3{std::cos(a), 0, std::sin(a)} * 0.5f, Vec3::Up()});
+  }
+  for (int i = 0; i < segments; ++i) {
+    // Centre, next, this: counter to the angle, so the face points up.
+    mesh.indices.push_back(0);
+    mesh.indices.push_back(static_cast<uint16_t>(1 + (i + 1) % segments));
+    mesh.indices.push_back(static_cast<uint16_t>(1 + i));
   }
   return mesh;
 }

@@ -28,6 +28,8 @@ class MeshBuilder {
   static MeshData Octahedron();
   // 1 x 1 in the xz plane, centred on the origin, facing +y.
   static MeshData Quad();
+  // Diameter 1 in the xz plane, centred on the origin, facing +y: blob shadows.
+  static MeshData Disc(int segments = 24);
 };
 
 }  // namespace sb

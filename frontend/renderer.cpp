@@ -158,12 +158,12 @@ bool Renderer::BuildPrograms() {
 }
 
 void Renderer::BuildMeshes() {
-  // All four shapes share one vertex and one index buffer; a kind is a range of indices.
-  const MeshData meshes[4] = {MeshBuilder::Cube(), MeshBuilder::Sphere(), MeshBuilder::Octahedron(),
-                              MeshBuilder::Quad()};
+  // All the shapes share one vertex and one index buffer; a kind is a range of indices.
+  const MeshData meshes[5] = {MeshBuilder::Cube(), MeshBuilder::Sphere(), MeshBuilder::Octahedron(),
+                              MeshBuilder::Quad(), MeshBuilder::Disc()};
   std::vector<MeshVertex> vertices;
   std::vector<uint16_t> indices;
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < 5; ++k) {
     auto base = static_cast<uint16_t>(vertices.size());
     ranges_[k] = {static_cast<int>(indices.size()), static_cast<int>(meshes[k].indices.size())};
     vertices.insert(vertices.end(), meshes[k].vertices.begin(), meshes[k].vertices.end());

@@ -12,7 +12,7 @@
 
 namespace sb {
 
-enum class MeshKind { Cube, Sphere, Octahedron, Quad };
+enum class MeshKind { Cube, Sphere, Octahedron, Quad, Disc };
 enum class TextAlign { Left, Center, Right };
 
 class Renderer {
@@ -79,7 +79,7 @@ class Renderer {
   Font font_;
   unsigned meshProgram_ = 0, uiProgram_ = 0;
   unsigned meshVbo_ = 0, meshIbo_ = 0, uiVbo_ = 0, uiIbo_ = 0;
-  MeshRange ranges_[4];
+  MeshRange ranges_[5];
   int uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uLightDir_ = -1, uLightMix_ = -1;
   int uScreen_ = -1, uTexture_ = -1;
   Vec3 lightDir_;

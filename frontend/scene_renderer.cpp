@@ -87,7 +87,7 @@ void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
     if (!s->isActiveAndEnabled()) continue;
     Vec3 at = s->transform().position();
     Mat4 model = Mat4::Translation(at) * Mat4::Scale({s->radius * 2, 1, s->radius * 2});
-    renderer_.DrawMesh(MeshKind::Quad, model, vp, {0, 0, 0, s->opacity});
+    renderer_.DrawMesh(MeshKind::Disc, model, vp, {0, 0, 0, s->opacity});
   }
   for (ParticleSystem* p : particles_)
     if (p->isActiveAndEnabled() && p->isPlaying()) DrawParticles(*p, vp);

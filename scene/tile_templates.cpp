@@ -70,7 +70,7 @@ void Decorations(Scene& s, GameObject* root) {
   shadow->transform.localPosition = {0, 0.02f, 0};
   auto* projector = shadow->AddComponent<ShadowProjector>();
   projector->radius = 0.7f;
-  projector->opacity = 0.18f;
+  projector->opacity = 0.22f;
   shadow->SetActive(false);
   GameObject* text = s.CreateObject("AddScoreText", &root->transform);
   text->transform.localPosition = {0, kPickupTextHeight - kTileTop, 0};
