@@ -18,6 +18,7 @@
 #include "gameplay/camera_move.h"
 #include "gameplay/player_script.h"
 #include "sim/simulator.h"
+#include "tests/frontend/window_fixture.h"
 #include "ui/ui_manger.h"
 
 namespace sb {
@@ -43,22 +44,7 @@ bool IsInk(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 120 && 
 bool IsBallBlack(const uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; }
 bool IsWarmButton(const uint8_t* p) { return p[0] > 200 && p[1] > 90 && p[1] < 150 && p[2] < 120; }
 
-class WindowPlayTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!GameWindow::DisplayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
-    window = std::make_unique<GameWindow>(WindowOptions{.width = 540, .height = 960, .visible = false});
-    ASSERT_TRUE(window->IsOpen());
-    ASSERT_TRUE(renderer.Init());
-    folder = fs::temp_directory_path() / ("sb_window_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  std::unique_ptr<GameWindow> window;
-  Renderer renderer;
-  fs::path folder;
-};
+class WindowPlayTest : public test::WindowFixture {};
 
 // The screen rectangle of a UI object, top-left origin.
 void ScreenRect(const GameObject& o, int height, int& x0, int& y0, int& x1, int& y1) {
@@ -71,9 +57,6 @@ void ScreenRect(const GameObject& o, int height, int& x0, int& y0, int& x1, int&
 }
 
 TEST_F(WindowPlayTest, ABotRunShowsThePathTheBallAndTheScoreWithTheMenuGone) {
-  int width = 0, height = 0;
-  window->FramebufferSize(width, height);
-  Screen::SetSize(float(width), float(height));
   SimOptions options{};
   options.seed = 11;
   options.clock = std::string("2026-12-23T10:00:00");
@@ -105,11 +88,7 @@ TEST_F(WindowPlayTest, ABotRunShowsThePathTheBallAndTheScoreWithTheMenuGone) {
   EXPECT_GT(frame.Count(0, 0, width, height, tileShade), width * height / 10);
 
   // The ball, black, where the camera projects it.
-  Camera* camera = CameraMove::Instance()->GetComponent<Camera>();
-  const Transform& ct = camera->transform();
-  Mat4 vp = CameraMath::OrthoViewProjection(ct.position(), ct.rotation(), camera->orthographicSize,
-                                            float(width) / float(height), camera->nearClip, camera->farClip);
-  Vec2 ball = CameraMath::WorldToPixels(vp, player->transform().position(), float(width), float(height));
+  Vec2 ball = OnScreen(player->transform().position());
   EXPECT_GT(frame.Count(int(ball.x) - 3, int(ball.y) - 3, int(ball.x) + 4, int(ball.y) + 4, IsBallBlack), 40);
 
   // The score, drawn in ink inside the HUD's score label.

@@ -20,6 +20,7 @@
 #include "progress/player_data.h"
 #include "scene/game_session.h"
 #include "sim/sim_options.h"
+#include "tests/frontend/window_fixture.h"
 #include "ui/ui_manger.h"
 
 namespace sb {
@@ -27,18 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WindowShopTest : public testing::Test {
+class WindowShopTest : public test::WindowFixture {
  protected:
   void SetUp() override {
-    if (!GameWindow::DisplayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
-    window = std::make_unique<GameWindow>(WindowOptions{.width = 540, .height = 960, .visible = false});
-    ASSERT_TRUE(window->IsOpen());
-    ASSERT_TRUE(renderer.Init());
-    window->FramebufferSize(width, height);
-    Screen::SetSize(float(width), float(height));
-    folder = fs::temp_directory_path() / ("sb_window_shop_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    WindowFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     std::ofstream(folder / "PlayerData.json") << R"({"diamonds": 5000, "score": 0, "balls": [],
         "color": {"r": 0, "g": 0, "b": 0, "a": 0}})";
     SessionConfig config;
@@ -50,7 +44,7 @@ class WindowShopTest : public testing::Test {
   }
   void TearDown() override {
     session.reset();
-    fs::remove_all(folder);
+    WindowFixture::TearDown();
   }
 
   void Frame(const InputFrame& input = {}) {
@@ -77,13 +71,9 @@ class WindowShopTest : public testing::Test {
     return &pixels[(static_cast<size_t>(at.y) * width + static_cast<size_t>(at.x)) * 4];
   }
 
-  std::unique_ptr<GameWindow> window;
-  Renderer renderer;
   std::unique_ptr<GameSession> session;
   std::unique_ptr<SceneRenderer> sceneRenderer;
   std::vector<uint8_t> pixels;
-  fs::path folder;
-  int width = 0, height = 0;
 };
 
 TEST_F(WindowShopTest, BuyingABallRecoloursTheBallOnScreen) {
@@ -115,11 +105,7 @@ TEST_F(WindowShopTest, BuyingABallRecoloursTheBallOnScreen) {
   EXPECT_NE(saved.find("\"" + bought->ballData->Id() + "\""), std::string::npos);
 
   // The ball's middle, where the camera projects it: the bought colour, shaded.
-  Camera* camera = CameraMove::Instance()->GetComponent<Camera>();
-  const Transform& ct = camera->transform();
-  Mat4 vp = CameraMath::OrthoViewProjection(ct.position(), ct.rotation(), camera->orthographicSize,
-                                            float(width) / float(height), camera->nearClip, camera->farClip);
-  Vec2 at = CameraMath::WorldToPixels(vp, PlayerScript::Instance()->transform().position(), float(width), float(height));
+  Vec2 at = OnScreen(PlayerScript::Instance()->transform().position());
   const uint8_t* p = Pixel(at);
   float seen = float(p[0]) + p[1] + p[2], wanted = want.r + want.g + want.b;
   ASSERT_GT(seen, 30.0f) << "the ball is no longer black";
