@@ -24,18 +24,6 @@ Vec3 Transform::lossyScale() const {
   return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale) : localScale;
 }
 
-Vec3 Transform::localEulerAngles() const {
-  // Inverse of y * x * z: pitch from the rotated forward, then yaw and roll.
-  const Quat& q = localRotation;
-  float sinX = 2.0f * (q.w * q.x - q.y * q.z);
-  sinX = std::clamp(sinX, -1.0f, 1.0f);
-  float x = std::asin(sinX);
-  float y = std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
-  float z = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
-  auto wrap = [](float deg) { return deg < 0 ? deg + 360.0f : deg; };
-  return {wrap(x * kRadToDeg), wrap(y * kRadToDeg), wrap(z * kRadToDeg)};
-}
-
 Transform::World Transform::WorldPlacement() const {
   if (!parent_) return {localPosition, localRotation, localScale};
   World p = parent_->WorldPlacement();

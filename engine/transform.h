@@ -31,7 +31,6 @@ class Transform {
   Quat rotation() const;
   void SetRotation(Quat world);
   Vec3 lossyScale() const;
-  Vec3 localEulerAngles() const;
 
   // World position, rotation and scale in one walk up the parents.
   struct World {
