@@ -24,6 +24,7 @@ void PrintHelp() {
       "  --frames N        frames to run (default 600; with --until-dead, until the run ends)\n"
       "  --dt SECONDS      fixed frame time (default 1/60)\n"
       "  --data-dir DIR    where the save file and preferences live\n"
+      "  --cache-dir DIR   the temporary cache folder (screenshots for sharing)\n"
       "  --play            press the play button on the first frame\n"
       "  --autoplay        press play and let the bot tap\n"
       "  --taps FILE       tap on the frame numbers listed in FILE, one per line\n"

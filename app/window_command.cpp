@@ -37,7 +37,7 @@ int RunWindowCommand(const std::vector<std::string>& args) {
       continue;
     }
     if (!hasValue) return Fail(flag == "--screenshot" || flag == "--frames" || flag == "--seed" || flag == "--size" ||
-                                       flag == "--data-dir" || flag == "--taps"
+                                       flag == "--data-dir" || flag == "--cache-dir" || flag == "--taps"
                                    ? flag + " needs a value"
                                    : "unknown flag \"" + flag + "\"");
     ++i;
@@ -57,6 +57,8 @@ int RunWindowCommand(const std::vector<std::string>& args) {
         return Fail("--size needs WIDTHxHEIGHT (64..8192), got \"" + v + "\"");
     } else if (flag == "--data-dir") {
       o.session.dataDir = v;
+    } else if (flag == "--cache-dir") {
+      o.session.cacheDir = v;
     } else if (flag == "--taps") {
       o.tapsFile = v;
     } else {

@@ -31,6 +31,7 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
   SimOptions sim;
   sim.seed = options.session.seed;
   if (options.session.dataDir) sim.dataDir = options.session.dataDir->string();
+  if (options.session.cacheDir) sim.cacheDir = options.session.cacheDir->string();
   sim.play = sim.autoplay = options.autoplay;
   sim.frames = options.frames;
   if (options.tapsFile) {

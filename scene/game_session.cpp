@@ -6,7 +6,7 @@
 namespace sb {
 
 GameSession::GameSession(const SessionConfig& config) : loop_(scene_) {
-  DataFolders::Configure(config.dataDir, std::nullopt);
+  DataFolders::Configure(config.dataDir, config.cacheDir);
   PlayerPrefs::Open(DataFolders::Data() / "prefs.json");
   Settings::Load(Assets::Path("settings.json"));
   Time::Reset();

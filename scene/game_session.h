@@ -14,6 +14,7 @@ namespace sb {
 
 struct SessionConfig {
   std::optional<std::filesystem::path> dataDir;
+  std::optional<std::filesystem::path> cacheDir;
   std::optional<int32_t> seed;
   std::optional<std::time_t> wallClockStart;
 };

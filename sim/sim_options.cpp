@@ -98,6 +98,9 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--data-dir") {
       if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
       o.dataDir = v;
+    } else if (flag == "--cache-dir") {
+      if (!value(v) || v.empty()) return fail("--cache-dir needs a folder");
+      o.cacheDir = v;
     } else if (flag == "--taps") {
       if (!value(v) || v.empty()) return fail("--taps needs a file");
       o.tapsFile = v;

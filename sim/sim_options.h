@@ -14,6 +14,7 @@ struct SimOptions {
   std::optional<int64_t> frames;
   double dt = 1.0 / 60.0;
   std::optional<std::string> dataDir;
+  std::optional<std::string> cacheDir;
   bool play = false;
   bool autoplay = false;
   std::optional<std::string> tapsFile;

@@ -20,6 +20,7 @@ constexpr int64_t kUntilDeadFrameCap = 50'000'000;
 Simulator::Simulator(SimOptions options) : options_(std::move(options)) {
   SessionConfig config;
   if (options_.dataDir) config.dataDir = *options_.dataDir;
+  if (options_.cacheDir) config.cacheDir = *options_.cacheDir;
   config.seed = options_.seed;
   if (options_.clock) config.wallClockStart = *ParseLocalClock(*options_.clock);
   session_ = std::make_unique<GameSession>(config);
