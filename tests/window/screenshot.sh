@@ -6,10 +6,16 @@ game="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 here=$(dirname "$0")
+# In the sanitizer build, the leak check at exit has to stop Mesa's rasteriser threads, which it
+# cannot always do; leaks are the unit tests' business, this checks the command line.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-summary=$("$here/../with_display.sh" "$game" --screenshot "$work/shot.png" --frames 120 --autoplay --seed 4 \
-  --size 360x640 --data-dir "$work/data" 2>/dev/null | tail -n 1)
-[ -s "$work/shot.png" ] || { echo "no screenshot written"; exit 1; }
+if ! "$here/../with_display.sh" "$game" --screenshot "$work/shot.png" --frames 120 --autoplay --seed 4 \
+  --size 360x640 --data-dir "$work/data" >"$work/out" 2>"$work/err"; then
+  echo "screenshot run failed:"; cat "$work/err"; exit 1
+fi
+summary=$(tail -n 1 "$work/out")
+[ -s "$work/shot.png" ] || { echo "no screenshot written"; cat "$work/err"; exit 1; }
 head -c 8 "$work/shot.png" | od -An -c | grep -q 'P   N   G' || { echo "not a PNG"; exit 1; }
 echo "$summary" | grep -q '"playState":"NORMAL"' || { echo "unexpected summary: $summary"; exit 1; }
 
