@@ -23,6 +23,7 @@ void PrintHelp() {
       "  --clock T         local wall clock at start, YYYY-MM-DDTHH:MM:SS\n"
       "  --frames N        frames to run (default 600; with --until-dead, until the run ends)\n"
       "  --dt SECONDS      fixed frame time (default 1/60)\n"
+      "  --dt-file FILE    frame times, one per line, for the first frames (then --dt)\n"
       "  --data-dir DIR    where the save file and preferences live\n"
       "  --cache-dir DIR   the temporary cache folder (screenshots for sharing)\n"
       "  --play            press the play button on the first frame\n"

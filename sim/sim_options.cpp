@@ -60,6 +60,28 @@ bool ReadTapFrames(const std::string& path, std::set<int64_t>& out, std::string&
   return true;
 }
 
+bool ReadFrameTimes(const std::string& path, std::vector<double>& out, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "--dt-file: cannot read " + path;
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    size_t a = line.find_first_not_of(" \t\r");
+    if (a == std::string::npos || line[a] == '#') continue;
+    size_t b = line.find_last_not_of(" \t\r");
+    double dt;
+    if (!ParseNumber(line.substr(a, b - a + 1), dt) || !(dt > 0) || dt > 1) {
+      error = "--dt-file: " + path + " line " + std::to_string(number) + ": expected seconds between 0 and 1, got \"" +
+              line + "\"";
+      return false;
+    }
+    out.push_back(dt);
+  }
+  return true;
+}
+
 SimParse ParseSimOptions(const std::vector<std::string>& args) {
   SimOptions o;
   auto fail = [](std::string message) { return SimParse{std::nullopt, std::move(message)}; };
@@ -104,6 +126,9 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--taps") {
       if (!value(v) || v.empty()) return fail("--taps needs a file");
       o.tapsFile = v;
+    } else if (flag == "--dt-file") {
+      if (!value(v) || v.empty()) return fail("--dt-file needs a file");
+      o.dtFile = v;
     } else if (flag == "--trace") {
       if (!value(v) || v.empty()) return fail("--trace needs a file");
       o.traceFile = v;
@@ -112,6 +137,10 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.autoplay && o.tapsFile) return fail("--autoplay and --taps cannot be used together");
+  if (o.dtFile) {
+    std::string error;
+    if (!ReadFrameTimes(*o.dtFile, o.frameTimes, error)) return fail(error);
+  }
   if (o.tapsFile) {
     std::string error;
     if (!ReadTapFrames(*o.tapsFile, o.tapFrames, error)) return fail(error);

@@ -13,6 +13,9 @@ struct SimOptions {
   std::optional<std::string> clock;  // YYYY-MM-DDTHH:MM:SS, local time
   std::optional<int64_t> frames;
   double dt = 1.0 / 60.0;
+  // Scripted frame times, one a frame in order; after the last, dt again.
+  std::vector<double> frameTimes;
+  std::optional<std::string> dtFile;
   std::optional<std::string> dataDir;
   std::optional<std::string> cacheDir;
   bool play = false;
@@ -33,6 +36,8 @@ struct SimParse {
 SimParse ParseSimOptions(const std::vector<std::string>& args);
 // One frame number per line; blank lines and lines starting with # are skipped.
 bool ReadTapFrames(const std::string& path, std::set<int64_t>& out, std::string& error);
+// One frame time in seconds (0 < dt <= 1) per line; blank lines and lines starting with # are skipped.
+bool ReadFrameTimes(const std::string& path, std::vector<double>& out, std::string& error);
 // Seconds since the epoch for a local YYYY-MM-DDTHH:MM:SS, or nothing if it is not one.
 std::optional<int64_t> ParseLocalClock(const std::string& text);
 

@@ -81,7 +81,9 @@ InputFrame Simulator::NextInput() {
 
 void Simulator::Step(const std::function<void()>& draw) {
   InputFrame input = NextInput();
-  session_->Frame(static_cast<float>(options_.dt), input, draw);
+  size_t index = static_cast<size_t>(frame_);
+  double dt = index < options_.frameTimes.size() ? options_.frameTimes[index] : options_.dt;
+  session_->Frame(static_cast<float>(dt), input, draw);
   ++frame_;
   if (trace_) WriteTrace();
 }

@@ -60,6 +60,8 @@ TEST(SimOptionsTest, ErrorsNameTheFlag) {
       {{"--trace"}, {"--trace"}},
       {{"--taps"}, {"--taps"}},
       {{"--taps", "/nonexistent/taps.txt"}, {"--taps", "/nonexistent/taps.txt"}},
+      {{"--dt-file", "/nonexistent/dt.txt"}, {"--dt-file", "/nonexistent/dt.txt"}},
+      {{"--cache-dir"}, {"--cache-dir"}},
       {{"--play", "--bogus"}, {"--bogus"}},
       {{"frames"}, {"frames"}},
       {{"--autoplay", "--taps", "taps.txt"}, {"--autoplay", "--taps"}},
@@ -73,20 +75,23 @@ TEST(SimOptionsTest, ErrorsNameTheFlag) {
   }
 }
 
-TEST(SimOptionsTest, BadTapsLineIsNamedByNumber) {
+TEST(SimOptionsTest, BadLineOfATapsOrFrameTimeFileIsNamedByNumber) {
   struct Case {
+    const char* flag;
     const char* text;
     int line;
   };
   TempFolder temp;
-  std::string taps = (temp / "taps.txt").string();
-  for (Case c : {Case{"abc\n", 1}, Case{"5\n\n# note\n0\n", 4}, Case{"5\n-2\n", 2}, Case{"3\n7 8\n", 2},
-                 Case{"1\n2\n3.5\n", 3}, Case{"1\n2\n3\n40x\n", 4}}) {
-    TempFolder::WriteText(taps, c.text);
-    SimParse p = ParseSimOptions({"--taps", taps});
-    EXPECT_FALSE(p.options) << c.text;
+  std::string file = (temp / "script.txt").string();
+  for (Case c : {Case{"--taps", "abc\n", 1}, Case{"--taps", "5\n\n# note\n0\n", 4}, Case{"--taps", "5\n-2\n", 2},
+                 Case{"--taps", "3\n7 8\n", 2}, Case{"--taps", "1\n2\n3.5\n", 3}, Case{"--taps", "1\n2\n3\n40x\n", 4},
+                 Case{"--dt-file", "0.5\nfast\n", 2}, Case{"--dt-file", "0\n", 1}, Case{"--dt-file", "# x\n2\n", 2}}) {
+    TempFolder::WriteText(file, c.text);
+    SimParse p = ParseSimOptions({c.flag, file});
+    EXPECT_FALSE(p.options) << c.flag << " " << c.text;
+    EXPECT_NE(p.error.find(c.flag), std::string::npos) << p.error;
     EXPECT_NE(p.error.find("line " + std::to_string(c.line) + ":"), std::string::npos) << p.error;
-    EXPECT_NE(p.error.find(taps), std::string::npos) << p.error;
+    EXPECT_NE(p.error.find(file), std::string::npos) << p.error;
   }
 }
 
