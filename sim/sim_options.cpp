@@ -38,10 +38,15 @@ std::optional<int64_t> ParseLocalClock(const std::string& text) {
   return static_cast<int64_t>(t);
 }
 
-bool ReadTapFrames(const std::string& path, std::set<int64_t>& out, std::string& error) {
+namespace {
+
+// Reads a script of one value a line (blank lines and # comments skipped); accept turns a trimmed
+// line into a value, or answers false, and the error then names the flag, the file and the line.
+template <class Accept>
+bool ReadScript(const char* flag, const std::string& path, const char* expected, std::string& error, Accept&& accept) {
   std::ifstream in(path);
   if (!in) {
-    error = "--taps: cannot read " + path;
+    error = std::string(flag) + ": cannot read " + path;
     return false;
   }
   std::string line;
@@ -49,37 +54,33 @@ bool ReadTapFrames(const std::string& path, std::set<int64_t>& out, std::string&
     size_t a = line.find_first_not_of(" \t\r");
     if (a == std::string::npos || line[a] == '#') continue;
     size_t b = line.find_last_not_of(" \t\r");
-    int64_t frame;
-    if (!ParseNumber(line.substr(a, b - a + 1), frame) || frame < 1) {
-      error = "--taps: " + path + " line " + std::to_string(number) + ": expected a frame number (1 or more), got \"" +
-              line + "\"";
+    if (!accept(line.substr(a, b - a + 1))) {
+      error = std::string(flag) + ": " + path + " line " + std::to_string(number) + ": expected " + expected +
+              ", got \"" + line + "\"";
       return false;
     }
-    out.insert(frame);
   }
   return true;
 }
 
+}  // namespace
+
+bool ReadTapFrames(const std::string& path, std::set<int64_t>& out, std::string& error) {
+  return ReadScript("--taps", path, "a frame number (1 or more)", error, [&](const std::string& text) {
+    int64_t frame;
+    if (!ParseNumber(text, frame) || frame < 1) return false;
+    out.insert(frame);
+    return true;
+  });
+}
+
 bool ReadFrameTimes(const std::string& path, std::vector<double>& out, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "--dt-file: cannot read " + path;
-    return false;
-  }
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    size_t a = line.find_first_not_of(" \t\r");
-    if (a == std::string::npos || line[a] == '#') continue;
-    size_t b = line.find_last_not_of(" \t\r");
+  return ReadScript("--dt-file", path, "seconds between 0 and 1", error, [&](const std::string& text) {
     double dt;
-    if (!ParseNumber(line.substr(a, b - a + 1), dt) || !(dt > 0) || dt > 1) {
-      error = "--dt-file: " + path + " line " + std::to_string(number) + ": expected seconds between 0 and 1, got \"" +
-              line + "\"";
-      return false;
-    }
+    if (!ParseNumber(text, dt) || !(dt > 0) || dt > 1) return false;
     out.push_back(dt);
-  }
-  return true;
+    return true;
+  });
 }
 
 SimParse ParseSimOptions(const std::vector<std::string>& args) {
