@@ -11,6 +11,10 @@ struct InputFrame {
   bool pointerHeld = false;
   Vec2 pointerPosition;
   bool keyTap = false;  // Space or Enter: a tap that presses no button
+
+  // The two halves of a click at a screen point, for scripted input.
+  static InputFrame PressAt(Vec2 at) { return {true, false, true, at, false}; }
+  static InputFrame ReleaseAt(Vec2 at) { return {false, true, false, at, false}; }
 };
 
 class Input {

@@ -35,10 +35,11 @@ Simulator::~Simulator() {
   if (trace_) std::fclose(trace_);
 }
 
-void Simulator::Click(Button* button) {
-  if (!button) return;
+InputFrame Simulator::Click(Button* button) {
+  if (!button) return {};
   clickPending_ = true;
   clickAt_ = ScreenPointOf(button->gameObject());
+  return InputFrame::PressAt(clickAt_);
 }
 
 InputFrame Simulator::NextInput() {
@@ -46,9 +47,7 @@ InputFrame Simulator::NextInput() {
   if (clickPending_) {
     // Second half of a click: the release over the button pressed last frame.
     clickPending_ = false;
-    input.pointerReleased = true;
-    input.pointerPosition = clickAt_;
-    return input;
+    return InputFrame::ReleaseAt(clickAt_);
   }
   Scene& scene = session_->scene();
   if (scene.loadCount() != lastLoad_) {
@@ -59,19 +58,13 @@ InputFrame Simulator::NextInput() {
   PlayerScript* player = PlayerScript::Instance();
   if (options_.play && playPressedAt_ < 0 && player && player->playState == PlayState::MAINMENU) {
     playPressedAt_ = frame_ + 1;
-    Click(UiManger::Instance()->playButton);
-    input.pointerPressed = true;
-    input.pointerPosition = clickAt_;
-    return input;
+    return Click(UiManger::Instance()->playButton);
   }
   if (player && player->isDead && options_.retry) {
     if (deadSince_ < 0) deadSince_ = frame_;
     if (frame_ - deadSince_ == kRetryDelayFrames) {
       ++runs_;
-      Click(UiManger::Instance()->retryButton);
-      input.pointerPressed = true;
-      input.pointerPosition = clickAt_;
-      return input;
+      return Click(UiManger::Instance()->retryButton);
     }
   }
   int64_t next = frame_ + 1;

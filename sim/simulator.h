@@ -30,8 +30,8 @@ class Simulator {
  private:
   InputFrame NextInput();
   void WriteTrace();
-  // Presses on one frame and releases on the next, over a button.
-  void Click(Button* button);
+  // The press of a click over a button; the release comes with the next frame's input.
+  InputFrame Click(Button* button);
 
   SimOptions options_;
   std::unique_ptr<GameSession> session_;

@@ -57,14 +57,9 @@ class WindowShopTest : public test::WindowFixture {
     for (int i = 0; i < n; ++i) Frame();
   }
   void Click(Button* b) {
-    InputFrame press;
-    press.pointerPressed = press.pointerHeld = true;
-    press.pointerPosition = ScreenPointOf(b->gameObject());
-    Frame(press);
-    InputFrame release;
-    release.pointerReleased = true;
-    release.pointerPosition = press.pointerPosition;
-    Frame(release);
+    Vec2 at = ScreenPointOf(b->gameObject());
+    Frame(InputFrame::PressAt(at));
+    Frame(InputFrame::ReleaseAt(at));
   }
   GameObject* Named(const char* name) { return session->scene().FindObjectByName(name); }
   const uint8_t* Pixel(Vec2 at) const {

@@ -71,14 +71,9 @@ void GameFixture::Tap() {
 
 void GameFixture::ClickButton(Button* button) {
   ASSERT_NE(button, nullptr);
-  InputFrame press;
-  press.pointerPressed = true;
-  press.pointerPosition = ScreenPointOf(button->gameObject());
-  RunFrame(press);
-  InputFrame release;
-  release.pointerReleased = true;
-  release.pointerPosition = press.pointerPosition;
-  RunFrame(release);
+  Vec2 at = ScreenPointOf(button->gameObject());
+  RunFrame(InputFrame::PressAt(at));
+  RunFrame(InputFrame::ReleaseAt(at));
 }
 
 void GameFixture::PressPlay() {
