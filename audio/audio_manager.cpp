@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gameplay/player_script.h"
+#include "services/daily_rewards.h"
 
 namespace sb {
 
@@ -26,9 +27,14 @@ void AudioManager::Awake() {
 
 void AudioManager::OnEnable() {
   scoreToken_ = PlayerScript::ScoreMultipleOfFifty().Subscribe([this] { Instance_ScoreMultipleOfFifty(); });
+  if (DailyRewards* calendar = DailyRewards::instance())
+    rewardToken_ = calendar->onClaimPrize.Subscribe([this](int day) { PlayRewardSound(day); });
 }
 
-void AudioManager::OnDisable() { PlayerScript::ScoreMultipleOfFifty().Unsubscribe(scoreToken_); }
+void AudioManager::OnDisable() {
+  PlayerScript::ScoreMultipleOfFifty().Unsubscribe(scoreToken_);
+  if (DailyRewards* calendar = DailyRewards::_instance.get()) calendar->onClaimPrize.Unsubscribe(rewardToken_);
+}
 
 void AudioManager::Start() {
   Play(ClipNames::Background);

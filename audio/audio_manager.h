@@ -35,7 +35,7 @@ class AudioManager : public Component {
  private:
   // The first entry of that name, or null after logging the missing name.
   Sound* Find(ClipNames name);
-  EventToken scoreToken_;
+  EventToken scoreToken_, rewardToken_;
 };
 
 }  // namespace sb

@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "scene/main_scene.h"
+#include "sdk/services/local_services.h"
 
 namespace sb {
 
@@ -13,13 +14,19 @@ GameSession::GameSession(const SessionConfig& config) : loop_(scene_) {
   Time::SetWallClockStart(config.wallClockStart.value_or(std::time(nullptr)));
   Random::InitState(config.seed.value_or(static_cast<int32_t>(std::time(nullptr))));
   Input::Clear();
+  services_ = std::make_unique<LocalServices>(LocalServicesOptions{DataFolders::Data(), config.openSharedFolder});
   LoadMainScene(scene_);
 }
 
-GameSession::~GameSession() { PlayerPrefs::Close(); }
+GameSession::~GameSession() {
+  scene_.Close();  // components first: they hold on to the services
+  services_.reset();
+  PlayerPrefs::Close();
+}
 
 void GameSession::Frame(float dt, const InputFrame& input, const std::function<void()>& draw) {
   loop_.Frame(dt, input, draw);
+  services_->Frame(Time::WallClockSeconds());
 }
 
 Vec2 ScreenPointOf(const GameObject& uiObject) {

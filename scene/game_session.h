@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "engine/game_loop.h"
@@ -12,11 +13,15 @@
 
 namespace sb {
 
+class LocalServices;
+
 struct SessionConfig {
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::filesystem::path> cacheDir;
   std::optional<int32_t> seed;
   std::optional<std::time_t> wallClockStart;
+  // Open the pictures folder after a share (interactive play only).
+  bool openSharedFolder = false;
 };
 
 class GameSession {
@@ -30,6 +35,7 @@ class GameSession {
   GameLoop& loop() { return loop_; }
 
  private:
+  std::unique_ptr<LocalServices> services_;  // before the scene: it outlives every component
   Scene scene_;
   GameLoop loop_;
 };

@@ -7,6 +7,8 @@
 #include "gameplay/player_script.h"
 #include "gameplay/tile_manager.h"
 #include "progress/player_data.h"
+#include "ui/ui_manger.h"
+#include "scene/services_layout.h"
 #include "scene/tile_templates.h"
 #include "scene/tutorial_layout.h"
 #include "scene/ui_layout.h"
@@ -91,7 +93,8 @@ void BuildMainScene(Scene& s) {
   BuildPath(s, tileMaterial);
   s.CreateObject("DiamondSystem")->AddComponent<DiamondSystem>();
   BuildAudio(s);
-  BuildUserInterface(s);
+  UiManger* ui = BuildUserInterface(s);
+  BuildServices(s, ui->mainMenuPanel->transform.parent(), ui);
 }
 
 void LoadMainScene(Scene& s) {

@@ -1,20 +1,42 @@
 #include "services/google_auth.h"
 
-#include <string>
-
-#include "engine/log.h"
+#include "platform/game_services.h"
+#include "services/gpgs_ids.h"
 
 namespace sb {
 
-namespace {
-int g_posts = 0;
+void GoogleAuth::OnEnable() {
+  leaderboardButton->onClick.AddListener([this] { ShowScoreLeaderboard(); });
+}
+
+void GoogleAuth::OnDisable() { leaderboardButton->onClick.RemoveAllListeners(); }
+
+void GoogleAuth::Start() {
+  GameServices& services = InstalledGameServices::Get();
+  GameServicesConfig config;
+  config.debugLogging = true;
+  services.InitializeInstance(config);
+  services.Activate();
+  if (services.IsAuthenticated())
+    leaderboardButton->gameObject().SetActive(true);
+  else
+    SignIn();
+}
+
+void GoogleAuth::SignIn() {
+  Ref<GoogleAuth> self(this);
+  InstalledGameServices::Get().Authenticate([self](bool isSuccess) {
+    if (isSuccess && self) self->leaderboardButton->gameObject().SetActive(true);
+  });
 }
 
 void GoogleAuth::PostScoreToLeaderboard(int score) {
-  ++g_posts;
-  Log::Info("Leaderboard: score " + std::to_string(score) + " posted");
+  InstalledGameServices::Get().ReportScore(static_cast<int64_t>(score), GPGSIds::leaderboard_score(), [](bool) {});
 }
 
-int GoogleAuth::postedScores() { return g_posts; }
+void GoogleAuth::ShowScoreLeaderboard() {
+  Log::Info("Show Leaderboard");
+  InstalledGameServices::Get().ShowLeaderboardUI(GPGSIds::leaderboard_score());
+}
 
 }  // namespace sb

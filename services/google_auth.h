@@ -1,12 +1,23 @@
 #pragma once
-// The leaderboard's sign-in and score posts. Until the leaderboard service lands, a score post
-// is only logged.
+// Connects the game to the game-services backend: activates it on the first frame, signs the
+// player in, posts each run's score and opens the leaderboard from its button, which shows
+// only once the player is signed in.
+#include "platform/engine.h"
+
 namespace sb {
 
-class GoogleAuth {
+class GoogleAuth : public Component {
  public:
+  Button* leaderboardButton = nullptr;
+
+  void SignIn();
   static void PostScoreToLeaderboard(int score);
-  static int postedScores();
+  void ShowScoreLeaderboard();
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
 };
 
 }  // namespace sb

@@ -9,7 +9,7 @@
 #include "gameplay/tile_manager.h"
 #include "platform/engine.h"
 #include "progress/player_data.h"
-#include "services/google_auth.h"
+#include "sdk/services/fake_game_services.h"
 #include "tests/support/game_fixture.h"
 #include "ui/ui_manger.h"
 
@@ -213,7 +213,9 @@ TEST_F(EndOfRunTest, OncePerRunActionsHappenOnceWhenTheExitCheckFailsAgain) {
   PressPlay();
   Tap();
   Player()->diamondNum = 6;
-  int posts = GoogleAuth::postedScores(), vibrations = Device::VibrationCount();
+  FakeGameServices leaderboard;
+  ScopedInstall<InstalledGameServices, FakeGameServices> installed(leaderboard);
+  int vibrations = Device::VibrationCount();
   ASSERT_TRUE(RunUntilDead(600));
   EXPECT_NE(TempFolder::ReadText(SaveFile()).find("\"diamonds\": 306"), std::string::npos);
   std::filesystem::remove(SaveFile());
@@ -228,7 +230,7 @@ TEST_F(EndOfRunTest, OncePerRunActionsHappenOnceWhenTheExitCheckFailsAgain) {
   }
   RunFrames(5);
   EXPECT_EQ(Player()->flag, 3) << "the exit check should have failed three times";
-  EXPECT_EQ(GoogleAuth::postedScores(), posts + 1);
+  EXPECT_EQ(leaderboard.reports.size(), 1u);
   EXPECT_EQ(Device::VibrationCount(), vibrations + 1);
   EXPECT_EQ(Progress()->Data().diamonds, 306u);
   EXPECT_FALSE(std::filesystem::exists(SaveFile())) << "saved again";

@@ -1,0 +1,91 @@
+#include "sdk/services/desktop_share_sheet.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+
+#include "engine/file_system.h"
+#include "engine/log.h"
+#include "engine/time.h"
+
+extern char** environ;
+
+namespace sb {
+
+namespace {
+
+constexpr const char* kSubfolder = "Switchback";
+
+std::filesystem::path Home() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? std::filesystem::path(home) : std::filesystem::path(".");
+}
+
+// The value of XDG_PICTURES_DIR in user-dirs.dirs ("$HOME/..." or an absolute path), if set there.
+std::filesystem::path PicturesFromUserDirs() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path dirs = (config && *config ? std::filesystem::path(config) : Home() / ".config") / "user-dirs.dirs";
+  std::optional<std::string> text = files::ReadAll(dirs);
+  if (!text) return {};
+  constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
+  size_t at = text->find(key);
+  if (at == std::string::npos || (at > 0 && (*text)[at - 1] != '\n')) return {};
+  size_t start = at + key.size(), end = text->find('"', start);
+  if (end == std::string::npos) return {};
+  std::string value = text->substr(start, end - start);
+  if (value.rfind("$HOME", 0) == 0) return Home() / std::filesystem::path(value.substr(5)).relative_path();
+  if (!value.empty() && value[0] == '/') return value;
+  return {};
+}
+
+// xdg-open on the folder, as its own process with an argument vector; nothing is waited for.
+void OpenInFileViewer(const std::filesystem::path& folder) {
+  std::string target = folder.string();
+  char* argv[] = {const_cast<char*>("xdg-open"), target.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return;
+  // Reaped without blocking the frame: xdg-open hands over to the viewer and exits at once.
+  waitpid(pid, nullptr, WNOHANG);
+}
+
+}  // namespace
+
+DesktopShareSheet::DesktopShareSheet(std::filesystem::path picturesFolder, Clipboard* clipboard, bool openFolder)
+    : folder_(std::move(picturesFolder)), clipboard_(clipboard), openFolder_(openFolder) {}
+
+std::filesystem::path DesktopShareSheet::DefaultPicturesFolder() {
+  std::filesystem::path pictures = PicturesFromUserDirs();
+  if (pictures.empty()) pictures = Home() / "Pictures";
+  return pictures / kSubfolder;
+}
+
+std::filesystem::path DesktopShareSheet::FreeName(const std::filesystem::path& folder, std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::filesystem::path name = folder / (std::string("switchback-") + stamp + ".png");
+  for (int n = 2; files::Exists(name); ++n) name = folder / (std::string("switchback-") + stamp + "-" + std::to_string(n) + ".png");
+  return name;
+}
+
+std::string DesktopShareSheet::Show(const ShareRequest& request) {
+  if (clipboard_) clipboard_->SetText(request.text);
+  if (request.files.empty()) return clipboard_ ? "The text and link are on the clipboard" : "";
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  std::filesystem::path target = FreeName(folder_, Time::WallClockSeconds());
+  std::filesystem::copy_file(request.files.front(), target, std::filesystem::copy_options::none, ec);
+  if (ec) {
+    Log::Error("Share: cannot copy " + request.files.front().string() + " to " + target.string() + ": " + ec.message());
+    return "The picture could not be saved";
+  }
+  Log::Info("Share: picture saved as " + target.string());
+  if (openFolder_) OpenInFileViewer(folder_);
+  return "Picture saved to " + target.string() + (clipboard_ ? "\nText and link copied" : "");
+}
+
+}  // namespace sb

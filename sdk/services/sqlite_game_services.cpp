@@ -1,0 +1,173 @@
+#include "sdk/services/sqlite_game_services.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "engine/file_system.h"
+#include "engine/log.h"
+#include "engine/time.h"
+
+namespace sb {
+
+namespace {
+
+// Each step takes the schema from the version before it to the next.
+const char* const kMigrations[] = {
+    "CREATE TABLE runs ("
+    " id INTEGER PRIMARY KEY,"
+    " leaderboard TEXT NOT NULL,"
+    " player TEXT NOT NULL,"
+    " score INTEGER NOT NULL,"
+    " time INTEGER NOT NULL);"
+    "CREATE INDEX runs_by_score ON runs (leaderboard, score DESC);",
+};
+static_assert(sizeof kMigrations / sizeof kMigrations[0] == SqliteGameServices::kSchemaVersion);
+
+// A prepared statement that finalises itself.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (db) sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  explicit operator bool() const { return stmt_ != nullptr; }
+  void Bind(int i, const std::string& text) { sqlite3_bind_text(stmt_, i, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT); }
+  void Bind(int i, int64_t value) { sqlite3_bind_int64(stmt_, i, value); }
+  int Step() { return sqlite3_step(stmt_); }
+  int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  std::string Text(int column) const {
+    const unsigned char* text = sqlite3_column_text(stmt_, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : "";
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+SqliteGameServices::SqliteGameServices(std::filesystem::path file, std::string playerName)
+    : file_(std::move(file)), player_(std::move(playerName)) {
+  if (Open()) return;
+  if (files::Exists(file_)) {
+    Log::Error("Leaderboard database " + file_.string() + " cannot be used; keeping it aside and starting a fresh one");
+    files::KeepAside(file_);
+    if (Open()) return;
+  }
+  Log::Error("Leaderboard database " + file_.string() + " cannot be created; scores are kept in memory for this launch");
+  file_ = ":memory:";
+  Open();
+}
+
+SqliteGameServices::~SqliteGameServices() { sqlite3_close(db_); }
+
+bool SqliteGameServices::Open() {
+  sqlite3_close(db_);
+  db_ = nullptr;
+  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK || !Migrate()) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool SqliteGameServices::Exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
+  Log::Error(std::string("Leaderboard database: ") + (error ? error : "error"));
+  sqlite3_free(error);
+  return false;
+}
+
+bool SqliteGameServices::Migrate() {
+  Statement version(db_, "PRAGMA user_version");
+  // A file that is not a database fails here, at its first read.
+  if (!version || version.Step() != SQLITE_ROW) return false;
+  int64_t at = version.Int(0);
+  if (at > kSchemaVersion) {
+    Log::Error("Leaderboard database " + file_.string() + " has schema " + std::to_string(at) + ", newer than this game's " +
+               std::to_string(kSchemaVersion));
+    return false;
+  }
+  for (int64_t step = at; step < kSchemaVersion; ++step) {
+    std::string sql = std::string("BEGIN;") + kMigrations[step] + "PRAGMA user_version = " + std::to_string(step + 1) + ";COMMIT;";
+    if (!Exec(sql.c_str())) {
+      Exec("ROLLBACK;");
+      return false;
+    }
+  }
+  return true;
+}
+
+void SqliteGameServices::InitializeInstance(const GameServicesConfig& config) { debugLogging_ = config.debugLogging; }
+
+std::string SqliteGameServices::LocalPlayerName() {
+  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_name && *entry->pw_name) return entry->pw_name;
+  if (const char* user = std::getenv("USER"); user && *user) return user;
+  return "player";
+}
+
+void SqliteGameServices::Authenticate(ResultCallback callback) {
+  authenticated_ = !player_.empty();
+  if (debugLogging_) Log::Info("Game services: " + (authenticated_ ? "signed in as " + player_ : std::string("no local player")));
+  callback(authenticated_);
+}
+
+void SqliteGameServices::ReportScore(int64_t score, const std::string& leaderboardId, ResultCallback callback) {
+  bool ok = Exec("BEGIN;");
+  if (ok) {
+    Statement insert(db_, "INSERT INTO runs (leaderboard, player, score, time) VALUES (?1, ?2, ?3, ?4)");
+    insert.Bind(1, leaderboardId);
+    insert.Bind(2, player_);
+    insert.Bind(3, score);
+    insert.Bind(4, static_cast<int64_t>(Time::WallClockSeconds()));
+    ok = insert && insert.Step() == SQLITE_DONE;
+  }
+  ok = ok && Exec("COMMIT;");
+  if (!ok) {
+    Log::Error("Leaderboard: the score " + std::to_string(score) + " could not be stored");
+    if (db_) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+  } else if (debugLogging_) {
+    Log::Info("Game services: score " + std::to_string(score) + " reported to " + leaderboardId);
+  }
+  callback(ok);
+}
+
+LeaderboardPage SqliteGameServices::LoadPage(const std::string& leaderboardId, int count) {
+  LeaderboardPage page;
+  page.leaderboardId = leaderboardId;
+  Statement top(db_, "SELECT player, score, time FROM runs WHERE leaderboard = ?1 ORDER BY score DESC, time ASC, id ASC LIMIT ?2");
+  if (!top) {
+    page.error = "The leaderboard cannot be read";
+    return page;
+  }
+  top.Bind(1, leaderboardId);
+  top.Bind(2, static_cast<int64_t>(count));
+  while (top.Step() == SQLITE_ROW)
+    page.top.push_back({static_cast<int>(page.top.size()) + 1, top.Text(0), top.Int(1), top.Int(2)});
+  Statement best(db_, "SELECT score, time FROM runs WHERE leaderboard = ?1 AND player = ?2 ORDER BY score DESC, time ASC LIMIT 1");
+  best.Bind(1, leaderboardId);
+  best.Bind(2, player_);
+  if (best && best.Step() == SQLITE_ROW) {
+    LeaderboardEntry entry{0, player_, best.Int(0), best.Int(1)};
+    Statement above(db_, "SELECT COUNT(*) FROM runs WHERE leaderboard = ?1 AND score > ?2");
+    above.Bind(1, leaderboardId);
+    above.Bind(2, entry.score);
+    if (above && above.Step() == SQLITE_ROW) entry.rank = static_cast<int>(above.Int(0)) + 1;
+    page.playerBest = entry;
+  }
+  return page;
+}
+
+void SqliteGameServices::ShowLeaderboardUI(const std::string& leaderboardId) {
+  if (LeaderboardScreenHost* host = screenHost()) host->Present(LoadPage(leaderboardId, 10));
+}
+
+}  // namespace sb

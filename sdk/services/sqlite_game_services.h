@@ -1,0 +1,51 @@
+#pragma once
+// Game services on this machine: the local desktop user signs in, each score report is a row of
+// a SQLite table of runs (player, score, time) in the data folder, and the leaderboard page is the
+// ten best runs with the player's best and its rank.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/game_services.h"
+
+struct sqlite3;
+
+namespace sb {
+
+class SqliteGameServices final : public GameServices {
+ public:
+  static constexpr const char* kFileName = "leaderboard.sqlite";
+  static constexpr int kSchemaVersion = 1;
+
+  // An unusable database file is logged, kept aside and replaced by a fresh one; if even that
+  // fails the scores live in memory for this launch.
+  SqliteGameServices(std::filesystem::path file, std::string playerName);
+  ~SqliteGameServices() override;
+  SqliteGameServices(const SqliteGameServices&) = delete;
+
+  void InitializeInstance(const GameServicesConfig& config) override;
+  void Activate() override { active_ = true; }
+  bool IsAuthenticated() const override { return authenticated_; }
+  void Authenticate(ResultCallback callback) override;
+  void ReportScore(int64_t score, const std::string& leaderboardId, ResultCallback callback) override;
+  void ShowLeaderboardUI(const std::string& leaderboardId) override;
+
+  LeaderboardPage LoadPage(const std::string& leaderboardId, int count);
+  const std::string& playerName() const { return player_; }
+
+  // The desktop user's login name (passwd entry, else $USER), or "player".
+  static std::string LocalPlayerName();
+
+ private:
+  bool Open();
+  bool Migrate();
+  bool Exec(const char* sql);
+  std::filesystem::path file_;
+  std::string player_;
+  sqlite3* db_ = nullptr;
+  bool active_ = false;
+  bool authenticated_ = false;
+  bool debugLogging_ = false;
+};
+
+}  // namespace sb

@@ -1,0 +1,53 @@
+#pragma once
+// The daily reward calendar: one reward a day along a streak kept in the preference store.
+// 24 hours after a claim the next day is due; 48 hours after it the streak starts over, as it
+// does after the last day of the list. A claim credits the diamonds and saves.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "progress/player_data.h"
+#include "services/daily_rewards_core.h"
+#include "services/reward.h"
+
+namespace sb {
+
+class DailyRewards : public DailyRewardsCore<DailyRewards> {
+ public:
+  static constexpr const char* kObjectName = "DailyRewards";
+
+  std::vector<Reward> rewards;
+  LocalDateTime lastRewardTime = LocalDateTime::MinValue();
+  int32_t availableReward = 0;
+  int32_t lastReward = 0;
+  bool keepOpen = true;
+  Event<int> onClaimPrize;
+  static constexpr const char* LAST_REWARD_TIME = "LastRewardTime";
+  static constexpr const char* LAST_REWARD = "LastReward";
+  static constexpr const char* DEBUG_TIME = "DebugTime";
+  static constexpr const char* FMT = "O";
+  TimeSpan debugTime;
+  Ref<PlayerData> playerData;
+
+  void InitializeTimer();
+  void LoadDebugTime();
+  void CheckRewards();
+  void ClaimPrize();
+  TimeSpan GetTimeDifference() const;
+  Reward GetReward(int day) const;
+  void Reset();
+  const char* GetLastRewardKey() const { return LAST_REWARD; }
+  const char* GetLastRewardTimeKey() const { return LAST_REWARD_TIME; }
+  const char* GetDebugTimeKey() const { return DEBUG_TIME; }
+
+ protected:
+  void Start() override;
+  void OnApplicationPause(bool paused) override;
+
+ private:
+  // The progress store of the scene loaded now: the one found first may belong to an earlier load.
+  PlayerData* LiveProgressStore();
+  static constexpr TimeSpan kDay = TimeSpan::FromHours(24);
+};
+
+}  // namespace sb

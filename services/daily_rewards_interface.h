@@ -1,0 +1,64 @@
+#pragma once
+// The daily reward window: a cell per day coloured by state, the claim button while a reward is
+// due, the countdown to the next one otherwise, and a panel announcing what a claim gave. It sits
+// on the calendar's object and drives the calendar's clock every frame.
+#include <vector>
+
+#include "platform/engine.h"
+#include "services/daily_reward_ui.h"
+
+namespace sb {
+
+class DailyRewards;
+
+class DailyRewardsInterface : public Component {
+ public:
+  Canvas* canvas = nullptr;
+  Template dailyRewardTemplate;
+  bool isDebug = false;
+  GameObject* panelDebug = nullptr;
+  Button* buttonAdvanceDay = nullptr;
+  Button* buttonAdvanceHour = nullptr;
+  Button* buttonReset = nullptr;
+  Button* buttonReloadScene = nullptr;
+  GameObject* panelReward = nullptr;
+  Text* textReward = nullptr;
+  Button* buttonCloseReward = nullptr;
+  Image* imageReward = nullptr;
+  Button* buttonClaim = nullptr;
+  Button* buttonClose = nullptr;
+  Button* buttonCloseWindow = nullptr;
+  Text* textTimeDue = nullptr;
+  GridLayoutGroup* dailyRewardsGroup = nullptr;
+  ScrollRect* scrollRect = nullptr;
+  bool readyToClaim = false;
+  std::vector<DailyRewardUI*> dailyRewardsUI;
+  DailyRewards* dailyRewards = nullptr;
+
+  void InitializeDailyRewardsUI();
+  void UpdateUI();
+  void SnapToReward();
+  void CheckTimeDifference();
+  void OnClaimPrize(int day);
+  void OnInitialize(bool error, const std::string& errorMessage);
+  // Opens the window from a menu button, refreshed; other menu buttons close it.
+  void Open();
+  void Close() { window().SetActive(false); }
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  void AddListeners();
+  // The menus' balance labels, once a claim has credited the diamonds.
+  static void ShowBalance();
+  GameObject& window() const { return canvas->gameObject(); }
+  EventToken claimToken_, initializeToken_;
+  Ref<DailyRewards> calendar_;
+};
+
+}  // namespace sb
