@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/catalogue_command.h"
+#include "app/services_command.h"
 #include "app/window_command.h"
 #include "sim/simulator.h"
 
@@ -17,6 +18,8 @@ void PrintHelp() {
       "                  [--data-dir DIR]\n"
       "                                       run N frames (1/60 s each) and save the last as a PNG\n"
       "       switchback sim [options]        run headless, print a JSON summary\n"
+      "       switchback analytics [--data-dir DIR]      counts of the analytics events recorded\n"
+      "       switchback notifications [--data-dir DIR]  the pending reminder notifications\n"
       "\n"
       "Simulator options:\n"
       "  --seed N          random seed before the scene wakes\n"
@@ -59,6 +62,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!args.empty() && args[0] == "sim") return RunSim({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "analytics") return sb::RunAnalyticsCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "notifications") return sb::RunNotificationsCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "catalogue") return sb::RunCatalogueCommand({args.begin() + 1, args.end()});
   return sb::RunWindowCommand(args);
 }

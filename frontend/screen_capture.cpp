@@ -47,12 +47,20 @@ bool ScreenCapture::ReadPixels(int width, int height, std::vector<uint8_t>& rgba
 }
 
 bool ScreenCapture::WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-  if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
+  return WritePixels(path, width, height, 4, rgba);
+}
+
+bool ScreenCapture::WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+  return WritePixels(path, width, height, 3, rgb);
+}
+
+bool ScreenCapture::WritePixels(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels) {
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height * channels) {
     Log::Error("Cannot write " + path + ": the pixels do not match the size");
     return false;
   }
   std::string png;
-  if (!stbi_write_png_to_func(AppendBytes, &png, width, height, 4, rgba.data(), width * 4) || png.empty()) {
+  if (!stbi_write_png_to_func(AppendBytes, &png, width, height, channels, pixels.data(), width * channels) || png.empty()) {
     Log::Error("Cannot encode the PNG for " + path);
     return false;
   }

@@ -9,10 +9,13 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "frontend/game_window.h"
+#include "frontend/gl_screen_grabber.h"
+#include "frontend/glfw_clipboard.h"
 #include "frontend/openal_audio.h"
 #include "frontend/renderer.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/screen_capture.h"
+#include "platform/share_sheet.h"
 #include "sim/simulator.h"
 
 namespace sb {
@@ -61,7 +64,9 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
 int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
   int width = 0, height = 0;
   SyncScreen(window, width, height);
-  GameSession session(options.session);
+  SessionConfig config = options.session;
+  config.openSharedFolder = true;
+  GameSession session(config);
   SceneRenderer sceneRenderer(renderer);
   double last = GameWindow::Now();
   while (!window.ShouldClose()) {
@@ -103,6 +108,10 @@ int RunWindowApp(const WindowAppOptions& options) {
   std::unique_ptr<OpenAlAudio> audio =
       std::make_unique<OpenAlAudio>(options.screenshot ? OpenAlAudio::Device::None : OpenAlAudio::Device::Default);
   Audio::SetBackend(audio.get());
+  GlfwClipboard clipboard;
+  GlScreenGrabber grabber;
+  ScopedInstall<InstalledClipboard, GlfwClipboard> clipboardInstalled(clipboard);
+  ScopedInstall<InstalledScreenGrabber, GlScreenGrabber> grabberInstalled(grabber);
   int status = options.screenshot ? Screenshot(options, window, renderer) : Play(options, window, renderer);
   Audio::SetBackend(nullptr);
   return status;

@@ -31,9 +31,8 @@ void GameSession::Frame(float dt, const InputFrame& input, const std::function<v
 
 Vec2 ScreenPointOf(const GameObject& uiObject) {
   auto* rect = uiObject.GetComponent<RectTransform>();
-  const Transform* t = &uiObject.transform;
-  while (t->parent()) t = t->parent();
-  auto* canvas = t->gameObject().GetComponent<Canvas>();
+  // The canvas nearest above: a canvas may hang below an object that is not interface.
+  auto* canvas = uiObject.GetComponentInParent<Canvas>();
   if (!rect || !canvas) return {};
   Rect r = rect->CanvasRect();
   return canvas->CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2});
