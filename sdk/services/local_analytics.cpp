@@ -46,6 +46,8 @@ void LocalAnalytics::LogEvent(std::string_view name, const std::vector<Analytics
 }
 
 void LocalAnalytics::Append(const std::string& line) {
+  std::error_code ec;
+  std::filesystem::create_directories(file_.parent_path(), ec);  // an event may come before the check made it
   std::ofstream out(file_, std::ios::app);
   out << line << '\n';
   out.flush();
