@@ -168,8 +168,12 @@ void DailyRewardsInterface::ShowBalance() {
   UiManger* ui = UiManger::Instance();
   if (!store || !ui) return;
   std::string balance = std::to_string(store->Data().diamonds);
-  ui->UpdateMainMenuCash(balance);
-  if (ui->diamondScoreText) ui->diamondScoreText->text = "Diamonds : " + balance;
+  ui->UpdateCash(balance);
+  // One balance line in the menu: the one it shows already, else the spare one.
+  if (ui->diamondScoreText && ui->diamondScoreText->gameObject().activeSelf())
+    ui->diamondScoreText->text = "Diamonds : " + balance;
+  else
+    ui->UpdateMainMenuCash(balance);
 }
 
 }  // namespace sb

@@ -100,6 +100,7 @@ TEST_F(DailyRewardsTest, FirstLaunchClaimCreditsSavesAndAnnounces) {
   EXPECT_EQ(Window()->textReward->text, "You got 10 Diamonds!");
   EXPECT_TRUE(Window()->panelReward->activeSelf());
   EXPECT_EQ(Ui()->mainMenuDiamond->text, "Diamonds : 10");
+  EXPECT_EQ(Ui()->HighLabel->text, "10");
   EXPECT_TRUE(Window()->buttonClose->gameObject().activeSelf());
   EXPECT_FALSE(Window()->buttonClaim->gameObject().activeSelf());
   RunFrame();

@@ -1,0 +1,175 @@
+// The engagement screens in a real (hidden) window with the local backends: claiming the daily
+// reward raises the balance on screen, the leaderboard lists two runs, and a share leaves the
+// picture in the pictures folder and the text on the clipboard.
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "frontend/gl_screen_grabber.h"
+#include "frontend/glfw_clipboard.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/screen_capture.h"
+#include "gameplay/player_script.h"
+#include "progress/player_data.h"
+#include "scene/game_session.h"
+#include "services/daily_rewards.h"
+#include "services/daily_rewards_interface.h"
+#include "services/leaderboard_screen.h"
+#include "services/native_android_screenshot_sharing.h"
+#include "sim/sim_options.h"
+#include "tests/frontend/window_fixture.h"
+#include "ui/ui_manger.h"
+
+namespace sb {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowServicesTest : public test::WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const char* home = std::getenv("HOME");
+    oldHome = home ? home : "";
+    setenv("HOME", folder.c_str(), 1);  // the pictures folder goes under it
+    std::ofstream(folder / "prefs.json") << R"({"ints": {"HighestScore": 3}})";
+    SessionConfig config;
+    config.dataDir = folder / "data";
+    config.cacheDir = folder / "cache";
+    config.seed = 5;
+    config.wallClockStart = *ParseLocalClock("2026-12-23T10:00:00");
+    fs::create_directories(*config.dataDir);
+    fs::copy_file(folder / "prefs.json", *config.dataDir / "prefs.json");
+    session = std::make_unique<GameSession>(config);
+    sceneRenderer = std::make_unique<SceneRenderer>(renderer);
+  }
+  void TearDown() override {
+    session.reset();
+    if (!oldHome.empty()) setenv("HOME", oldHome.c_str(), 1);
+    WindowFixture::TearDown();
+  }
+
+  void Frame(const InputFrame& input = {}) {
+    session->Frame(1.0f / 60, input, [&] {
+      sceneRenderer->Draw(session->scene(), width, height);
+      ScreenCapture::ReadPixels(width, height, pixels);
+    });
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  void Click(Button* b) {
+    Vec2 at = ScreenPointOf(b->gameObject());
+    Frame(InputFrame::PressAt(at));
+    Frame(InputFrame::ReleaseAt(at));
+  }
+  void Shot(const char* name) const { ScreenCapture::WritePng((fs::temp_directory_path() / name).string(), width, height, pixels); }
+  // Dark (text) pixels in a band round the middle of a label on screen.
+  int InkIn(const Text* label) const {
+    Vec2 centre = ScreenPointOf(label->gameObject());
+    int ink = 0;
+    for (int y = int(centre.y) - 12; y <= int(centre.y) + 12; ++y)
+      for (int x = std::max(0, int(centre.x) - 120); x < std::min(width, int(centre.x) + 120); ++x) {
+        const uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
+        ink += p[0] + p[1] + p[2] < 400;
+      }
+    return ink;
+  }
+  // A run that scores `score` and ends, then the retry.
+  void PlayRun(int score) {
+    Click(UiManger::Instance()->playButton);
+    Frame(InputFrame{.keyTap = true});
+    PlayerScript::Instance()->ScoreNum = score;
+    for (int i = 0; i < 600 && !PlayerScript::Instance()->isDead; ++i) Frame();
+    ASSERT_TRUE(PlayerScript::Instance()->isDead);
+    Frames(30);
+    Click(UiManger::Instance()->retryButton);
+    Frames(3);
+  }
+  static DailyRewardsInterface* Daily() { return DailyRewards::instance()->GetComponent<DailyRewardsInterface>(); }
+
+  GlfwClipboard clipboard;
+  GlScreenGrabber grabber;
+  ScopedInstall<InstalledClipboard, GlfwClipboard> clipboardInstalled{clipboard};
+  ScopedInstall<InstalledScreenGrabber, GlScreenGrabber> grabberInstalled{grabber};
+  std::string oldHome;
+  std::unique_ptr<GameSession> session;
+  std::unique_ptr<SceneRenderer> sceneRenderer;
+  std::vector<uint8_t> pixels;
+};
+
+TEST_F(WindowServicesTest, ClaimingTheDailyRewardRaisesTheBalanceOnScreen) {
+  Frames(3);
+  ASSERT_TRUE(Daily()->canvas->gameObject().activeSelf()) << "a first launch has day 1 due";
+  Shot("sb_window_daily_open.png");
+  Text* balance = UiManger::Instance()->diamondScoreText;
+  EXPECT_EQ(balance->text, "Diamonds : 0");
+  Click(Daily()->buttonClaim);
+  Frames(3);
+  Shot("sb_window_daily_claimed.png");
+  EXPECT_EQ(Daily()->textReward->text, "You got 10 Diamonds!");
+  EXPECT_GT(InkIn(Daily()->textReward), 50) << "the claimed reward is drawn";
+  Click(Daily()->buttonCloseReward);
+  Frames(3);
+  Shot("sb_window_daily_countdown.png");
+  EXPECT_EQ(Daily()->textTimeDue->text.rfind("Come back in 23:59:5", 0), 0u) << Daily()->textTimeDue->text;
+  Click(Daily()->buttonClose);
+  Frames(3);
+  Shot("sb_window_daily_closed.png");
+  EXPECT_EQ(balance->text, "Diamonds : 10");
+  EXPECT_EQ(UiManger::Instance()->mainMenuDiamond->text, "") << "one balance line";
+  EXPECT_EQ(UiManger::Instance()->HighLabel->text, "10");
+  EXPECT_EQ(PlayerData::Instance()->Data().diamonds, 10u);
+  EXPECT_GT(InkIn(balance), 50) << "the balance label is drawn, no longer covered";
+}
+
+TEST_F(WindowServicesTest, TheLeaderboardListsBothRuns) {
+  Frames(3);
+  Click(Daily()->buttonCloseWindow);
+  PlayRun(7);
+  PlayRun(3);
+  Button* open = session->scene().FindObjectByName("LeaderboardButton")->GetComponent<Button>();
+  ASSERT_TRUE(open->gameObject().activeInHierarchy()) << "signed in as the desktop user";
+  Click(open);
+  Frames(3);
+  Shot("sb_window_leaderboard.png");
+  auto* screen = session->scene().FindObjectOfType<LeaderboardScreen>();
+  ASSERT_TRUE(screen->panel->activeSelf());
+  EXPECT_EQ(screen->rows[0].score->text, "7");
+  EXPECT_EQ(screen->rows[1].score->text, "3");
+  EXPECT_EQ(screen->rows[2].score->text, "");
+  EXPECT_EQ(screen->playerBestText->text, "Your best: 7   Rank: 1");
+  EXPECT_GT(InkIn(screen->rows[0].player), 30);
+  EXPECT_GT(InkIn(screen->rows[1].player), 30);
+  EXPECT_EQ(InkIn(screen->rows[2].player), 0);
+}
+
+TEST_F(WindowServicesTest, SharingLeavesThePictureInThePicturesFolder) {
+  Frames(3);
+  auto* sharing = session->scene().FindObjectOfType<NativeAndroidScreenshotSharing>();
+  Click(sharing->button);
+  Frames(2);
+  Shot("sb_window_shared.png");
+  fs::path cached = folder / "cache" / "shared img.png";
+  ASSERT_TRUE(fs::exists(cached));
+  std::vector<fs::path> pictures;
+  for (const auto& e : fs::directory_iterator(folder / "Pictures" / "Switchback")) pictures.push_back(e.path());
+  ASSERT_EQ(pictures.size(), 1u);
+  std::ifstream png(pictures[0], std::ios::binary);
+  std::string header(24, '\0');
+  png.read(header.data(), 24);
+  auto word = [&](size_t i) { return (uint8_t(header[i]) << 24) | (uint8_t(header[i + 1]) << 16) | (uint8_t(header[i + 2]) << 8) | uint8_t(header[i + 3]); };
+  EXPECT_EQ(word(16), uint32_t(width));
+  EXPECT_EQ(word(20), uint32_t(height));
+  const char* text = glfwGetClipboardString(nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text), sharing->ShareText());
+  EXPECT_NE(UiManger::Instance()->erroText->text.find(pictures[0].string()), std::string::npos) << "the banner says where";
+}
+
+}  // namespace
+}  // namespace sb
