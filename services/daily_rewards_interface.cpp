@@ -1,6 +1,7 @@
 #include "services/daily_rewards_interface.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "progress/player_data.h"
 #include "services/daily_rewards.h"
@@ -132,7 +133,10 @@ void DailyRewardsInterface::CheckTimeDifference() {
     UpdateUI();
     SnapToReward();
   } else {
-    textTimeDue->text = "Come back in " + DailyRewards::GetFormattedTime(difference) + " for your next reward";
+    // Rewritten every frame: formatted on the stack and assigned, so the label's buffer is reused.
+    char caption[96];
+    std::snprintf(caption, sizeof caption, "Come back in %s for your next reward", DailyRewards::GetFormattedTime(difference).c_str());
+    textTimeDue->text.assign(caption);
   }
 }
 

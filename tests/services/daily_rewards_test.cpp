@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "audio/audio_manager.h"
 #include "progress/player_data.h"
 #include "services/daily_rewards.h"
 #include "services/daily_rewards_interface.h"
@@ -109,6 +110,19 @@ TEST_F(DailyRewardsTest, FirstLaunchClaimCreditsSavesAndAnnounces) {
   Calendar()->ClaimPrize();
   EXPECT_TRUE(log.Has(LogLevel::Error, {"Error! The player is trying to claim the same reward twice."}));
   EXPECT_EQ(Progress()->Data().diamonds, 10u);
+}
+
+TEST_F(DailyRewardsTest, AClaimPlaysTheDiamondSound) {
+  RunFrames(2);
+  auto* audio = Scene::Current().FindObjectOfType<AudioManager>();
+  AudioSource* diamond = nullptr;
+  for (Sound& sound : audio->sounds)
+    if (sound.clipName == ClipNames::Diamond) diamond = sound.audioSource;
+  ASSERT_NE(diamond, nullptr);
+  EXPECT_FALSE(diamond->isPlaying());
+  ClickButton(Window()->buttonClaim);
+  EXPECT_TRUE(diamond->isPlaying());
+  EXPECT_FALSE(log.Has(LogLevel::Warning, {"RewardCollected"}));
 }
 
 TEST_F(DailyRewardsTest, AZeroRewardIsShownByItsUnitAlone) {
