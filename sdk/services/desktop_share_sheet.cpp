@@ -42,19 +42,25 @@ std::filesystem::path PicturesFromUserDirs() {
 }
 
 // xdg-open on the folder, as its own process with an argument vector; nothing is waited for.
-void OpenInFileViewer(const std::filesystem::path& folder) {
+pid_t OpenInFileViewer(const std::filesystem::path& folder) {
   std::string target = folder.string();
   char* argv[] = {const_cast<char*>("xdg-open"), target.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return;
-  // Reaped without blocking the frame: xdg-open hands over to the viewer and exits at once.
-  waitpid(pid, nullptr, WNOHANG);
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return 0;
+  return pid;
+}
+
+// Reaps the launchers that have finished, without blocking the frame.
+void ReapFinished(std::vector<int>& pids) {
+  std::erase_if(pids, [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
 }  // namespace
 
 DesktopShareSheet::DesktopShareSheet(std::filesystem::path picturesFolder, Clipboard* clipboard, bool openFolder)
     : folder_(std::move(picturesFolder)), clipboard_(clipboard), openFolder_(openFolder) {}
+
+DesktopShareSheet::~DesktopShareSheet() { ReapFinished(openers_); }
 
 std::filesystem::path DesktopShareSheet::DefaultPicturesFolder() {
   std::filesystem::path pictures = PicturesFromUserDirs();
@@ -84,7 +90,9 @@ std::string DesktopShareSheet::Show(const ShareRequest& request) {
     return "The picture could not be saved";
   }
   Log::Info("Share: picture saved as " + target.string());
-  if (openFolder_) OpenInFileViewer(folder_);
+  ReapFinished(openers_);
+  if (openFolder_)
+    if (pid_t pid = OpenInFileViewer(folder_)) openers_.push_back(pid);
   return "Picture saved to " + target.string() + (clipboard_ ? "\nText and link copied" : "");
 }
 

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/share_sheet.h"
 
@@ -14,6 +15,8 @@ class DesktopShareSheet final : public ShareSheet {
  public:
   // The clipboard may be null (no window); openFolder starts xdg-open on the folder after a share.
   DesktopShareSheet(std::filesystem::path picturesFolder, Clipboard* clipboard, bool openFolder);
+  ~DesktopShareSheet() override;
+  DesktopShareSheet(const DesktopShareSheet&) = delete;
 
   std::string Show(const ShareRequest& request) override;
 
@@ -26,6 +29,7 @@ class DesktopShareSheet final : public ShareSheet {
   std::filesystem::path folder_;
   Clipboard* clipboard_;
   bool openFolder_;
+  std::vector<int> openers_;  // file viewer launchers not yet reaped
 };
 
 }  // namespace sb

@@ -63,8 +63,12 @@ void LocalNotificationStore::DeliverDue(std::time_t now) {
 }
 
 bool LocalNotificationStore::ListPending(const std::filesystem::path& path, std::string& out) {
+  // Only reads: a bad file is left where it is for the game to keep aside at its next launch.
   File file;
-  if (ReadJsonFile(path, file) == JsonFileStatus::KeptAside) return false;
+  if (files::Exists(path)) {
+    std::optional<std::string> text = files::ReadAll(path);
+    if (!text || FromJson(*text, file) != JsonReadStatus::Ok) return false;
+  }
   std::vector<Pending> pending = file.pending;
   std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.fireTime < b.fireTime; });
   out.clear();

@@ -76,6 +76,9 @@ TEST_F(LocalNotificationsTest, WithoutADesktopServiceTheNotificationGoesToTheLog
 TEST_F(LocalNotificationsTest, ABadFileIsKeptAsideAndTheStoreStartsEmpty) {
   for (const char* bad : {"{not json", R"({"pending": [{"id": "one"}]})", R"({"channels": 7})"}) {
     test::TempFolder::WriteText(File(), bad);
+    std::string listed;
+    EXPECT_FALSE(LocalNotificationStore::ListPending(File(), listed)) << bad;
+    ASSERT_TRUE(std::filesystem::exists(File())) << "listing leaves the file to the game: " << bad;
     LocalNotificationStore store(File(), &notifier);
     EXPECT_TRUE(store.contents().pending.empty()) << bad;
     EXPECT_TRUE(log.Has(LogLevel::Error, {"notifications.json"})) << bad;

@@ -170,6 +170,20 @@ TEST_F(DailyRewardsTest, DebugOffsetIsSavedByAClaimAndLoadedAtTheNextLaunch) {
   EXPECT_EQ(Calendar()->availableReward, 0);
 }
 
+TEST_F(DailyRewardsTest, TheClockCountsWholeMillisecondsAndIsSetRightOnResume) {
+  dt = 1.0f / 60;
+  RunFrames(61);
+  LocalDateTime start = LocalDateTime::FromUnixSeconds(wallClock);
+  // Set on the first frame and ticked by every frame from it, each 16.67 ms counted as 17 ms.
+  EXPECT_EQ((Calendar()->now - start).ticks, 61 * TimeSpan::FromMilliseconds(17).ticks);
+  WriteStreak(TimeSpan::FromHours(30), 1);
+  PlayerPrefs::Open(PrefsFile());
+  Session().loop().SetPaused(true);
+  EXPECT_EQ(Calendar()->availableReward, 2) << "the streak is checked again on pause";
+  Session().loop().SetPaused(false);
+  EXPECT_EQ(Calendar()->now, LocalDateTime::FromUnixSeconds(Time::WallClockSeconds()));
+}
+
 TEST_F(DailyRewardsTest, AdvanceDayButtonMakesTheNextDayDue) {
   WriteStreak(TimeSpan::FromHours(2), 1);
   RunFrames(2);
