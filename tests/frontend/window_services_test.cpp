@@ -20,7 +20,7 @@
 #include "services/leaderboard_screen.h"
 #include "services/native_android_screenshot_sharing.h"
 #include "sim/sim_options.h"
-#include "tests/frontend/window_fixture.h"
+#include "tests/frontend/game_window_fixture.h"
 #include "ui/ui_manger.h"
 
 namespace sb {
@@ -28,10 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WindowServicesTest : public test::WindowFixture {
+class WindowServicesTest : public test::GameWindowFixture {
  protected:
   void SetUp() override {
-    WindowFixture::SetUp();
+    GameWindowFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     const char* home = std::getenv("HOME");
     oldHome = home ? home : "";
@@ -44,29 +44,13 @@ class WindowServicesTest : public test::WindowFixture {
     config.wallClockStart = *ParseLocalClock("2026-12-23T10:00:00");
     fs::create_directories(*config.dataDir);
     fs::copy_file(folder / "prefs.json", *config.dataDir / "prefs.json");
-    session = std::make_unique<GameSession>(config);
-    sceneRenderer = std::make_unique<SceneRenderer>(renderer);
+    StartGame(config);
   }
   void TearDown() override {
-    session.reset();
+    GameWindowFixture::TearDown();
     if (!oldHome.empty()) setenv("HOME", oldHome.c_str(), 1);
-    WindowFixture::TearDown();
   }
 
-  void Frame(const InputFrame& input = {}) {
-    session->Frame(1.0f / 60, input, [&] {
-      sceneRenderer->Draw(session->scene(), width, height);
-      ScreenCapture::ReadPixels(width, height, pixels);
-    });
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  void Click(Button* b) {
-    Vec2 at = ScreenPointOf(b->gameObject());
-    Frame(InputFrame::PressAt(at));
-    Frame(InputFrame::ReleaseAt(at));
-  }
   void Shot(const char* name) const { ScreenCapture::WritePng((fs::temp_directory_path() / name).string(), width, height, pixels); }
   // Dark (text) pixels in a band round the middle of a label on screen.
   int InkIn(const Text* label) const {
@@ -97,9 +81,6 @@ class WindowServicesTest : public test::WindowFixture {
   ScopedInstall<InstalledClipboard, GlfwClipboard> clipboardInstalled{clipboard};
   ScopedInstall<InstalledScreenGrabber, GlScreenGrabber> grabberInstalled{grabber};
   std::string oldHome;
-  std::unique_ptr<GameSession> session;
-  std::unique_ptr<SceneRenderer> sceneRenderer;
-  std::vector<uint8_t> pixels;
 };
 
 TEST_F(WindowServicesTest, ClaimingTheDailyRewardRaisesTheBalanceOnScreen) {

@@ -20,7 +20,7 @@
 #include "progress/player_data.h"
 #include "scene/game_session.h"
 #include "sim/sim_options.h"
-#include "tests/frontend/window_fixture.h"
+#include "tests/frontend/game_window_fixture.h"
 #include "ui/ui_manger.h"
 
 namespace sb {
@@ -28,10 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WindowShopTest : public test::WindowFixture {
+class WindowShopTest : public test::GameWindowFixture {
  protected:
   void SetUp() override {
-    WindowFixture::SetUp();
+    GameWindowFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     std::ofstream(folder / "PlayerData.json") << R"({"diamonds": 5000, "score": 0, "balls": [],
         "color": {"r": 0, "g": 0, "b": 0, "a": 0}})";
@@ -39,36 +39,8 @@ class WindowShopTest : public test::WindowFixture {
     config.dataDir = folder;
     config.seed = 5;
     config.wallClockStart = *ParseLocalClock("2026-12-23T10:00:00");
-    session = std::make_unique<GameSession>(config);
-    sceneRenderer = std::make_unique<SceneRenderer>(renderer);
+    StartGame(config);
   }
-  void TearDown() override {
-    session.reset();
-    WindowFixture::TearDown();
-  }
-
-  void Frame(const InputFrame& input = {}) {
-    session->Frame(1.0f / 60, input, [&] {
-      sceneRenderer->Draw(session->scene(), width, height);
-      ScreenCapture::ReadPixels(width, height, pixels);
-    });
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  void Click(Button* b) {
-    Vec2 at = ScreenPointOf(b->gameObject());
-    Frame(InputFrame::PressAt(at));
-    Frame(InputFrame::ReleaseAt(at));
-  }
-  GameObject* Named(const char* name) { return session->scene().FindObjectByName(name); }
-  const uint8_t* Pixel(Vec2 at) const {
-    return &pixels[(static_cast<size_t>(at.y) * width + static_cast<size_t>(at.x)) * 4];
-  }
-
-  std::unique_ptr<GameSession> session;
-  std::unique_ptr<SceneRenderer> sceneRenderer;
-  std::vector<uint8_t> pixels;
 };
 
 TEST_F(WindowShopTest, BuyingABallRecoloursTheBallOnScreen) {
