@@ -50,7 +50,9 @@ TEST_P(StreakTest, DayDueFollowsTheTimeSinceTheLastClaim) {
   RunFrames(2);
   EXPECT_EQ(Calendar()->availableReward, c.wantAvailable);
   EXPECT_EQ(Calendar()->lastReward, c.wantLastReward);
-  if (*c.log) EXPECT_TRUE(log.Has(LogLevel::Info, {c.log}));
+  if (*c.log) {
+    EXPECT_TRUE(log.Has(LogLevel::Info, {c.log}));
+  }
   EXPECT_EQ(WindowOpen(), true) << "keepOpen holds the window open";
   EXPECT_EQ(Window()->buttonClaim->gameObject().activeSelf(), c.wantAvailable > 0);
 }

@@ -35,7 +35,9 @@ TEST_P(BadRewardListTest, FallsBackToTheBuiltInWeekWithAnErrorLine) {
   std::vector<Reward> rewards = RewardList::Load(file);
   EXPECT_EQ(rewards.size(), RewardList::BuiltIn().size());
   EXPECT_TRUE(log.Has(LogLevel::Error, {"rewards.json", GetParam().problem})) << log.lines.size();
-  if (GetParam().text) EXPECT_TRUE(std::filesystem::exists(file)) << "a shipped asset is never renamed";
+  if (GetParam().text) {
+    EXPECT_TRUE(std::filesystem::exists(file)) << "a shipped asset is never renamed";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
