@@ -65,12 +65,13 @@ Button* BuildLeaderboard(Scene& s, Transform* canvas, UiManger* ui) {
   return open;
 }
 
-void BuildSharing(Scene& s, UiManger* ui) {
+Button* BuildSharing(Scene& s, UiManger* ui) {
   auto* sharing = s.CreateObject("ScreenshotSharing")->AddComponent<NativeAndroidScreenshotSharing>();
   sharing->button = MenuButton(s, ui, "ShareButton", "SHARE", -340);
   sharing->subject = "Switchback";
   sharing->message = "Can you beat my score in Switchback?";
   sharing->url = Settings::Get("storePageUrl");
+  return sharing->button;
 }
 
 void BuildDebugPanel(Scene& s, Transform* card, DailyRewardsInterface* window) {
@@ -138,7 +139,8 @@ void BuildDailyRewards(Scene& s, UiManger* ui, std::initializer_list<Button*> cl
     if (DailyRewards* rewards = DailyRewards::instance())
       if (auto* daily = rewards->GetComponent<DailyRewardsInterface>()) daily->Open();
   });
-  // The window belongs to the menu: starting a run or opening another panel closes it.
+  // The window belongs to the menu: starting a run, opening another panel or sharing the screen
+  // closes it (the shared picture and the banner's note then show the game).
   for (Button* other : closers)
     if (other) other->onClick.AddPersistentListener([] {
       if (DailyRewards* rewards = DailyRewards::instance())
@@ -169,11 +171,11 @@ Template DailyRewardCellTemplate() {
 void BuildServices(Scene& s, Transform* canvas, UiManger* ui) {
   s.CreateObject("FirebaseAnalytics")->AddComponent<FirebaseAnalytics>();
   s.CreateObject("NotificationManager")->AddComponent<notificationManager>();
-  BuildSharing(s, ui);
+  Button* share = BuildSharing(s, ui);
   Button* leaderboard = BuildLeaderboard(s, canvas, ui);
   GameObject* settings = s.FindObjectByName("SettingsButton");
   Button* settingsButton = settings ? settings->GetComponent<Button>() : nullptr;
-  BuildDailyRewards(s, ui, {ui->playButton, ui->shopButton, ui->creditButton, leaderboard, settingsButton});
+  BuildDailyRewards(s, ui, {ui->playButton, ui->shopButton, ui->creditButton, leaderboard, settingsButton, share});
 }
 
 }  // namespace sb

@@ -55,6 +55,13 @@ void ReapFinished(std::vector<int>& pids) {
   std::erase_if(pids, [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
+// The folder as a player reads it: the home folder written as "~".
+std::string ForPeople(const std::filesystem::path& folder) {
+  std::string home = Home().string(), text = folder.string();
+  if (!home.empty() && home != "." && text.rfind(home + "/", 0) == 0) return "~" + text.substr(home.size());
+  return text;
+}
+
 }  // namespace
 
 DesktopShareSheet::DesktopShareSheet(std::filesystem::path picturesFolder, Clipboard* clipboard, bool openFolder)
@@ -80,7 +87,7 @@ std::filesystem::path DesktopShareSheet::FreeName(const std::filesystem::path& f
 
 std::string DesktopShareSheet::Show(const ShareRequest& request) {
   if (clipboard_) clipboard_->SetText(request.text);
-  if (request.files.empty()) return clipboard_ ? "The text and link are on the clipboard" : "";
+  if (request.files.empty()) return clipboard_ ? "Text and link copied" : "";
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   std::filesystem::path target = FreeName(folder_, Time::WallClockSeconds());
@@ -93,7 +100,8 @@ std::string DesktopShareSheet::Show(const ShareRequest& request) {
   ReapFinished(openers_);
   if (openFolder_)
     if (pid_t pid = OpenInFileViewer(folder_)) openers_.push_back(pid);
-  return "Picture saved to " + target.string() + (clipboard_ ? "\nText and link copied" : "");
+  // One short line: the banner has room for little more than the folder.
+  return "Saved to " + ForPeople(folder_);
 }
 
 }  // namespace sb

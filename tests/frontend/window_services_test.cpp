@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -133,7 +134,7 @@ TEST_F(WindowServicesTest, SharingLeavesThePictureInThePicturesFolder) {
   Frames(3);
   auto* sharing = session->scene().FindObjectOfType<NativeAndroidScreenshotSharing>();
   Click(sharing->button);
-  Frames(2);
+  Frames(30);  // the banner has popped in
   Shot("sb_window_shared.png");
   fs::path cached = folder / "cache" / "shared img.png";
   ASSERT_TRUE(fs::exists(cached));
@@ -149,7 +150,16 @@ TEST_F(WindowServicesTest, SharingLeavesThePictureInThePicturesFolder) {
   const char* text = glfwGetClipboardString(nullptr);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::string(text), sharing->ShareText());
-  EXPECT_NE(UiManger::Instance()->erroText->text.find(pictures[0].string()), std::string::npos) << "the banner says where";
+  EXPECT_EQ(UiManger::Instance()->erroText->text, "Saved to ~/Pictures/Switchback") << "the banner says where";
+  EXPECT_FALSE(Daily()->canvas->gameObject().activeSelf()) << "sharing closed the daily window over the game";
+  // The banner's plate, just inside its lower edge, under the title's letters.
+  GameObject* banner = UiManger::Instance()->errorRoot;
+  Rect plate = banner->GetComponent<RectTransform>()->CanvasRect();
+  Canvas* canvas = banner->GetComponentInParent<Canvas>();
+  Vec2 at = canvas->CanvasToScreen({plate.x + plate.width / 2, plate.y + 12});
+  const uint8_t* p = Pixel(at);
+  EXPECT_TRUE(std::abs(p[0] - 70) < 12 && std::abs(p[1] - 70) < 12 && std::abs(p[2] - 80) < 12)
+      << "banner drawn at " << at.x << "," << at.y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ TEST(DesktopShareSheetTest, EachShareIsANewFileInThePicturesFolderAndTheTextIsOn
   for (const auto& e : std::filesystem::directory_iterator(temp / "Pictures" / "Switchback")) saved.push_back(e.path());
   ASSERT_EQ(saved.size(), 2u) << "nothing is overwritten";
   EXPECT_EQ(test::TempFolder::ReadText(saved[0]), test::TempFolder::ReadText(shot));
-  EXPECT_NE(first.find((temp / "Pictures" / "Switchback").string()), std::string::npos) << first;
-  EXPECT_NE(first, second);
+  EXPECT_EQ(first, "Saved to " + (temp / "Pictures" / "Switchback").string()) << "outside the home folder: the whole path";
+  EXPECT_EQ(second, first);
   EXPECT_EQ(clipboard.texts, (std::vector<std::string>{"Beat me, https://example.test", "Beat me, https://example.test"}));
 }
 
