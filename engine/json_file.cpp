@@ -15,8 +15,8 @@ bool KeepBadJsonFile(const std::filesystem::path& file, std::string_view problem
 std::optional<nlohmann::json> ReadJsonDocument(const std::filesystem::path& file, bool* keptAside) {
   if (keptAside) *keptAside = false;
   if (!files::Exists(file)) return std::nullopt;
-  std::optional<std::string> text = files::ReadAll(file);
-  const char* problem = "cannot be read";
+  std::string problem;
+  std::optional<std::string> text = files::ReadAll(file, files::kMaxRecordBytes, &problem);
   if (text) {
     auto document = nlohmann::json::parse(*text, nullptr, false);
     if (!document.is_discarded()) return document;

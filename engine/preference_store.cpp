@@ -58,16 +58,40 @@ bool EraseEverywhere(Store& s, std::string_view key) {
   return a || b || c;
 }
 
+std::string Quoted(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// One section in the indented form; written by hand because building an ordered document looks up
+// every key it adds, which makes a write quadratic in the number of keys.
+template <class V, class ToJson>
+void AppendSection(std::string& out, const char* name, const Table<V>& table, ToJson toJson, bool last) {
+  out += "    \"";
+  out += name;
+  out += "\": {";
+  const char* separator = "\n";
+  for (const auto& [key, value] : table) {
+    out += separator;
+    out += "        ";
+    out += Quoted(key);
+    out += ": ";
+    out += Quoted(toJson(value));
+    separator = ",\n";
+  }
+  out += table.empty() ? "}" : "\n    }";
+  out += last ? "\n" : ",\n";
+}
+
 void WriteThrough() {
   const Store& s = TheStore();
   if (s.file.empty()) return;
-  nlohmann::ordered_json document = {{"ints", nlohmann::ordered_json::object()},
-                                     {"floats", nlohmann::ordered_json::object()},
-                                     {"strings", nlohmann::ordered_json::object()}};
-  for (const auto& [key, value] : s.ints) document["ints"][key] = value;
-  for (const auto& [key, value] : s.floats) document["floats"][key] = json_detail::FloatForJson(value);
-  for (const auto& [key, value] : s.strings) document["strings"][key] = value;
-  files::WriteAtomic(s.file, document.dump(4, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+  auto same = [](const auto& v) { return nlohmann::json(v); };
+  std::string text = "{\n";
+  AppendSection(text, "ints", s.ints, same, false);
+  AppendSection(text, "floats", s.floats, [](float v) { return nlohmann::json(json_detail::FloatForJson(v)); }, false);
+  AppendSection(text, "strings", s.strings, same, true);
+  text += "}\n";
+  files::WriteAtomic(s.file, text);
 }
 
 template <class V, class Reader>
@@ -146,6 +170,7 @@ void PlayerPrefs::Open(std::filesystem::path file) {
   Close();
   Store& s = TheStore();
   s.file = std::move(file);
+  files::RemoveStaleTemps(s.file);
   std::optional<nlohmann::json> document = ReadJsonDocument(s.file);
   if (!document) return;
   if (!document->is_object()) {
