@@ -11,6 +11,9 @@
 namespace sb {
 namespace {
 
+// Room for about 300,000 keys in the indented form; beyond that the file is treated as damaged.
+constexpr size_t kMaxFileBytes = size_t{8} << 20;
+
 template <class V>
 using Table = std::map<std::string, V, std::less<>>;
 
@@ -171,7 +174,7 @@ void PlayerPrefs::Open(std::filesystem::path file) {
   Store& s = TheStore();
   s.file = std::move(file);
   files::RemoveStaleTemps(s.file);
-  std::optional<nlohmann::json> document = ReadJsonDocument(s.file);
+  std::optional<nlohmann::json> document = ReadJsonDocument(s.file, nullptr, kMaxFileBytes);
   if (!document) return;
   if (!document->is_object()) {
     KeepBadJsonFile(s.file, "the document should be an object");
