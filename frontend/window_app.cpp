@@ -32,11 +32,13 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
   sim.seed = options.session.seed;
   if (options.session.dataDir) sim.dataDir = options.session.dataDir->string();
   if (options.session.cacheDir) sim.cacheDir = options.session.cacheDir->string();
+  sim.clock = options.clock;
   sim.play = sim.autoplay = options.autoplay;
+  sim.bot = options.bot;
   sim.frames = options.frames;
   if (options.tapsFile) {
     std::string error;
-    if (!ReadTapFrames(*options.tapsFile, sim.tapFrames, error)) {
+    if (!ReadTaps(*options.tapsFile, sim.taps, error)) {
       std::fprintf(stderr, "switchback: %s\n", error.c_str());
       return 2;
     }

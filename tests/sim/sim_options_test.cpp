@@ -26,7 +26,7 @@ TEST(SimOptionsTest, ReadsEveryFlag) {
   EXPECT_TRUE(o.retry);
   EXPECT_EQ(o.traceFile, "t.jsonl");
   EXPECT_EQ(o.dataDir, "d");
-  EXPECT_EQ(o.tapFrames, (std::set<int64_t>{12, 40}));
+  EXPECT_EQ(o.taps, (std::map<int64_t, ScriptedTap>{{12, {}}, {40, {}}}));
   SimParse none = ParseSimOptions({});
   ASSERT_TRUE(none.options);
   EXPECT_DOUBLE_EQ(none.options->dt, 1.0 / 60);

@@ -58,13 +58,13 @@ TEST(SimulatorTest, ScriptedFrameTimesComeFirstThenTheFixedOne) {
   LogCapture log;
   TempFolder temp;
   std::string times = (temp / "dt.txt").string();
-  TempFolder::WriteText(times, "# a stall on the second frame\n0.01\n0.5\n\n0.02\n");
-  RunResult run = RunSim(With(kFixedStart, {"--dt-file", times, "--dt", "0.1", "--frames", "5"}), temp, "dt");
+  TempFolder::WriteText(times, "# a slow second frame\n0.01\n0.03\n\n0.02\n");
+  RunResult run = RunSim(With(kFixedStart, {"--dt-file", times, "--dt", "0.025", "--frames", "5"}), temp, "dt");
   std::vector<std::string> dts;
   for (size_t at = run.trace.find("\"dt\":"); at != std::string::npos; at = run.trace.find("\"dt\":", at + 1))
     dts.push_back(run.trace.substr(at + 5, run.trace.find(',', at) - at - 5));
-  EXPECT_EQ(dts, (std::vector<std::string>{"0.010000", "0.500000", "0.020000", "0.100000", "0.100000"}));
-  EXPECT_NE(run.summary.find("\"seconds\":0.73"), std::string::npos) << run.summary;
+  EXPECT_EQ(dts, (std::vector<std::string>{"0.010000", "0.030000", "0.020000", "0.025000", "0.025000"}));
+  EXPECT_NE(run.summary.find("\"seconds\":0.1099999"), std::string::npos) << run.summary;
 }
 
 TEST(SimulatorTest, BotRunsRepeatAndFollowTheSeed) {
