@@ -42,7 +42,8 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
       std::fprintf(stderr, "switchback: %s\n", error.c_str());
       return 2;
     }
-    sim.play = true;
+    // A script that clicks window pixels presses Play itself (or opens a panel first).
+    sim.play = std::none_of(sim.taps.begin(), sim.taps.end(), [](const auto& tap) { return tap.second.at.has_value(); });
   }
   int width = 0, height = 0;
   SyncScreen(window, width, height);  // before the scene wakes: the camera fits itself to it

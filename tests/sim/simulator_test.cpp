@@ -11,6 +11,7 @@
 #include "sim/simulator.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "ui/ui_manger.h"
 
 namespace sb::test {
 namespace {
@@ -78,6 +79,80 @@ TEST(SimulatorTest, BotRunsRepeatAndFollowTheSeed) {
   other[1] = "100";
   EXPECT_NE(RunSim(other, temp, "c").trace, a.trace) << "another seed lays another path";
 }
+
+TEST(SimulatorTest, FrameTimesPastTheWindowsCapAreCutSoAFallingRunEnds) {
+  LogCapture log;
+  TempFolder temp;
+  std::string taps = (temp / "taps.txt").string();
+  TempFolder::WriteText(taps, "3\n");
+  RunResult run = RunSim(With(kFixedStart, {"--play", "--taps", taps, "--dt", "0.5", "--until-dead"}), temp, "slow");
+  EXPECT_NE(run.summary.find("\"isDead\":true"), std::string::npos) << run.summary;
+  EXPECT_NE(run.trace.find("\"dt\":0.033333"), std::string::npos);
+  EXPECT_EQ(run.trace.find("\"dt\":0.5"), std::string::npos);
+  EXPECT_TRUE(log.Has(LogLevel::Warning, {"1/30 s"}));
+}
+
+TEST(SimulatorTest, HumanBotEndsItsRunAndRepeatsForItsSeed) {
+  LogCapture log;
+  TempFolder temp;
+  std::vector<std::string> args = With(kFixedStart, {"--bot", "human", "--bot-seed", "3", "--until-dead"});
+  RunResult a = RunSim(args, temp, "a"), b = RunSim(args, temp, "b");
+  EXPECT_NE(a.summary.find("\"isDead\":true"), std::string::npos) << a.summary;
+  EXPECT_EQ(a.summary, b.summary);
+  EXPECT_EQ(a.trace, b.trace);
+  std::vector<std::string> other = args;
+  other[7] = "4";
+  EXPECT_NE(RunSim(other, temp, "c").trace, a.trace) << "another bot seed taps at other moments";
+}
+
+TEST(SimulatorTest, TapAtAWindowPixelPressesTheButtonThere) {
+  LogCapture log;
+  TempFolder temp;
+  SimParse p = ParseSimOptions(With(kFixedStart, {"--frames", "30", "--data-dir", (temp / "d").string()}));
+  ASSERT_TRUE(p.options);
+  Vec2 credits;
+  {
+    Simulator probe(*p.options);
+    probe.Step();
+    credits = ScreenPointOf(UiManger::Instance()->creditButton->gameObject());
+  }
+  std::string taps = (temp / "taps.txt").string();
+  TempFolder::WriteText(taps, "10 " + std::to_string(credits.x) + " " + std::to_string(credits.y) + "\n");
+  p = ParseSimOptions(With(kFixedStart, {"--frames", "30", "--taps", taps, "--data-dir", (temp / "e").string()}));
+  ASSERT_TRUE(p.options) << p.error;
+  Simulator sim(*p.options);
+  while (!sim.Finished()) sim.Step();
+  EXPECT_TRUE(UiManger::Instance()->creditPanel->activeInHierarchy());
+  EXPECT_EQ(PlayerScript::Instance()->playState, PlayState::MAINMENU);
+}
+
+struct TraceFailureCase {
+  const char* name;
+  const char* file;
+  const char* problem;
+};
+
+class TraceFailure : public testing::TestWithParam<TraceFailureCase> {};
+
+TEST_P(TraceFailure, StopsTheRunWithExitTwoAndAReason) {
+  LogCapture log;
+  TempFolder temp;
+  SimParse p = ParseSimOptions(With(kFixedStart, {"--autoplay", "--frames", "2000", "--data-dir", (temp / "d").string(),
+                                                  "--trace", GetParam().file}));
+  ASSERT_TRUE(p.options) << p.error;
+  Simulator sim(*p.options);
+  std::FILE* out = std::tmpfile();
+  EXPECT_EQ(sim.Run(out), 2);
+  EXPECT_EQ(std::ftell(out), 0) << "no summary after a failed trace";
+  std::fclose(out);
+  EXPECT_NE(sim.traceError().find(GetParam().problem), std::string::npos) << sim.traceError();
+  EXPECT_NE(sim.traceError().find(GetParam().file), std::string::npos) << sim.traceError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, TraceFailure,
+                         testing::Values(TraceFailureCase{"DiskFull", "/dev/full", "cannot write"},
+                                         TraceFailureCase{"NoSuchFolder", "/nonexistent/trace.jsonl", "cannot open"}),
+                         [](const testing::TestParamInfo<TraceFailureCase>& i) { return i.param.name; });
 
 // Tiles of both kinds: how many exist, how many are pooled, and whether each pooled one is parked.
 class PoolAudit {
