@@ -87,19 +87,12 @@ void AppendSection(std::string& out, const char* name, const Table<V>& table, To
 
 void WriteThrough() {
   const Store& s = TheStore();
-  if (s.file.empty()) return;
-  auto same = [](const auto& v) { return nlohmann::json(v); };
-  std::string text = "{\n";
-  AppendSection(text, "ints", s.ints, same, false);
-  AppendSection(text, "floats", s.floats, [](float v) { return nlohmann::json(json_detail::FloatForJson(v)); }, false);
-  AppendSection(text, "strings", s.strings, same, true);
-  text += "}\n";
-  files::WriteAtomic(s.file, text);
+  if (!s.file.empty()) files::WriteAtomic(s.file, PlayerPrefs::ToText());
 }
 
 template <class V, class Reader>
 void LoadSection(const nlohmann::json& document, const char* section, Table<V>& table, Reader read) {
-  const std::string where = TheStore().file.string() + ": ";
+  const std::string where = (TheStore().file.empty() ? std::string("preferences") : TheStore().file.string()) + ": ";
   auto it = document.find(section);
   if (it == document.end()) return;
   if (!it->is_object()) {
@@ -169,20 +162,45 @@ void PlayerPrefs::DeleteAll() {
 
 void PlayerPrefs::Save() { WriteThrough(); }
 
+std::string PlayerPrefs::ToText() {
+  const Store& s = TheStore();
+  auto same = [](const auto& v) { return nlohmann::json(v); };
+  std::string text = "{\n";
+  AppendSection(text, "ints", s.ints, same, false);
+  AppendSection(text, "floats", s.floats, [](float v) { return nlohmann::json(json_detail::FloatForJson(v)); }, false);
+  AppendSection(text, "strings", s.strings, same, true);
+  text += "}\n";
+  return text;
+}
+
+bool PlayerPrefs::LoadText(std::string_view text, std::string* problem) {
+  Store& s = TheStore();
+  s.ints.clear();
+  s.floats.clear();
+  s.strings.clear();
+  auto document = nlohmann::json::parse(text, nullptr, false);
+  const char* bad = document.is_discarded() ? "not valid JSON"
+                    : !document.is_object() ? "the document should be an object"
+                                            : nullptr;
+  if (bad) {
+    if (problem) *problem = bad;
+    return false;
+  }
+  LoadSection(document, "ints", s.ints, json_detail::ReadInt32);
+  LoadSection(document, "floats", s.floats, json_detail::ReadFloat);
+  LoadSection(document, "strings", s.strings, json_detail::ReadString);
+  return true;
+}
+
 void PlayerPrefs::Open(std::filesystem::path file) {
   Close();
   Store& s = TheStore();
   s.file = std::move(file);
   files::RemoveStaleTemps(s.file);
-  std::optional<nlohmann::json> document = ReadJsonDocument(s.file, nullptr, kMaxFileBytes);
-  if (!document) return;
-  if (!document->is_object()) {
-    KeepBadJsonFile(s.file, "the document should be an object");
-    return;
-  }
-  LoadSection(*document, "ints", s.ints, json_detail::ReadInt32);
-  LoadSection(*document, "floats", s.floats, json_detail::ReadFloat);
-  LoadSection(*document, "strings", s.strings, json_detail::ReadString);
+  if (!files::Exists(s.file)) return;
+  std::string problem;
+  std::optional<std::string> text = files::ReadAll(s.file, kMaxFileBytes, &problem);
+  if (!text || !LoadText(*text, &problem)) KeepBadJsonFile(s.file, problem);
 }
 
 void PlayerPrefs::Close() { TheStore() = Store{}; }

@@ -54,17 +54,12 @@ std::string Trim(std::string_view line) {
   return std::string(line.substr(a, b - a + 1));
 }
 
-// Reads a script of one value a line (blank lines and # comments skipped); accept turns a trimmed
+// Walks a script of one value a line (blank lines and # comments skipped); accept turns a trimmed
 // line into a value, or answers false, and the error then names the flag, the file and the line.
 template <class Accept>
-bool ReadScript(const char* flag, const std::string& path, const char* expected, std::string& error, Accept&& accept) {
-  std::string problem;
-  std::optional<std::string> text = files::ReadAll(path, kMaxScriptBytes, &problem);
-  if (!text) {
-    error = std::string(flag) + ": " + path + " " + problem;
-    return false;
-  }
-  std::string_view rest = *text;
+bool ParseScript(const char* flag, const std::string& path, std::string_view text, const char* expected,
+                 std::string& error, Accept&& accept) {
+  std::string_view rest = text;
   for (int number = 1; !rest.empty(); ++number) {
     size_t end = rest.find('\n');
     std::string_view raw = rest.substr(0, end);
@@ -78,6 +73,13 @@ bool ReadScript(const char* flag, const std::string& path, const char* expected,
     }
   }
   return true;
+}
+
+std::optional<std::string> ReadScript(const char* flag, const std::string& path, std::string& error) {
+  std::string problem;
+  std::optional<std::string> text = files::ReadAll(path, kMaxScriptBytes, &problem);
+  if (!text) error = std::string(flag) + ": " + path + " " + problem;
+  return text;
 }
 
 // "FRAME" or "FRAME X Y", separated by spaces or tabs.
@@ -104,24 +106,35 @@ bool ParseTapLine(const std::string& line, int64_t& frame, ScriptedTap& tap) {
 
 }  // namespace
 
-bool ReadTaps(const std::string& path, std::map<int64_t, ScriptedTap>& out, std::string& error) {
-  return ReadScript("--taps", path, "a frame number (1 or more), then X Y pixels if any", error,
-                    [&](const std::string& text) {
-                      int64_t frame;
-                      ScriptedTap tap;
-                      if (!ParseTapLine(text, frame, tap)) return false;
-                      out[frame] = tap;
-                      return true;
-                    });
+bool ParseTaps(std::string_view text, const std::string& path, std::map<int64_t, ScriptedTap>& out,
+               std::string& error) {
+  return ParseScript("--taps", path, text, "a frame number (1 or more), then X Y pixels if any", error,
+                     [&](const std::string& line) {
+                       int64_t frame;
+                       ScriptedTap tap;
+                       if (!ParseTapLine(line, frame, tap)) return false;
+                       out[frame] = tap;
+                       return true;
+                     });
 }
 
-bool ReadFrameTimes(const std::string& path, std::vector<double>& out, std::string& error) {
-  return ReadScript("--dt-file", path, "seconds between 0.0001 and 1", error, [&](const std::string& text) {
+bool ParseFrameTimes(std::string_view text, const std::string& path, std::vector<double>& out, std::string& error) {
+  return ParseScript("--dt-file", path, text, "seconds between 0.0001 and 1", error, [&](const std::string& line) {
     double dt;
-    if (!ParseNumber(text, dt) || !IsFrameTime(dt)) return false;
+    if (!ParseNumber(line, dt) || !IsFrameTime(dt)) return false;
     out.push_back(dt);
     return true;
   });
+}
+
+bool ReadTaps(const std::string& path, std::map<int64_t, ScriptedTap>& out, std::string& error) {
+  std::optional<std::string> text = ReadScript("--taps", path, error);
+  return text && ParseTaps(*text, path, out, error);
+}
+
+bool ReadFrameTimes(const std::string& path, std::vector<double>& out, std::string& error) {
+  std::optional<std::string> text = ReadScript("--dt-file", path, error);
+  return text && ParseFrameTimes(*text, path, out, error);
 }
 
 std::optional<BotKind> ParseBotKind(const std::string& text) {
@@ -147,6 +160,7 @@ const char* SimOptionsHelp() {
          "  --until-dead      stop when the run ends\n"
          "  --retry           retry after each death\n"
          "  --trace FILE      write one JSON object per frame\n"
+         "  --stats-every N   every N frames, one JSON line on stderr: resident memory and what the scene holds\n"
          "  --help            print these options\n";
 }
 
@@ -207,6 +221,9 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--dt-file") {
       if (!value(v) || v.empty()) return fail("--dt-file needs a file");
       o.dtFile = v;
+    } else if (flag == "--stats-every") {
+      if (!value(v) || !ParseNumber(v, o.statsEvery) || o.statsEvery < 1)
+        return fail("--stats-every needs a positive number of frames, got \"" + v + "\"");
     } else if (flag == "--trace") {
       if (!value(v) || v.empty()) return fail("--trace needs a file");
       o.traceFile = v;

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math.h"
@@ -39,6 +40,7 @@ struct SimOptions {
   bool untilDead = false;
   bool retry = false;
   std::optional<std::string> traceFile;
+  int64_t statsEvery = 0;  // frames between lines of memory and scene counts on stderr; 0: none
   std::map<int64_t, ScriptedTap> taps;  // filled from tapsFile, by frame
 };
 
@@ -59,6 +61,9 @@ inline constexpr size_t kMaxScriptBytes = size_t{16} << 20;
 bool ReadTaps(const std::string& path, std::map<int64_t, ScriptedTap>& out, std::string& error);
 // One frame time in seconds (0 < dt <= 1) per line; blank lines and lines starting with # are skipped.
 bool ReadFrameTimes(const std::string& path, std::vector<double>& out, std::string& error);
+// The same, from a script's text; path only names it in the error.
+bool ParseTaps(std::string_view text, const std::string& path, std::map<int64_t, ScriptedTap>& out, std::string& error);
+bool ParseFrameTimes(std::string_view text, const std::string& path, std::vector<double>& out, std::string& error);
 // Seconds since the epoch for a local YYYY-MM-DDTHH:MM:SS, or nothing if it is not one.
 std::optional<int64_t> ParseLocalClock(const std::string& text);
 // Parses the value of --bot: "perfect" or "human".

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "gameplay/camera_move.h"
@@ -112,6 +115,7 @@ void Simulator::Step(const std::function<void()>& draw) {
   session_->Frame(static_cast<float>(FrameSeconds(frame_)), input, draw);
   ++frame_;
   if (trace_) WriteTrace();
+  if (options_.statsEvery > 0 && frame_ % options_.statsEvery == 0) WriteStats();
 }
 
 bool Simulator::Finished() const {
@@ -135,6 +139,36 @@ void Simulator::WriteTrace() {
                frame_, Time::Clock(), Time::DeltaTime(), PlayStateName(p->playState).data(), p->isDead ? "true" : "false",
                p->ScoreNum, p->diamondNum, p->speed, ball.x, ball.y, ball.z, cam.x, cam.y, cam.z, c.r, c.g, c.b, c.a);
   if (written < 0 || std::ferror(trace_)) FailTrace("write");
+}
+
+SceneCounts Simulator::Counts() {
+  Scene& scene = session_->scene();
+  SceneCounts c;
+  c.objects = scene.objects().size();
+  c.components = scene.componentCount();
+  c.routines = scene.routines().Count();
+  c.tweens = scene.tweens().ActiveCount();
+  if (TileManager* tiles = TileManager::Instance()) c.pooledTiles = tiles->leftTile.size() + tiles->topTile.size();
+  c.eventHandlers = LiveEventHandlers().load();
+  return c;
+}
+
+long Simulator::ResidentKb() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  long pages = 0, resident = 0;
+  int read = std::fscanf(f, "%ld %ld", &pages, &resident);
+  std::fclose(f);
+  return read == 2 ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+void Simulator::WriteStats() {
+  SceneCounts c = Counts();
+  std::fprintf(stderr,
+               "{\"frame\":%" PRId64 ",\"runs\":%d,\"loads\":%d,\"rssKb\":%ld,\"objects\":%zu,\"components\":%zu,"
+               "\"routines\":%zu,\"tweens\":%zu,\"pooledTiles\":%zu,\"eventHandlers\":%" PRId64 "}\n",
+               frame_, runs_, session_->scene().loadCount(), ResidentKb(), c.objects, c.components, c.routines, c.tweens,
+               c.pooledTiles, c.eventHandlers);
 }
 
 std::string Simulator::Summary() const {

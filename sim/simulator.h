@@ -14,6 +14,13 @@
 
 namespace sb {
 
+// What a scene holds at a moment: after a reload these must be what they were after the first load.
+struct SceneCounts {
+  size_t objects = 0, components = 0, routines = 0, tweens = 0, pooledTiles = 0;
+  int64_t eventHandlers = 0;
+  bool operator==(const SceneCounts&) const = default;
+};
+
 class Simulator {
  public:
   explicit Simulator(SimOptions options);
@@ -29,6 +36,9 @@ class Simulator {
   GameSession& session() { return *session_; }
   int64_t frame() const { return frame_; }
   int runs() const { return runs_; }
+  SceneCounts Counts();
+  // Resident memory of this process in kB (0 where the system does not say).
+  static long ResidentKb();
   // Why the trace failed (it stops the run), or empty.
   const std::string& traceError() const { return traceError_; }
   // The frame time a frame gets: the scripted or fixed one, no longer than the window allows.
@@ -37,6 +47,7 @@ class Simulator {
  private:
   InputFrame NextInput();
   void WriteTrace();
+  void WriteStats();
   void FailTrace(const char* what);
   bool BotWantsTap();
   InputFrame ScriptedInput(int64_t frame);

@@ -245,5 +245,40 @@ TEST(SimulatorTest, LongBotRunWithRetriesKeepsThePoolsAsSmallAsThePathNeeds) {
   EXPECT_NE(sim.Summary().find("\"runs\":4"), std::string::npos) << sim.Summary();
 }
 
+// A player who taps every 25 frames dies within a few taps: many reloads in few frames. Whatever
+// a load builds, the next load must take down again.
+TEST(SimulatorTest, SceneReloadsLeaveNothingBehind) {
+  LogCapture log;
+  TempFolder temp;
+  std::string taps = (temp / "taps.txt").string();
+  std::string lines;
+  for (int frame = 25; frame <= 20000; frame += 25) lines += std::to_string(frame) + "\n";
+  TempFolder::WriteText(taps, lines);
+  SimParse p = ParseSimOptions(
+      With(kFixedStart, {"--play", "--taps", taps, "--retry", "--frames", "20000", "--data-dir", (temp / "d").string()}));
+  ASSERT_TRUE(p.options) << p.error;
+  Simulator sim(*p.options);
+  std::vector<SceneCounts> atLoad;  // three frames into each load: the main menu, built and started
+  int load = sim.session().scene().loadCount(), framesIntoLoad = 0;
+  while (!sim.Finished() && atLoad.size() < 40) {
+    sim.Step();
+    if (sim.session().scene().loadCount() != load) {
+      load = sim.session().scene().loadCount();
+      framesIntoLoad = 0;
+    }
+    if (++framesIntoLoad == 3) atLoad.push_back(sim.Counts());
+  }
+  ASSERT_EQ(atLoad.size(), 40u) << "too few deaths to reload";
+  for (size_t i = 2; i < atLoad.size(); ++i) {
+    SCOPED_TRACE("load " + std::to_string(i + 1));
+    EXPECT_EQ(atLoad[i].objects, atLoad[1].objects);
+    EXPECT_EQ(atLoad[i].components, atLoad[1].components);
+    EXPECT_EQ(atLoad[i].routines, atLoad[1].routines);
+    EXPECT_EQ(atLoad[i].tweens, atLoad[1].tweens);
+    EXPECT_EQ(atLoad[i].pooledTiles, atLoad[1].pooledTiles);
+    EXPECT_EQ(atLoad[i].eventHandlers, atLoad[1].eventHandlers);
+  }
+}
+
 }  // namespace
 }  // namespace sb::test
