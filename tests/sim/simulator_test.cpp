@@ -245,6 +245,33 @@ TEST(SimulatorTest, LongBotRunWithRetriesKeepsThePoolsAsSmallAsThePathNeeds) {
   EXPECT_NE(sim.Summary().find("\"runs\":4"), std::string::npos) << sim.Summary();
 }
 
+// Pickups reuse the break effects made at load: a long run clones none, and each effect plays
+// while it shows.
+TEST(SimulatorTest, BreakEffectsAreReusedNotCloned) {
+  LogCapture log;
+  TempFolder temp;
+  SimParse p = ParseSimOptions(With(kFixedStart, {"--autoplay", "--frames", "20000", "--data-dir", (temp / "d").string()}));
+  ASSERT_TRUE(p.options) << p.error;
+  Simulator sim(*p.options);
+  size_t most = 0, shown = 0;
+  while (!sim.Finished()) {
+    sim.Step();
+    size_t effects = 0;
+    for (const auto& o : sim.session().scene().objects()) {
+      if (o->name != "DiamondBreak(Clone)") continue;
+      ++effects;
+      if (o->activeSelf()) {
+        ++shown;
+        EXPECT_TRUE(o->GetComponent<ParticleSystem>()->isPlaying()) << "frame " << sim.frame();
+      }
+    }
+    most = std::max(most, effects);
+    if (testing::Test::HasFailure()) break;
+  }
+  EXPECT_EQ(most, 12u) << "four of each kind, made at load";
+  EXPECT_GT(shown, 100u) << "the run picked up diamonds";
+}
+
 // A player who taps every 25 frames dies within a few taps: many reloads in few frames. Whatever
 // a load builds, the next load must take down again.
 TEST(SimulatorTest, SceneReloadsLeaveNothingBehind) {
