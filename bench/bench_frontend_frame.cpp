@@ -57,11 +57,20 @@ struct Rig {
   }
 };
 
-Rig& TheRig() {
-  static Rig rig;
-  static bool ok = rig.Open();
-  if (!ok) std::abort();
+// Torn down by main before exit: the GL driver's own exit handlers, registered when the window
+// opened, would otherwise run first and leave the rig freeing into a driver already gone.
+std::unique_ptr<Rig>& RigSlot() {
+  static std::unique_ptr<Rig> rig;
   return rig;
+}
+
+Rig& TheRig() {
+  std::unique_ptr<Rig>& rig = RigSlot();
+  if (!rig) {
+    rig = std::make_unique<Rig>();
+    if (!rig->Open()) std::abort();
+  }
+  return *rig;
 }
 
 void BM_DrawnFrame1080x1920(benchmark::State& state) {
@@ -91,4 +100,11 @@ BENCHMARK(BM_GameStepOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  RigSlot().reset();
+  benchmark::Shutdown();
+  return 0;
+}
