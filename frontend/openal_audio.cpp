@@ -210,4 +210,17 @@ void OpenAlAudio::Advance(float seconds) {
   }
 }
 
+void OpenAlAudio::SetSuspended(bool suspended) {
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  // Voice states stay as the game set them; only the device's sources wait.
+  for (auto& [id, v] : voices_) {
+    if (v.state != State::Playing || !v.source) continue;
+    if (suspended)
+      alSourcePause(v.source);
+    else
+      alSourcePlay(v.source);
+  }
+}
+
 }  // namespace sb

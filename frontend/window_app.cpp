@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
+#include "frontend/focus_pause.h"
 #include "frontend/game_window.h"
 #include "frontend/openal_audio.h"
 #include "frontend/renderer.h"
@@ -58,20 +59,20 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
   return 0;
 }
 
-int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
+int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, OpenAlAudio* audio) {
   int width = 0, height = 0;
   SyncScreen(window, width, height);
   GameSession session(options.session);
   SceneRenderer sceneRenderer(renderer);
+  FocusPause away(session, audio);
   double last = GameWindow::Now();
   while (!window.ShouldClose()) {
     const WindowFrame& frame = window.PollEvents();
-    if (frame.pauseChanged) session.loop().SetPaused(frame.paused);
     double now = GameWindow::Now();
     float dt = std::clamp(static_cast<float>(now - last), 0.0f, kMaxFrameSeconds);
     last = now;
     SyncScreen(window, width, height);
-    session.Frame(dt, frame.input, [&] { sceneRenderer.Draw(session.scene(), width, height); });
+    away.Frame(frame, dt, [&] { sceneRenderer.Draw(session.scene(), width, height); });
     window.SwapBuffers();
   }
   return 0;
@@ -103,7 +104,7 @@ int RunWindowApp(const WindowAppOptions& options) {
   std::unique_ptr<OpenAlAudio> audio =
       std::make_unique<OpenAlAudio>(options.screenshot ? OpenAlAudio::Device::None : OpenAlAudio::Device::Default);
   Audio::SetBackend(audio.get());
-  int status = options.screenshot ? Screenshot(options, window, renderer) : Play(options, window, renderer);
+  int status = options.screenshot ? Screenshot(options, window, renderer) : Play(options, window, renderer, audio.get());
   Audio::SetBackend(nullptr);
   return status;
 }
