@@ -13,6 +13,7 @@ struct WindowOptions {
   int height = 960;
   std::string title = "Switchback";
   bool visible = true;  // false for offscreen screenshots; drawing and reading back still work
+  int samples = 4;      // multisampling for smooth edges; 0 for none (taken when the driver has none)
 };
 
 class GameWindow {
@@ -50,6 +51,7 @@ class GameWindow {
   static GameWindow& From(GLFWwindow* w);
   bool OpenWindow(const WindowOptions& options);
   void InstallCallbacks();
+  void LogContext(int api);
   void CursorScale(float& sx, float& sy) const;
 
   GLFWwindow* window_ = nullptr;

@@ -39,10 +39,18 @@ precision mediump float;
 uniform vec4 u_color;
 uniform vec3 u_lightDir;
 uniform vec2 u_lightMix;
+uniform vec3 u_viewDir;
+uniform float u_shine;
 varying vec3 v_normal;
 void main() {
-  float lit = max(dot(normalize(v_normal), u_lightDir), 0.0);
-  gl_FragColor = vec4(u_color.rgb * (u_lightMix.x + u_lightMix.y * lit), u_color.a);
+  vec3 n = normalize(v_normal);
+  float lit = max(dot(n, u_lightDir), 0.0);
+  vec3 colour = u_color.rgb * (u_lightMix.x + u_lightMix.y * lit);
+  // A glossy surface: a white highlight and a faint rim, so even a black ball shows its shape.
+  float spec = pow(max(dot(n, normalize(u_lightDir + u_viewDir)), 0.0), 40.0);
+  float rim = pow(1.0 - max(dot(n, u_viewDir), 0.0), 3.0);
+  colour += u_shine * (vec3(0.85 * spec) + vec3(0.22, 0.24, 0.28) * rim * (0.4 + 0.6 * lit));
+  gl_FragColor = vec4(colour, u_color.a);
 }
 )";
 
@@ -152,6 +160,8 @@ bool Renderer::BuildPrograms() {
   uColor_ = glGetUniformLocation(meshProgram_, "u_color");
   uLightDir_ = glGetUniformLocation(meshProgram_, "u_lightDir");
   uLightMix_ = glGetUniformLocation(meshProgram_, "u_lightMix");
+  uViewDir_ = glGetUniformLocation(meshProgram_, "u_viewDir");
+  uShine_ = glGetUniformLocation(meshProgram_, "u_shine");
   uScreen_ = glGetUniformLocation(uiProgram_, "u_screen");
   uTexture_ = glGetUniformLocation(uiProgram_, "u_texture");
   return true;
@@ -207,6 +217,8 @@ void Renderer::Begin(int width, int height, Color clear) {
   height_ = std::max(height, 1);
   stats_ = {};
   mode_ = Mode::None;  // other code may have touched GL state between frames
+  lightDirty_ = true;
+  shine_ = -1;
   uiVertices_.clear();
   glViewport(0, 0, width_, height_);
   glClearColor(clear.r, clear.g, clear.b, clear.a);
@@ -240,6 +252,7 @@ void Renderer::EnterMeshMode() {
   if (lightDirty_) {
     glUniform3f(uLightDir_, lightDir_.x, lightDir_.y, lightDir_.z);
     glUniform2f(uLightMix_, ambient_, diffuse_);
+    glUniform3f(uViewDir_, viewDir_.x, viewDir_.y, viewDir_.z);
     lightDirty_ = false;
   }
 }
@@ -273,7 +286,15 @@ void Renderer::SetDepthWrite(bool on) {
   glDepthMask(on ? GL_TRUE : GL_FALSE);
 }
 
-void Renderer::DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjection, Color color) {
+void Renderer::SetViewDirection(Vec3 towardViewer) {
+  Vec3 d = Vec3::Normalize(towardViewer);
+  if (d == viewDir_) return;
+  viewDir_ = d;
+  lightDirty_ = true;
+  if (mode_ == Mode::Mesh) mode_ = Mode::None;  // the uniforms are set on entering mesh mode
+}
+
+void Renderer::DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjection, Color color, float shine) {
   if (!IsReady()) return;
   FlushUi();  // what was drawn before stays beneath
   EnterMeshMode();
@@ -284,6 +305,10 @@ void Renderer::DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjec
   glUniformMatrix4fv(uMvp_, 1, GL_FALSE, mvp.m);
   glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal);
   glUniform4f(uColor_, color.r, color.g, color.b, color.a);
+  if (shine != shine_) {
+    shine_ = shine;
+    glUniform1f(uShine_, shine);
+  }
   const MeshRange& range = ranges_[static_cast<int>(kind)];
   glDrawElements(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_SHORT,
                  reinterpret_cast<const void*>(static_cast<uintptr_t>(range.firstIndex) * sizeof(uint16_t)));

@@ -35,10 +35,15 @@ class Renderer {
 
   // World-space direction towards the light, and the ambient and diffuse shares of the colour.
   void SetLight(Vec3 towardLight, float ambient, float diffuse);
+  Vec3 LightDirection() const { return lightDir_; }
+
+  // World-space direction towards the viewer (for highlights); an orthographic camera has one.
+  void SetViewDirection(Vec3 towardViewer);
 
   void Begin(int width, int height, Color clear);
   // model places the unit shape; colours with alpha below 1 blend and do not write depth.
-  void DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjection, Color color);
+  // shine 0 is matte; 1 adds a glossy highlight and rim.
+  void DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjection, Color color, float shine = 0);
   // Interface drawing in framebuffer pixels, origin at the top-left corner.
   void DrawRect(float x, float y, float w, float h, Color color);
   void DrawRoundedRect(float x, float y, float w, float h, float radius, Color color);
@@ -81,8 +86,11 @@ class Renderer {
   unsigned meshVbo_ = 0, meshIbo_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   MeshRange ranges_[5];
   int uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uLightDir_ = -1, uLightMix_ = -1;
+  int uViewDir_ = -1, uShine_ = -1;
   int uScreen_ = -1, uTexture_ = -1;
   Vec3 lightDir_;
+  Vec3 viewDir_{0, 1, 0};
+  float shine_ = -1;  // last value sent; -1 forces the first
   float ambient_ = 0.5f, diffuse_ = 0.63f;
   bool lightDirty_ = true;
   int width_ = 1, height_ = 1;

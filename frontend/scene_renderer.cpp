@@ -69,7 +69,10 @@ void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
   float aspect = static_cast<float>(width) / static_cast<float>(height);
   Mat4 vp = CameraMath::OrthoViewProjection(t.position(), t.rotation(), camera.orthographicSize, aspect,
                                             camera.nearClip, camera.farClip);
+  renderer_.SetViewDirection(t.rotation() * -Vec3::Forward());
   // Diamonds spin about their own z axis, so their long axis is laid along z.
+  // Neighbouring tiles overlap by a hair, so rounding never leaves a crack of background between them.
+  static const Mat4 kSeamOverlap = Mat4::Scale({1.002f, 1, 1.002f});
   static const Mat4 kDiamondAxis = Mat4::Rotation(Quat::Euler(90, 0, 0)) * Mat4::Scale({0.8f, 1.3f, 0.8f});
   for (MeshRenderer* m : meshes_) {
     if (!m->isActiveAndEnabled() || !m->material) continue;
@@ -77,12 +80,16 @@ void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
     // Meshes are opaque: the material's alpha does not make them see-through.
     Color color = Opaque(m->material->color);
     switch (m->shape) {
-      case MeshShape::Cube: renderer_.DrawMesh(MeshKind::Cube, model, vp, color); break;
-      case MeshShape::Sphere: renderer_.DrawMesh(MeshKind::Sphere, model, vp, color); break;
+      case MeshShape::Cube: renderer_.DrawMesh(MeshKind::Cube, model * kSeamOverlap, vp, color); break;
+      case MeshShape::Sphere: renderer_.DrawMesh(MeshKind::Sphere, model, vp, color, 1.0f); break;
       case MeshShape::Diamond: renderer_.DrawMesh(MeshKind::Octahedron, model * kDiamondAxis, vp, color); break;
       case MeshShape::Quad: renderer_.DrawMesh(MeshKind::Quad, model, vp, color); break;
     }
   }
+  // Shadows write no depth, so they go after every solid shape.
+  for (MeshRenderer* m : meshes_)
+    if (m->shape == MeshShape::Sphere && m->isActiveAndEnabled() && m->material)
+      DrawBallShadow(m->transform().LocalToWorld(), vp);
   for (ShadowProjector* s : shadows_) {
     if (!s->isActiveAndEnabled()) continue;
     Vec3 at = s->transform().position();
@@ -93,6 +100,19 @@ void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
     if (p->isActiveAndEnabled() && p->isPlaying()) DrawParticles(*p, vp);
   float pixelsPerUnit = static_cast<float>(height) / (2 * camera.orthographicSize);
   DrawPickupTexts(vp, pixelsPerUnit, width, height);
+}
+
+void SceneRenderer::DrawBallShadow(const Mat4& model, const Mat4& vp) {
+  // A soft round shadow where the ball touches the ground, pushed a little away from the light:
+  // three stacked discs, so its edge fades.
+  Vec3 bottom = model.TransformPoint({0, -0.5f, 0});
+  float radius = Vec3::Magnitude(model.TransformPoint(Vec3::Zero()) - bottom);
+  Vec3 away = renderer_.LightDirection() * (-0.35f * radius);
+  Vec3 at{bottom.x + away.x, bottom.y + 0.02f, bottom.z + away.z};
+  for (float share : {1.15f, 0.9f, 0.65f}) {
+    Mat4 disc = Mat4::Translation(at) * Mat4::Scale({radius * 2 * share, 1, radius * 2 * share});
+    renderer_.DrawMesh(MeshKind::Disc, disc, vp, {0, 0, 0, 0.13f});
+  }
 }
 
 void SceneRenderer::DrawParticles(const ParticleSystem& p, const Mat4& vp) {

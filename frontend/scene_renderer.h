@@ -21,6 +21,7 @@ class SceneRenderer {
  private:
   void Collect(Scene& scene);
   void DrawWorld(const Camera& camera, int width, int height);
+  void DrawBallShadow(const Mat4& model, const Mat4& viewProjection);
   void DrawParticles(const ParticleSystem& particles, const Mat4& viewProjection);
   void DrawPickupTexts(const Mat4& viewProjection, float pixelsPerUnit, int width, int height);
   void DrawCanvas(const Canvas& canvas, int height);
