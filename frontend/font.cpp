@@ -106,6 +106,22 @@ float Font::Measure(std::string_view text, float pixelHeight) const {
   return width * pixelHeight;
 }
 
+size_t Font::FitLine(std::string_view text, float pixelHeight, float maxWidth) const {
+  size_t end = text.find(' ');
+  if (end == std::string_view::npos || Measure(text, pixelHeight) <= maxWidth) return text.size();
+  for (size_t next = text.find(' ', end + 1);; next = text.find(' ', next + 1)) {
+    size_t candidate = next == std::string_view::npos ? text.size() : next;
+    if (Measure(text.substr(0, candidate), pixelHeight) > maxWidth) return end;
+    end = candidate;
+    if (next == std::string_view::npos) return end;
+  }
+}
+
+size_t Font::LineStart(std::string_view text, size_t end) {
+  while (end < text.size() && text[end] == ' ') ++end;
+  return end;
+}
+
 bool Font::Upload() {
   if (!texture_) glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);

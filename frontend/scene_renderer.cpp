@@ -131,13 +131,46 @@ void SceneRenderer::DrawParticles(const ParticleSystem& p, const Mat4& vp) {
   }
 }
 
+void SceneRenderer::DrawLabel(const Text& text, float x, float y, float w, float h, float px) {
+  // Lines wrap at spaces within the label's width and sit centred in its height.
+  const Font& font = renderer_.TextFont();
+  std::string_view all = text.text;
+  int lines = 0;
+  for (size_t at = Font::LineStart(all, 0); at < all.size(); ++lines)
+    at = Font::LineStart(all, at + font.FitLine(all.substr(at), px, w));
+  const float lineHeight = px * 1.15f;
+  float baseline = y + h / 2 - lineHeight * (lines - 1) / 2 + px * 0.35f;
+  for (size_t at = Font::LineStart(all, 0); at < all.size(); baseline += lineHeight) {
+    size_t n = font.FitLine(all.substr(at), px, w);
+    std::string_view line = all.substr(at, n);
+    switch (text.alignment) {
+      case TextAnchor::Left: DrawHaloText(line, x, baseline, px, text.color, TextAlign::Left); break;
+      case TextAnchor::Center: DrawHaloText(line, x + w / 2, baseline, px, text.color, TextAlign::Center); break;
+      case TextAnchor::Right: DrawHaloText(line, x + w, baseline, px, text.color, TextAlign::Right); break;
+    }
+    at = Font::LineStart(all, at + n);
+  }
+}
+
+void SceneRenderer::DrawHaloText(std::string_view text, float x, float baseline, float px, Color color,
+                                 TextAlign align) {
+  // Text over the world may land on any path colour, from pale tops to dark sides: a soft halo of
+  // the opposite lightness keeps it readable on all of them.
+  const float lightness = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+  const Color halo = lightness > 0.5f ? Color{0.05f, 0.06f, 0.08f, 0.22f * color.a} : Color{1, 1, 1, 0.45f * color.a};
+  const float r = std::max(1.0f, px * 0.05f);
+  static const Vec2 kRing[8] = {{1, 0}, {0.71f, 0.71f}, {0, 1}, {-0.71f, 0.71f}, {-1, 0}, {-0.71f, -0.71f}, {0, -1}, {0.71f, -0.71f}};
+  for (Vec2 d : kRing) renderer_.DrawText(text, x + d.x * r, baseline + d.y * r, px, halo, align);
+  renderer_.DrawText(text, x, baseline, px, color, align);
+}
+
 void SceneRenderer::DrawPickupTexts(const Mat4& vp, float pixelsPerUnit, int width, int height) {
   for (TextMesh* text : texts_) {
     if (!text->isActiveAndEnabled() || !text->material) continue;
     Vec2 at = CameraMath::WorldToPixels(vp, text->transform().position(), static_cast<float>(width),
                                         static_cast<float>(height));
-    renderer_.DrawText(text->text, at.x, at.y, text->characterSize * pixelsPerUnit, text->material->color,
-                       TextAlign::Center);
+    DrawHaloText(text->text, at.x, at.y, text->characterSize * pixelsPerUnit, text->material->color,
+                 TextAlign::Center);
   }
 }
 
@@ -168,17 +201,8 @@ void SceneRenderer::DrawUiObject(const GameObject& object, float scale, int heig
         renderer_.DrawRect(x, y, w, h, c);
       }
     }
-    if (auto* text = object.GetComponent<Text>(); text && text->isActiveAndEnabled() && !text->text.empty()) {
-      float px = text->fontSize * scale * std::abs(rect->ToCanvas().scale.y);
-      float baseline = y + h / 2 + px * 0.35f;
-      switch (text->alignment) {
-        case TextAnchor::Left: renderer_.DrawText(text->text, x, baseline, px, text->color, TextAlign::Left); break;
-        case TextAnchor::Center:
-          renderer_.DrawText(text->text, x + w / 2, baseline, px, text->color, TextAlign::Center);
-          break;
-        case TextAnchor::Right: renderer_.DrawText(text->text, x + w, baseline, px, text->color, TextAlign::Right); break;
-      }
-    }
+    if (auto* text = object.GetComponent<Text>(); text && text->isActiveAndEnabled() && !text->text.empty())
+      DrawLabel(*text, x, y, w, h, text->fontSize * scale * std::abs(rect->ToCanvas().scale.y));
   }
   for (Transform* child : object.transform.children()) DrawUiObject(child->gameObject(), scale, height);
 }
