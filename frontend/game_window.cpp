@@ -109,7 +109,7 @@ void GameWindow::LogContext(int api) {
   glGetIntegerv(GL_SAMPLES, &samples);
   Log::Info(std::string("Window context: ") + (version ? version : "?") + " on " + (renderer ? renderer : "?") +
             (api == GLFW_EGL_CONTEXT_API ? " (EGL)" : "") +
-            (samples > 1 ? ", " + std::to_string(samples) + "x multisampling" : ", no multisampling"));
+            (samples > 1 ? ", " + std::to_string(samples) + "x multisampling" : ""));
 }
 
 void GameWindow::InstallCallbacks() {

@@ -13,7 +13,8 @@ struct WindowOptions {
   int height = 960;
   std::string title = "Switchback";
   bool visible = true;  // false for offscreen screenshots; drawing and reading back still work
-  int samples = 4;      // multisampling for smooth edges; 0 for none (taken when the driver has none)
+  // Multisampling of the window itself; 0 by default, as the renderer draws smooth edges offscreen.
+  int samples = 0;
 };
 
 class GameWindow {

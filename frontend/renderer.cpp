@@ -139,9 +139,11 @@ Renderer::~Renderer() {
   if (uiProgram_) glDeleteProgram(uiProgram_);
 }
 
-bool Renderer::Init(const std::string& fontPath) {
+bool Renderer::Init(const std::string& fontPath, int samples) {
   SB_DRIVER_ALLOCATIONS;  // shader compilation
   if (!BuildPrograms()) return false;
+  multisample_.Configure(samples);
+  if (multisample_.Samples() > 0) Log::Info("Edges drawn with " + std::to_string(multisample_.Samples()) + "x multisampling");
   BuildMeshes();
   BuildUiBuffers();
   font_.Load(fontPath);
@@ -220,6 +222,7 @@ void Renderer::Begin(int width, int height, Color clear) {
   lightDirty_ = true;
   shine_ = -1;
   uiVertices_.clear();
+  multisample_.Bind(width_, height_);
   glViewport(0, 0, width_, height_);
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   depthWrite_ = true;
@@ -392,6 +395,7 @@ void Renderer::End() {
   FlushUi();
   SetDepthWrite(true);
   mode_ = Mode::None;
+  multisample_.Resolve();
 }
 
 Mat4 Renderer::OrthoViewProjection(Vec3 camPos, Quat camRot, float orthoSize, float aspect, float nearZ,

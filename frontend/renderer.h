@@ -9,6 +9,7 @@
 
 #include "engine/math.h"
 #include "frontend/font.h"
+#include "frontend/multisample_target.h"
 
 namespace sb {
 
@@ -30,7 +31,10 @@ class Renderer {
 
   // Compiles the shaders, builds the meshes and loads the font. False (logged) if the shaders fail;
   // a missing font only turns text off.
-  bool Init(const std::string& fontPath = Font::kDefaultPath);
+  // samples: multisampling for smooth edges where the context can do it; 0 for none.
+  bool Init(const std::string& fontPath = Font::kDefaultPath, int samples = kDefaultSamples);
+  static constexpr int kDefaultSamples = 4;
+  int Samples() const { return multisample_.Samples(); }
   bool IsReady() const { return meshProgram_ != 0 && uiProgram_ != 0; }
 
   // World-space direction towards the light, and the ambient and diffuse shares of the colour.
@@ -82,6 +86,7 @@ class Renderer {
   void FlushUi();
 
   Font font_;
+  MultisampleTarget multisample_;
   unsigned meshProgram_ = 0, uiProgram_ = 0;
   unsigned meshVbo_ = 0, meshIbo_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   MeshRange ranges_[5];

@@ -154,6 +154,43 @@ TEST_F(GlSmoke, CubeShowsThreeShadesAndTextIsDrawn) {
   EXPECT_NEAR(bar.b, (255 + 60) / 2, 3);
 }
 
+// Edge pixels of a cube over the background: with multisampling they blend the two colours; without,
+// every pixel is the background or one of the cube's three face shades.
+TEST_F(GlSmoke, MultisamplingBlendsTheEdges) {
+  struct Case {
+    int samples;
+    bool blended;
+  };
+  for (Case c : {Case{0, false}, Case{Renderer::kDefaultSamples, true}}) {
+    Renderer r;
+    ASSERT_TRUE(r.Init(Font::kDefaultPath, c.samples));
+    if (c.samples > 0 && r.Samples() == 0) GTEST_SKIP() << "this context has no multisampling";
+    const Quat rot = Quat::Euler(30, -45, 0);
+    const Mat4 vp =
+        Renderer::OrthoViewProjection(rot * Vec3{0, 0, -20}, rot, 5.0f, static_cast<float>(width) / height, 0.1f, 50);
+    r.Begin(width, height, kBackground);
+    r.DrawMesh(MeshKind::Cube, Mat4::Scale({4, 4, 4}), vp, Color::FromBytes(240, 150, 60, 255));
+    r.End();
+    Image image = Capture();
+    std::map<int, int> shades;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        Pixel p = image.At(x, y);
+        ++shades[p.r * 65536 + p.g * 256 + p.b];
+      }
+    // The four commonest colours are the background and the faces; the rest are blends.
+    std::vector<int> counts;
+    for (auto [colour, count] : shades) counts.push_back(count);
+    std::sort(counts.rbegin(), counts.rend());
+    int blends = 0;
+    for (size_t i = 4; i < counts.size(); ++i) blends += counts[i];
+    if (c.blended)
+      EXPECT_GT(blends, 200) << c.samples << " samples";
+    else
+      EXPECT_EQ(blends, 0) << "no multisampling";
+  }
+}
+
 TEST_F(GlSmoke, InterfaceItemsShareOneBatchBetweenMeshes) {
   const Mat4 vp = Renderer::OrthoViewProjection({0, 0, -10}, Quat::Identity(), 5, 1, 0.1f, 50);
   renderer.Begin(width, height, kBackground);
