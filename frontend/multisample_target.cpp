@@ -41,9 +41,9 @@ void MultisampleTarget::Release() {
   width_ = height_ = 0;
 }
 
-void MultisampleTarget::Bind(int width, int height) {
+void MultisampleTarget::Bind(int width, int height, bool use) {
   bound_ = false;
-  if (samples_ == 0) return;
+  if (samples_ == 0 || !use) return;
   if (width != width_ || height != height_) {
     Release();
     glGenFramebuffers(1, &framebuffer_);

@@ -15,8 +15,9 @@ class MultisampleTarget {
   // Samples wanted (clamped to what the driver offers); 0 or 1 turns it off. Needs a current context.
   void Configure(int samples);
   int Samples() const { return samples_; }
-  // Binds the target for a frame of the given size (reallocating it on a change of size).
-  void Bind(int width, int height);
+  // Binds the target for a frame of the given size (reallocating it on a change of size); with
+  // use false the frame goes straight to the window.
+  void Bind(int width, int height, bool use = true);
   // Copies the frame onto the window's framebuffer and binds that again.
   void Resolve();
 

@@ -139,15 +139,23 @@ Renderer::~Renderer() {
   if (uiProgram_) glDeleteProgram(uiProgram_);
 }
 
-bool Renderer::Init(const std::string& fontPath, int samples) {
+bool Renderer::Init(const std::string& fontPath, int samples, StartupClock* clock) {
   SB_DRIVER_ALLOCATIONS;  // shader compilation
   if (!BuildPrograms()) return false;
+  if (clock) clock->Mark("shaders");
   multisample_.Configure(samples);
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string rasteriser = name ? name : "";
+  softwareRasteriser_ = rasteriser.find("llvmpipe") != std::string::npos ||
+                        rasteriser.find("softpipe") != std::string::npos ||
+                        rasteriser.find("SwiftShader") != std::string::npos;
   if (multisample_.Samples() > 0) Log::Info("Edges drawn with " + std::to_string(multisample_.Samples()) + "x multisampling");
   BuildMeshes();
   BuildUiBuffers();
+  if (clock) clock->Mark("meshes");
   font_.Load(fontPath);
   font_.Upload();
+  if (clock) clock->Mark("font");
   GLenum error = glGetError();
   if (error != GL_NO_ERROR) Log::Warning("GL error " + std::to_string(error) + " while setting up the renderer");
   return true;
@@ -222,7 +230,8 @@ void Renderer::Begin(int width, int height, Color clear) {
   lightDirty_ = true;
   shine_ = -1;
   uiVertices_.clear();
-  multisample_.Bind(width_, height_);
+  const bool affordable = !softwareRasteriser_ || width_ * height_ <= multisampleMaxPixels;
+  multisample_.Bind(width_, height_, affordable);
   glViewport(0, 0, width_, height_);
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   depthWrite_ = true;

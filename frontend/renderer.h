@@ -10,6 +10,7 @@
 #include "engine/math.h"
 #include "frontend/font.h"
 #include "frontend/multisample_target.h"
+#include "frontend/startup_clock.h"
 
 namespace sb {
 
@@ -32,9 +33,15 @@ class Renderer {
   // Compiles the shaders, builds the meshes and loads the font. False (logged) if the shaders fail;
   // a missing font only turns text off.
   // samples: multisampling for smooth edges where the context can do it; 0 for none.
-  bool Init(const std::string& fontPath = Font::kDefaultPath, int samples = kDefaultSamples);
+  // clock, when given, marks the phases (shaders, meshes, font) for the start-up line.
+  bool Init(const std::string& fontPath = Font::kDefaultPath, int samples = kDefaultSamples,
+            StartupClock* clock = nullptr);
   static constexpr int kDefaultSamples = 4;
   int Samples() const { return multisample_.Samples(); }
+  // Largest frame (in pixels) drawn multisampled on a software rasteriser, where each sample costs
+  // CPU time: the game's 540x960 window is; a 1080x1920 one would miss the 60 Hz budget. Hardware
+  // multisamples at every size.
+  int multisampleMaxPixels = 540 * 960;
   bool IsReady() const { return meshProgram_ != 0 && uiProgram_ != 0; }
 
   // World-space direction towards the light, and the ambient and diffuse shares of the colour.
@@ -87,6 +94,7 @@ class Renderer {
 
   Font font_;
   MultisampleTarget multisample_;
+  bool softwareRasteriser_ = false;
   unsigned meshProgram_ = 0, uiProgram_ = 0;
   unsigned meshVbo_ = 0, meshIbo_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   MeshRange ranges_[5];
