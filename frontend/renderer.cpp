@@ -387,6 +387,20 @@ void Renderer::DrawText(std::string_view text, float x, float y, float pixelHeig
   });
 }
 
+void Renderer::DrawTextWithHalo(std::string_view text, float x, float baseline, float px, Color color,
+                                TextAlign align) {
+  // Text over the world may land on any path colour, from pale tops to dark sides: a soft halo of
+  // the opposite lightness keeps it readable on all of them.
+  // Dark or light, whichever stands further from the text's own luminance (they cross at 0.18).
+  auto linear = [](float c) { return c <= 0.04f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+  const float luminance = 0.2126f * linear(color.r) + 0.7152f * linear(color.g) + 0.0722f * linear(color.b);
+  const Color halo = luminance > 0.18f ? Color{0.04f, 0.05f, 0.07f, 0.5f * color.a} : Color{1, 1, 1, 0.5f * color.a};
+  const float r = std::max(1.0f, px * 0.05f);
+  static const Vec2 kRing[8] = {{1, 0}, {0.71f, 0.71f}, {0, 1}, {-0.71f, 0.71f}, {-1, 0}, {-0.71f, -0.71f}, {0, -1}, {0.71f, -0.71f}};
+  for (Vec2 d : kRing) DrawText(text, x + d.x * r, baseline + d.y * r, px, halo, align);
+  DrawText(text, x, baseline, px, color, align);
+}
+
 void Renderer::FlushUi() {
   if (uiVertices_.empty()) return;
   EnterUiMode();

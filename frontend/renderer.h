@@ -62,6 +62,10 @@ class Renderer {
   // pixelHeight is the font's ascender-to-descender height.
   void DrawText(std::string_view text, float x, float y, float pixelHeight, Color color,
                 TextAlign align = TextAlign::Left);
+  // The same with a soft halo of the opposite lightness around the glyphs, so the text reads over
+  // any colour beneath it, from pale to dark.
+  void DrawTextWithHalo(std::string_view text, float x, float y, float pixelHeight, Color color,
+                        TextAlign align = TextAlign::Left);
   float MeasureText(std::string_view text, float pixelHeight) const { return font_.Measure(text, pixelHeight); }
   void End();
 

@@ -144,24 +144,12 @@ void SceneRenderer::DrawLabel(const Text& text, float x, float y, float w, float
     size_t n = font.FitLine(all.substr(at), px, w);
     std::string_view line = all.substr(at, n);
     switch (text.alignment) {
-      case TextAnchor::Left: DrawHaloText(line, x, baseline, px, text.color, TextAlign::Left); break;
-      case TextAnchor::Center: DrawHaloText(line, x + w / 2, baseline, px, text.color, TextAlign::Center); break;
-      case TextAnchor::Right: DrawHaloText(line, x + w, baseline, px, text.color, TextAlign::Right); break;
+      case TextAnchor::Left: renderer_.DrawTextWithHalo(line, x, baseline, px, text.color, TextAlign::Left); break;
+      case TextAnchor::Center: renderer_.DrawTextWithHalo(line, x + w / 2, baseline, px, text.color, TextAlign::Center); break;
+      case TextAnchor::Right: renderer_.DrawTextWithHalo(line, x + w, baseline, px, text.color, TextAlign::Right); break;
     }
     at = Font::LineStart(all, at + n);
   }
-}
-
-void SceneRenderer::DrawHaloText(std::string_view text, float x, float baseline, float px, Color color,
-                                 TextAlign align) {
-  // Text over the world may land on any path colour, from pale tops to dark sides: a soft halo of
-  // the opposite lightness keeps it readable on all of them.
-  const float lightness = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
-  const Color halo = lightness > 0.5f ? Color{0.05f, 0.06f, 0.08f, 0.22f * color.a} : Color{1, 1, 1, 0.45f * color.a};
-  const float r = std::max(1.0f, px * 0.05f);
-  static const Vec2 kRing[8] = {{1, 0}, {0.71f, 0.71f}, {0, 1}, {-0.71f, 0.71f}, {-1, 0}, {-0.71f, -0.71f}, {0, -1}, {0.71f, -0.71f}};
-  for (Vec2 d : kRing) renderer_.DrawText(text, x + d.x * r, baseline + d.y * r, px, halo, align);
-  renderer_.DrawText(text, x, baseline, px, color, align);
 }
 
 void SceneRenderer::DrawPickupTexts(const Mat4& vp, float pixelsPerUnit, int width, int height) {
@@ -169,7 +157,7 @@ void SceneRenderer::DrawPickupTexts(const Mat4& vp, float pixelsPerUnit, int wid
     if (!text->isActiveAndEnabled() || !text->material) continue;
     Vec2 at = CameraMath::WorldToPixels(vp, text->transform().position(), static_cast<float>(width),
                                         static_cast<float>(height));
-    DrawHaloText(text->text, at.x, at.y, text->characterSize * pixelsPerUnit, text->material->color,
+    renderer_.DrawTextWithHalo(text->text, at.x, at.y, text->characterSize * pixelsPerUnit, text->material->color,
                  TextAlign::Center);
   }
 }

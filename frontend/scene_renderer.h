@@ -27,7 +27,6 @@ class SceneRenderer {
   void DrawParticles(const ParticleSystem& particles, const Mat4& viewProjection);
   void DrawPickupTexts(const Mat4& viewProjection, float pixelsPerUnit, int width, int height);
   void DrawLabel(const Text& text, float x, float y, float w, float h, float px);
-  void DrawHaloText(std::string_view text, float x, float baseline, float px, Color color, TextAlign align);
   void DrawCanvas(const Canvas& canvas, int height);
   void DrawUiObject(const GameObject& object, float scale, int height);
 

@@ -6,6 +6,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -188,6 +189,70 @@ TEST_F(GlSmoke, MultisamplingBlendsTheEdges) {
       EXPECT_GT(blends, 200) << c.samples << " samples";
     else
       EXPECT_EQ(blends, 0) << "no multisampling";
+  }
+}
+
+// Relative luminance, as contrast ratios are reckoned.
+double Luminance(Pixel p) {
+  auto channel = [](int v) {
+    double c = v / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(p.r) + 0.7152 * channel(p.g) + 0.0722 * channel(p.b);
+}
+
+// A label over the path reads on every colour the path can take: the palest tops (each channel up
+// to 254), the mid shades of their sides, and dark sides. The contrast between the glyphs and the
+// pixels just around them stays at least 3:1, the least for large text.
+TEST_F(GlSmoke, LabelsKeepTheirContrastOverPaleAndDarkGround) {
+  struct Case {
+    const char* name;
+    Color ground, text;
+  };
+  const Color ink = Color::FromBytes(70, 70, 80, 255);
+  const Case cases[] = {
+      {"ink on the palest top", Color::FromBytes(254, 254, 254, 255), ink},
+      {"ink on a pale side", Color::FromBytes(150, 150, 140, 255), ink},
+      {"ink on a mid side", Color::FromBytes(120, 125, 128, 255), ink},
+      {"ink on a dark side", Color::FromBytes(55, 50, 60, 255), ink},
+      {"white on the palest top", Color::FromBytes(254, 254, 254, 255), Color::White()},
+      {"pickup magenta on a pale top", Color::FromBytes(240, 235, 250, 255), Color::FromBytes(230, 0, 255, 255)},
+  };
+  const float px = 90;
+  const float baseline = height / 2.0f;
+  // Which pixels the glyphs cover: white text alone on black.
+  renderer.Begin(width, height, Color::Black());
+  renderer.DrawText("137 SCORE", width / 2.0f, baseline, px, Color::White(), TextAlign::Center);
+  renderer.End();
+  Image mask = Capture();
+  auto inGlyph = [&](int x, int y) { return mask.At(x, y).r > 200; };
+  for (const Case& c : cases) {
+    renderer.Begin(width, height, c.ground);
+    renderer.DrawTextWithHalo("137 SCORE", width / 2.0f, baseline, px, c.text, TextAlign::Center);
+    renderer.End();
+    Image image = Capture();
+    double glyph = 0, ring = 0;
+    int glyphs = 0, rings = 0;
+    for (int y = 2; y < height - 2; ++y)
+      for (int x = 2; x < width - 2; ++x) {
+        if (inGlyph(x, y)) {
+          glyph += Luminance(image.At(x, y));
+          ++glyphs;
+          continue;
+        }
+        bool nearGlyph = false;
+        for (int dy = -2; dy <= 2 && !nearGlyph; ++dy)
+          for (int dx = -2; dx <= 2 && !nearGlyph; ++dx) nearGlyph = inGlyph(x + dx, y + dy);
+        if (nearGlyph) {
+          ring += Luminance(image.At(x, y));
+          ++rings;
+        }
+      }
+    ASSERT_GT(glyphs, 500) << c.name;
+    glyph /= glyphs;
+    ring /= rings;
+    const double contrast = (std::max(glyph, ring) + 0.05) / (std::min(glyph, ring) + 0.05);
+    EXPECT_GE(contrast, 3.0) << c.name << ": glyph " << glyph << ", around " << ring;
   }
 }
 
