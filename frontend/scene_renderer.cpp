@@ -65,11 +65,10 @@ void SceneRenderer::Draw(Scene& scene, int width, int height) {
 }
 
 void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
-  const Transform& t = camera.transform();
   float aspect = static_cast<float>(width) / static_cast<float>(height);
-  Mat4 vp = CameraMath::OrthoViewProjection(t.position(), t.rotation(), camera.orthographicSize, aspect,
-                                            camera.nearClip, camera.farClip);
-  renderer_.SetViewDirection(t.rotation() * -Vec3::Forward());
+  Mat4 vp = CameraMath::ForCamera(camera, aspect);
+  renderer_.SetMirrored(camera.mirrored);
+  renderer_.SetViewDirection(camera.transform().rotation() * -Vec3::Forward());
   // Diamonds spin about their own z axis, so their long axis is laid along z.
   // Neighbouring tiles overlap by a hair, so rounding never leaves a crack of background between them.
   static const Mat4 kSeamOverlap = Mat4::Scale({1.002f, 1, 1.002f});
