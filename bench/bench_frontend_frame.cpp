@@ -18,6 +18,7 @@
 #include "sim/simulator.h"
 
 #include "bench/alloc_counter.h"
+#include "bench/bot_run.h"
 
 namespace {
 
@@ -35,14 +36,7 @@ struct Rig {
     if (!window->IsOpen() || !smooth.Init() || !plain.Init(sb::Font::kDefaultPath, 0)) return false;
     window->FramebufferSize(width, height);
     sb::Screen::SetSize(float(width), float(height));
-    sb::SimOptions o{};
-    o.seed = 7;
-    o.clock = std::string("2026-12-23T10:00:00");
-    o.play = o.autoplay = true;
-    o.frames = 1'000'000'000;
-    auto dir = std::filesystem::temp_directory_path() / "switchback-bench-frontend";
-    std::filesystem::remove_all(dir);
-    o.dataDir = dir.string();
+    sb::SimOptions o = bench::BotRun("switchback-bench-frontend", 1'000'000'000);
     sim = std::make_unique<sb::Simulator>(o);
     smoothScene = std::make_unique<sb::SceneRenderer>(smooth);
     plainScene = std::make_unique<sb::SceneRenderer>(plain);
