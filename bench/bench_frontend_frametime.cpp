@@ -90,7 +90,7 @@ void BM_WindowFrameTimes(benchmark::State& state) {
     }
     renderer.reset();
     window.reset();
-    std::filesystem::remove_all(o.dataDir);
+    std::filesystem::remove_all(*o.dataDir);
   }
 }
 // Arguments: the multisampling asked for (0: none) and the window's height (width 9/16 of it).
