@@ -34,6 +34,7 @@ struct Rig {
     if (!sb::GameWindow::DisplayAvailable()) return false;
     window = std::make_unique<sb::GameWindow>(sb::WindowOptions{.width = 1080, .height = 1920, .visible = false});
     if (!window->IsOpen() || !smooth.Init() || !plain.Init(sb::Font::kDefaultPath, 0)) return false;
+    smooth.multisampleMaxPixels = 1 << 30;  // measured even where the game leaves it off
     window->FramebufferSize(width, height);
     sb::Screen::SetSize(float(width), float(height));
     sb::SimOptions o = bench::BotRun("switchback-bench-frontend", 1'000'000'000);
