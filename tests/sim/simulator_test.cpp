@@ -2,6 +2,8 @@
 // the path needs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <set>
 
@@ -85,6 +87,9 @@ TEST(SimulatorTest, FrameTimesPastTheWindowsCapAreCutSoAFallingRunEnds) {
   TempFolder temp;
   std::string taps = (temp / "taps.txt").string();
   TempFolder::WriteText(taps, "3\n");
+  // A returning player's run: the first-run tutorial would hold the untapped ball at the corner.
+  std::filesystem::create_directories(temp / "slow");
+  TempFolder::WriteText(temp / "slow" / "prefs.json", R"({"ints": {"HighestScore": 5}})");
   RunResult run = RunSim(With(kFixedStart, {"--play", "--taps", taps, "--dt", "0.5", "--until-dead"}), temp, "slow");
   EXPECT_NE(run.summary.find("\"isDead\":true"), std::string::npos) << run.summary;
   EXPECT_NE(run.trace.find("\"dt\":0.033333"), std::string::npos);
