@@ -14,7 +14,7 @@ void PrintHelp() {
   std::printf(
       "Usage: switchback [options]            play in a window\n"
       "       switchback --screenshot FILE --frames N [--autoplay | --taps FILE] [--seed S] [--size WxH]\n"
-      "                  [--data-dir DIR]\n"
+      "                  [--data-dir DIR] [--ads MODE]\n"
       "                                       run N frames (1/60 s each) and save the last as a PNG\n"
       "       switchback sim [options]        run headless, print a JSON summary\n"
       "\n"
@@ -32,6 +32,9 @@ void PrintHelp() {
       "  --until-dead      stop when the run ends\n"
       "  --retry           retry after each death\n"
       "  --trace FILE      write one JSON object per frame\n"
+      "  --ads MODE        the simulated advert networks: ready (adverts load after a second and\n"
+      "                    a video plays to its end), never (no advert fills), fail-load, fail-show,\n"
+      "                    or skip (every video is skipped); the window takes it too\n"
       "\n"
       "  --help, --version\n");
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "sdk/ads/ad_inventory.h"
+
 #ifdef SWITCHBACK_HAS_WINDOW
 #include "frontend/window_app.h"
 #endif
@@ -37,7 +39,7 @@ int RunWindowCommand(const std::vector<std::string>& args) {
       continue;
     }
     if (!hasValue) return Fail(flag == "--screenshot" || flag == "--frames" || flag == "--seed" || flag == "--size" ||
-                                       flag == "--data-dir" || flag == "--cache-dir" || flag == "--taps"
+                                       flag == "--data-dir" || flag == "--cache-dir" || flag == "--taps" || flag == "--ads"
                                    ? flag + " needs a value"
                                    : "unknown flag \"" + flag + "\"");
     ++i;
@@ -61,6 +63,10 @@ int RunWindowCommand(const std::vector<std::string>& args) {
       o.session.cacheDir = v;
     } else if (flag == "--taps") {
       o.tapsFile = v;
+    } else if (flag == "--ads") {
+      AdInventory check;
+      if (!check.ApplyMode(v)) return Fail(std::string("--ads needs ") + AdInventory::kModes + ", got \"" + v + "\"");
+      o.session.adsMode = v;
     } else {
       return Fail("unknown flag \"" + flag + "\"");
     }

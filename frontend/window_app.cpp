@@ -30,6 +30,7 @@ void SyncScreen(GameWindow& window, int& width, int& height) {
 int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
   SimOptions sim;
   sim.seed = options.session.seed;
+  sim.ads = options.session.adsMode;
   if (options.session.dataDir) sim.dataDir = options.session.dataDir->string();
   if (options.session.cacheDir) sim.cacheDir = options.session.cacheDir->string();
   sim.play = sim.autoplay = options.autoplay;
@@ -61,7 +62,9 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
 int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
   int width = 0, height = 0;
   SyncScreen(window, width, height);
-  GameSession session(options.session);
+  SessionConfig config = options.session;
+  config.interactiveAds = true;  // the player skips or closes each advert
+  GameSession session(config);
   SceneRenderer sceneRenderer(renderer);
   double last = GameWindow::Now();
   while (!window.ShouldClose()) {

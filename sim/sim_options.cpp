@@ -1,5 +1,7 @@
 #include "sim/sim_options.h"
 
+#include "sdk/ads/ad_inventory.h"
+
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -133,6 +135,10 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--trace") {
       if (!value(v) || v.empty()) return fail("--trace needs a file");
       o.traceFile = v;
+    } else if (flag == "--ads") {
+      AdInventory check;
+      if (!value(v) || !check.ApplyMode(v)) return fail(std::string("--ads needs ") + AdInventory::kModes + ", got \"" + v + "\"");
+      o.ads = v;
     } else {
       return fail("unknown flag \"" + flag + "\" (see switchback --help)");
     }

@@ -24,6 +24,7 @@ struct SimOptions {
   bool untilDead = false;
   bool retry = false;
   std::optional<std::string> traceFile;
+  std::optional<std::string> ads;  // how the simulated advert networks fill and end their shows
   std::set<int64_t> tapFrames;  // filled from tapsFile
 };
 
