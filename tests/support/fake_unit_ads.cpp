@@ -36,6 +36,7 @@ std::unique_ptr<RewardedAd> FakeUnitAds::CreateRewardedAd(const std::string& adU
 std::unique_ptr<InterstitialAd> FakeUnitAds::CreateInterstitialAd(const std::string& adUnitId) {
   auto ad = std::make_unique<FakeInterstitialAd>();
   ad->unitId = adUnitId;
+  ad->destroys = &interstitialDestroys;
   interstitials.push_back(ad.get());
   return ad;
 }

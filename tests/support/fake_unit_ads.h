@@ -35,11 +35,12 @@ class FakeInterstitialAd : public InterstitialAd {
   void LoadAd(const AdRequest&) override { ++loads; }
   bool IsLoaded() const override { return loaded; }
   void Show() override { ++shows; }
-  void Destroy() override { ++destroys; }
+  void Destroy() override { ++*destroys; }
 
   std::string unitId;
   bool loaded = false;
-  int loads = 0, shows = 0, destroys = 0;
+  int loads = 0, shows = 0;
+  int* destroys = nullptr;  // counted by the network: the advert goes with its owner
 };
 
 class FakeBannerView : public BannerView {
@@ -66,6 +67,7 @@ class FakeUnitAds : public UnitAds {
   std::vector<FakeBannerView*> banners;
   std::vector<AdSize> bannerSizes;
   std::vector<AdPosition> bannerPositions;
+  int interstitialDestroys = 0;
   std::vector<std::string> appIds;
   bool pauseOnBackground = false;
 };
