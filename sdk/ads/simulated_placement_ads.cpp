@@ -40,8 +40,10 @@ void SimulatedPlacementAds::Show(const std::string& placementId) {
     Fail(placementId, "Placement " + placementId + " is not ready");
     return;
   }
-  StartLoading(*p);  // the next advert of this placement loads while this one plays
+  // The placement's next advert loads once this one is over.
+  p->state = State::Idle;
   if (inventory_.outcome == AdOutcome::FailShow) {
+    StartLoading(*p);
     Fail(placementId, "Placement " + placementId + " could not be shown");
     return;
   }
@@ -52,6 +54,7 @@ void SimulatedPlacementAds::Show(const std::string& placementId) {
   AdScreen::Open(screen_)->Begin("Placement \"" + placementId + "\"", inventory_.videoSeconds, answer,
                                                    [this, placementId](ShowResult result) {
                                                      showing_ = false;
+                                                     if (Placement* shown = Find(placementId)) StartLoading(*shown);
                                                      queue_.push_back({Notice::Kind::Finish, placementId, result});
                                                    });
 }
