@@ -35,22 +35,21 @@ GameObject* CanvasRoot(Scene& s, const char* name, int sortingOrder) {
 
 bool TestMode() { return Settings::Get("adTestMode") == "true"; }
 
-// The two 30-diamond videos sit under the shop's card, where a refused purchase is seen.
+// The two 30-diamond videos flank the shop's Close button, where a refused purchase is seen.
 void BuildShopVideos(Scene& s, PlayerData* playerData) {
-  GameObject* shop = s.FindObjectByName("ShopPanel");
-  Transform* p = &shop->transform;
-  Button* a = MakeButton(s, p, "RewardedVideoButton", "VIDEO +30", {{0.5f, 0}, {-230, 230}, {420, 130}}, kWarm, 54);
+  Transform* card = &s.FindObjectByName("ShopPanel")->Find("Card")->transform;
+  Button* a = MakeButton(s, card, "RewardedVideoButton", "VIDEO +30", {{0.5f, 0}, {-340, 110}, {250, 130}}, kWarm, 42);
   auto* placement = a->gameObject().AddComponent<RewardedAdsButton>();
   placement->playerData = playerData;
   placement->isTesting = TestMode();
-  Button* b = MakeButton(s, p, "RewardedAdmobButton", "BONUS VIDEO +30", {{0.5f, 0}, {230, 230}, {420, 130}}, kWarm, 46);
+  Button* b = MakeButton(s, card, "RewardedAdmobButton", "MORE +30", {{0.5f, 0}, {340, 110}, {250, 130}}, kWarm, 42);
   b->gameObject().AddComponent<RewardedAdButtonAdmob>()->playerData = playerData;
 }
 
 // One doubling offer: its button, with a message above and the seconds left beside it.
 template <class Offer>
 Offer* BuildOffer(Scene& s, Transform* card, const char* name, float x, const char* message, bool countdownShown) {
-  Button* button = MakeButton(s, card, name, "x2 DIAMONDS", {{0.5f, 0}, {x, 80}, {300, 110}}, kAccent, 50);
+  Button* button = MakeButton(s, card, name, "DOUBLE", {{0.5f, 0}, {x, 80}, {300, 110}}, kAccent, 52);
   Transform* b = &button->transform();
   Text* messageText = Label(s, b, "Message", message, {{0.5f, 1}, {20, 30}, {400, 56}}, 34, kInk);
   Text* countdownText = Label(s, b, "Countdown", "5", {{1, 0.5f}, {45, 0}, {80, 90}}, 64, kWarm);
