@@ -1,8 +1,7 @@
 #include "ads/double_diamond_reward_ad_button.h"
 
 #include "ads/ad_settings.h"
-#include "gameplay/player_script.h"
-#include "progress/player_data.h"
+#include "ads/doubling_offer.h"
 #include "ui/ui_manger.h"
 
 namespace sb {
@@ -35,21 +34,7 @@ void DoubleDiamondRewardAdButton::OnDisable() {
   PlacementAds::Sdk().RemoveListener(this);
 }
 
-// Disabling unregisters already; this covers a component destroyed while its object was off.
-void DoubleDiamondRewardAdButton::OnDestroy() { PlacementAds::Sdk().RemoveListener(this); }
-
-Routine DoubleDiamondRewardAdButton::Countdown() {
-  float counter = 5;
-  while (true) {
-    co_await Wait(1);
-    counter -= 1;
-    countdownText->text = std::to_string(static_cast<int>(counter));
-    if (!(counter > 0)) {
-      gameObject().SetActive(false);
-      co_return;
-    }
-  }
-}
+Routine DoubleDiamondRewardAdButton::Countdown() { return DoublingOffer::Countdown(*countdownText, gameObject()); }
 
 void DoubleDiamondRewardAdButton::ShowRewardedVideo() {
   StopAllCoroutines();
@@ -70,7 +55,9 @@ void DoubleDiamondRewardAdButton::OnPlacementStart(const std::string& placementI
 void DoubleDiamondRewardAdButton::OnPlacementFinish(const std::string& placementId, ShowResult result) {
   if (placementId == diamondDoubleId) {
     if (result == ShowResult::Finished) {
-      DoubleRunDiamonds();
+      DoublingOffer::DoubleRunDiamonds(*playerData);
+      Hide();
+      DoubleDiamondEarned().Raise(diamondDoubleId);
     } else if (result == ShowResult::Skipped) {
       UiManger::Instance()->ShowError("You Skip you miss....");
       Hide();
@@ -81,19 +68,7 @@ void DoubleDiamondRewardAdButton::OnPlacementFinish(const std::string& placement
   PlacementAds::Sdk().RemoveListener(this);
 }
 
-void DoubleDiamondRewardAdButton::DoubleRunDiamonds() {
-  PlayerScript* player = PlayerScript::Instance();
-  uint32_t d = player->diamondNum;
-  playerData->AddDiamonds(d);
-  player->diamondNum = d + d;
-  UiManger::Instance()->diamondsText->text = std::to_string(player->diamondNum);
-  playerData->SaveData();
-  Hide();
-  DoubleDiamondEarned().Raise(diamondDoubleId);
-}
 
-void DoubleDiamondRewardAdButton::Hide() {
-  if (gameObject().activeSelf()) gameObject().SetActive(false);
-}
+void DoubleDiamondRewardAdButton::Hide() { DoublingOffer::Hide(gameObject()); }
 
 }  // namespace sb

@@ -30,12 +30,10 @@ class DoubleDiamondRewardAdButton : public Component, public PlacementAdsListene
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   void ShowRewardedVideo();
   Routine Countdown();
-  void DoubleRunDiamonds();
   void Hide();
 };
 

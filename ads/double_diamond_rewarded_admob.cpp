@@ -1,8 +1,7 @@
 #include "ads/double_diamond_rewarded_admob.h"
 
 #include "ads/ad_settings.h"
-#include "gameplay/player_script.h"
-#include "progress/player_data.h"
+#include "ads/doubling_offer.h"
 #include "ui/ui_manger.h"
 
 namespace sb {
@@ -48,18 +47,7 @@ void DoubleDiamondRewardedAdmob::StartOffer() {
   StartCoroutine(Countdown());
 }
 
-Routine DoubleDiamondRewardedAdmob::Countdown() {
-  float counter = 5;
-  while (true) {
-    co_await Wait(1);
-    counter -= 1;
-    countdownText->text = std::to_string(static_cast<int>(counter));
-    if (!(counter > 0)) {
-      gameObject().SetActive(false);
-      co_return;
-    }
-  }
-}
+Routine DoubleDiamondRewardedAdmob::Countdown() { return DoublingOffer::Countdown(*countdownText, gameObject()); }
 
 // A notification that arrives after the offer has gone (object off) starts nothing.
 void DoubleDiamondRewardedAdmob::RewardedAd_OnAdLoaded() {
@@ -83,12 +71,7 @@ void DoubleDiamondRewardedAdmob::RewardedAd_OnUserEarnedReward(const AdReward& /
   isRewarded = true;
   closed_.Unsubscribe();
   button->onClick.RemoveAllListeners();
-  PlayerScript* player = PlayerScript::Instance();
-  uint32_t d = player->diamondNum;
-  playerData->AddDiamonds(d);
-  player->diamondNum = d + d;
-  UiManger::Instance()->diamondsText->text = std::to_string(player->diamondNum);
-  playerData->SaveData();
+  DoublingOffer::DoubleRunDiamonds(*playerData);
   Hide();
 }
 
@@ -104,8 +87,6 @@ void DoubleDiamondRewardedAdmob::RewardedAd_OnAdFailedToShow(const std::string& 
   UiManger::Instance()->ShowError("The ad did not finish due to an error.");
 }
 
-void DoubleDiamondRewardedAdmob::Hide() {
-  if (gameObject().activeSelf()) gameObject().SetActive(false);
-}
+void DoubleDiamondRewardedAdmob::Hide() { DoublingOffer::Hide(gameObject()); }
 
 }  // namespace sb

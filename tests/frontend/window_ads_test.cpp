@@ -26,9 +26,7 @@
 namespace sb {
 namespace {
 
-namespace fs = std::filesystem;
-
-class WindowAdsTest : public test::WindowFixture {
+class WindowAdsTest : public test::SessionWindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
@@ -42,37 +40,11 @@ class WindowAdsTest : public test::WindowFixture {
     // A second whose draw offers no ad-unit interstitial, so the game-over panel comes plain.
     config.wallClockStart = *ParseLocalClock("2026-12-23T10:00:01");
     config.interactiveAds = true;
-    session = std::make_unique<GameSession>(config);
-    sceneRenderer = std::make_unique<SceneRenderer>(renderer);
+    StartSession(config);
     Frames(90);  // the adverts have loaded
   }
-  void TearDown() override {
-    session.reset();
-    WindowFixture::TearDown();
-  }
 
-  void Frame(const InputFrame& input = {}) {
-    session->Frame(1.0f / 60, input, [&] {
-      sceneRenderer->Draw(session->scene(), width, height);
-      ScreenCapture::ReadPixels(width, height, pixels);
-    });
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  void Click(Button* b) {
-    ASSERT_NE(b, nullptr);
-    Vec2 at = ScreenPointOf(b->gameObject());
-    Frame(InputFrame::PressAt(at));
-    Frame(InputFrame::ReleaseAt(at));
-  }
   AdScreen* Advert() { return session->scene().FindObjectOfType<AdScreen>(); }
-  void Save(const char* name) {
-    ScreenCapture::WritePng((fs::temp_directory_path() / name).string(), width, height, pixels);
-  }
-  const uint8_t* Pixel(Vec2 at) const {
-    return &pixels[(static_cast<size_t>(at.y) * width + static_cast<size_t>(at.x)) * 4];
-  }
   void OpenShop() {
     Click(UiManger::Instance()->shopButton);
     Frames(30);
@@ -81,17 +53,13 @@ class WindowAdsTest : public test::WindowFixture {
   void WatchToClose(const char* picture = nullptr) {
     ASSERT_NE(Advert(), nullptr);
     Frames(60);
-    if (picture) Save(picture);
+    if (picture) SavePng(picture);
     EXPECT_TRUE(Time::GameHeld());
     Frames(5 * 60);
     Click(Advert()->closeButton);
     Frames(3);
   }
   uint32_t Balance() { return PlayerData::Instance()->Data().diamonds; }
-
-  std::unique_ptr<GameSession> session;
-  std::unique_ptr<SceneRenderer> sceneRenderer;
-  std::vector<uint8_t> pixels;
 };
 
 TEST_F(WindowAdsTest, AVideoWatchedToCloseAddsThirtyDiamonds) {
@@ -112,7 +80,7 @@ TEST_F(WindowAdsTest, AVideoWatchedToCloseAddsThirtyDiamonds) {
   EXPECT_EQ(UiManger::Instance()->erroText->text, RewardedAdsButton::kRewardedText);
   std::string saved((std::istreambuf_iterator<char>(std::ifstream(folder / "PlayerData.json").rdbuf())), {});
   EXPECT_NE(saved.find("\"diamonds\": 50"), std::string::npos) << saved;
-  Save("sb_window_ad_rewarded.png");
+  SavePng("sb_window_ad_rewarded.png");
 }
 
 TEST_F(WindowAdsTest, ASkippedVideoTellsThePlayerAndGivesNothing) {
@@ -131,7 +99,7 @@ TEST_F(WindowAdsTest, ASkippedVideoTellsThePlayerAndGivesNothing) {
   EXPECT_EQ(Balance(), 20u);
   EXPECT_TRUE(UiManger::Instance()->errorRoot->activeSelf());
   EXPECT_EQ(UiManger::Instance()->erroText->text, "You have not rewarded, as you skipped the video.");
-  Save("sb_window_ad_skipped.png");
+  SavePng("sb_window_ad_skipped.png");
 }
 
 TEST_F(WindowAdsTest, ADoublingAcceptedOnTheGameOverPanel) {
@@ -144,7 +112,7 @@ TEST_F(WindowAdsTest, ADoublingAcceptedOnTheGameOverPanel) {
   auto* canvas = session->unitAds()->shownBanner()->GetComponent<Canvas>();
   float bannerTop = canvas->CanvasToScreen({0, strip.y + strip.height}).y;
   EXPECT_LT(ball.y + 40, bannerTop);
-  Save("sb_window_ad_banner_run.png");
+  SavePng("sb_window_ad_banner_run.png");
 
   player->diamondNum = 6;
   Transform& t = player->transform();
@@ -152,7 +120,7 @@ TEST_F(WindowAdsTest, ADoublingAcceptedOnTheGameOverPanel) {
   for (int i = 0; i < 120 && !player->isDead; ++i) Frame();
   ASSERT_TRUE(player->isDead);
   Frames(30);
-  Save("sb_window_ad_game_over_offer.png");
+  SavePng("sb_window_ad_game_over_offer.png");
   auto* offer = session->scene().FindObjectOfType<DoubleDiamondRewardAdButton>();
   ASSERT_NE(offer, nullptr);
   EXPECT_TRUE(offer->messageText->gameObject().activeInHierarchy());
@@ -164,7 +132,7 @@ TEST_F(WindowAdsTest, ADoublingAcceptedOnTheGameOverPanel) {
   EXPECT_EQ(UiManger::Instance()->diamondsText->text, "12");
   EXPECT_EQ(Balance(), before + 6);
   EXPECT_FALSE(offer->gameObject().activeSelf());
-  Save("sb_window_ad_doubled.png");
+  SavePng("sb_window_ad_doubled.png");
 }
 
 }  // namespace
