@@ -56,7 +56,7 @@ TEST_P(BannerMissingId, OneErrorLineAndNoBanner) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, BannerMissingId,
                          testing::Values(MissingId{"adUnitAppId", 0, 0}, MissingId{"bannerAdUnitId", 3, 0}),
-                         [](const auto& info) { return std::string(info.param.key); });
+                         [](const auto& c) { return std::string(c.param.key); });
 
 class MissingIdsTest : public AdsFixture {};
 

@@ -96,7 +96,7 @@ TEST_P(DoubleDiamondRule, AFinishedVideoCountsTheRunTwice) {
 
 INSTANTIATE_TEST_SUITE_P(RunDiamonds, DoubleDiamondRule,
                          testing::Values(Doubling{"Seven", 7, "14"}, Doubling{"None", 0, "0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 struct Unrewarded {
   const char* name;
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, DoubleDiamondOutcome,
     testing::Values(Unrewarded{"Skipped", ShowResult::Skipped, "You Skip you miss....", false},
                     Unrewarded{"Failed", ShowResult::Failed, "The ad did not finish due to an error.", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(DoubleDiamondOfferTest, AFailedVideoCanBeTriedAgain) {
   EndRunWith(7);

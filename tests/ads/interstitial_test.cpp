@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Draws, InterstitialAdsScriptDraw,
                          testing::Values(PlacementDraw{"Thirty", 30, true, true}, PlacementDraw{"ThirtyOne", 31, true, false},
                                          PlacementDraw{"Zero", 0, true, true}, PlacementDraw{"Hundred", 100, true, false},
                                          PlacementDraw{"ThirtyNotReady", 30, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 struct UnitDraw {
   const char* name;
@@ -108,7 +108,7 @@ TEST_P(SimpleInterstitialAdDraw, OffersWhenTheChanceReachesTheDraw) {
 
 INSTANTIATE_TEST_SUITE_P(Edge, SimpleInterstitialAdDraw,
                          testing::Values(UnitDraw{"ChanceEqualsDraw", 0, true}, UnitDraw{"ChanceOneBelow", -1, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(InterstitialTest, NoChanceNeverOffersAndFullChanceAlways) {
   for (int second = 0; second < 60; ++second) {

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unrewarded{"Skipped", "rewardedVideo", ShowResult::Skipped, "You have not rewarded, as you skipped the video."},
         Unrewarded{"Failed", "rewardedVideo", ShowResult::Failed, "The ad did not finish due to an error."},
         Unrewarded{"AnotherPlacementFinished", "DoubleDiamond", ShowResult::Finished, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(RewardedAdsButtonTest, ReadinessHeardOnlyWhileRegistered) {
   button->rewardButton->interactable = false;

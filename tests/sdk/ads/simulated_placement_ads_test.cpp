@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ShowCase{"ready", 5, {"start rewardedVideo", "finish rewardedVideo 2"}},
                     ShowCase{"skip", 1, {"start rewardedVideo", "finish rewardedVideo 1"}},
                     ShowCase{"fail-show", 0, {"error", "finish rewardedVideo 0"}}),
-    [](const auto& info) {
-      std::string name = info.param.mode;
+    [](const auto& c) {
+      std::string name = c.param.mode;
       std::erase(name, '-');
       return name;
     });

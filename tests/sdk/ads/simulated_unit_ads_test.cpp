@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, SimulatedUnitShow,
                          testing::Values(UnitCase{"skip", {"loaded", "closed"}},
                                          UnitCase{"fail-show", {"loaded", "failed to show"}},
                                          UnitCase{"fail-load", {"failed to load"}}, UnitCase{"never", {}}),
-                         [](const auto& info) {
-                           std::string name = info.param.mode;
+                         [](const auto& c) {
+                           std::string name = c.param.mode;
                            std::erase(name, '-');
                            return name;
                          });
