@@ -9,8 +9,7 @@
 #include "scene/ads_layout.h"
 #include "sdk/ads/ad_screen.h"
 #include "sdk/ads/simulated_placement_ads.h"
-#include "tests/engine/log_capture.h"
-#include "tests/engine/scene_fixture.h"
+#include "tests/sdk/ads/network_fixture.h"
 
 namespace sb::test {
 namespace {
@@ -25,7 +24,7 @@ struct Recorder : PlacementAdsListener {
   }
 };
 
-class SimulatedPlacementAdsTest : public SceneFixture {
+class SimulatedPlacementAdsTest : public NetworkFixture {
  protected:
   void Make(const char* mode = "ready") {
     AdInventory inventory;
@@ -33,21 +32,10 @@ class SimulatedPlacementAdsTest : public SceneFixture {
     ads = std::make_unique<SimulatedPlacementAds>(inventory, std::vector<std::string>{"video", "rewardedVideo"},
                                                   AdScreenTemplate());
     ads->AddListener(&recorder);
+    tick = [this](float seconds) { ads->Tick(seconds); };
     recorder.heard.clear();
   }
-  void Step() {
-    ads->Tick(dt);
-    Frame();
-  }
-  void Steps(int n) {
-    for (int i = 0; i < n; ++i) Step();
-  }
-  void TearDown() override {
-    scene.Close();
-    Time::SetGameHeld(false);
-  }
 
-  LogCapture log;
   Recorder recorder;
   std::unique_ptr<SimulatedPlacementAds> ads;
 };

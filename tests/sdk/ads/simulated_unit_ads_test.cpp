@@ -11,30 +11,19 @@
 #include "scene/ads_layout.h"
 #include "sdk/ads/ad_screen.h"
 #include "sdk/ads/simulated_unit_ads.h"
-#include "tests/engine/log_capture.h"
-#include "tests/engine/scene_fixture.h"
+#include "tests/sdk/ads/network_fixture.h"
 
 namespace sb::test {
 namespace {
 
-class SimulatedUnitAdsTest : public SceneFixture {
+class SimulatedUnitAdsTest : public NetworkFixture {
  protected:
   void Make(const char* mode = "ready") {
     AdInventory inventory;
     inventory.ApplyMode(mode);
     ads = std::make_unique<SimulatedUnitAds>(inventory, AdScreenTemplate(), BannerTemplate());
     ads->Initialize("app");
-  }
-  void Step() {
-    ads->Tick(dt);
-    Frame();
-  }
-  void Steps(int n) {
-    for (int i = 0; i < n; ++i) Step();
-  }
-  void TearDown() override {
-    scene.Close();
-    Time::SetGameHeld(false);
+    tick = [this](float seconds) { ads->Tick(seconds); };
   }
   // Records each notification and the thread it was raised on.
   std::unique_ptr<RewardedAd> Rewarded() {
@@ -52,7 +41,6 @@ class SimulatedUnitAdsTest : public SceneFixture {
     return ad;
   }
 
-  LogCapture log;
   std::unique_ptr<SimulatedUnitAds> ads;
   std::mutex mutex;
   std::vector<std::string> heard;
