@@ -22,6 +22,15 @@ void RewardedAdButtonAdmob::Start() {
   button->onClick.AddListener([this] { UserChoseToWatchAd(); });
 }
 
+// The shop closes and opens again: what disabling took away comes back, and the button shows
+// whether the advert loaded meanwhile.
+void RewardedAdButtonAdmob::OnEnable() {
+  if (!rewardedAd) return;
+  SubscribeAll();
+  button->onClick.AddListener([this] { UserChoseToWatchAd(); });
+  button->interactable = rewardedAd->IsLoaded();
+}
+
 void RewardedAdButtonAdmob::OnDisable() {
   UnsubscribeAll();
   button->onClick.RemoveAllListeners();
@@ -40,10 +49,14 @@ void RewardedAdButtonAdmob::CreateAndLoadRewardedAd() {
   // The previous advert goes with its handlers, so nothing it still sends is heard.
   UnsubscribeAll();
   rewardedAd = UnitAds::Sdk().CreateRewardedAd(adUnitId);
+  SubscribeAll();
+  rewardedAd->LoadAd(AdRequest::Builder().Build());
+}
+
+void RewardedAdButtonAdmob::SubscribeAll() {
   loaded_.Subscribe(rewardedAd->OnAdLoaded, [this] { RewardedAd_OnAdLoaded(); });
   earned_.Subscribe(rewardedAd->OnUserEarnedReward, [this](const AdReward& r) { RewardedAd_OnUserEarnedReward(r); });
   closed_.Subscribe(rewardedAd->OnAdClosed, [this] { RewardedAd_OnAdClosed(); });
-  rewardedAd->LoadAd(AdRequest::Builder().Build());
 }
 
 void RewardedAdButtonAdmob::RewardedAd_OnAdLoaded() { button->interactable = true; }

@@ -30,6 +30,7 @@ class RewardedAdButtonAdmob : public Component {
  protected:
   void Awake() override;
   void Start() override;
+  void OnEnable() override;
   void OnDisable() override;
 
  private:
@@ -37,6 +38,7 @@ class RewardedAdButtonAdmob : public Component {
   void RewardedAd_OnAdLoaded();
   void RewardedAd_OnAdClosed();
   void RewardedAd_OnUserEarnedReward(const AdReward& reward);
+  void SubscribeAll();
   void UnsubscribeAll();
 
   MainLoopHandler<> loaded_;

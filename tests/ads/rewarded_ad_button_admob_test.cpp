@@ -89,5 +89,21 @@ TEST_F(RewardedAdButtonAdmobTest, ClosedEarlyTheChoiceIsCountedButNoDiamonds) {
   EXPECT_EQ(units.rewarded.size(), 2u);
 }
 
+TEST_F(RewardedAdButtonAdmobTest, TheButtonStillWorksAfterTheShopClosesAndOpensAgain) {
+  ClickButton(Named("ShopPanel")->Find("Card/CloseButton")->GetComponent<Button>());
+  RunFrames(30);
+  Advert()->FinishLoading();  // heard by nobody while the shop is shut
+  RunFrame();
+  OpenShop();
+  EXPECT_TRUE(button->button->interactable);
+  ClickButton(button->button);
+  EXPECT_EQ(Advert()->shows, 1);
+  Advert()->EarnReward();
+  Advert()->Close();
+  RunFrame();
+  EXPECT_EQ(Progress()->Data().diamonds, 130u);
+  EXPECT_EQ(button->button->onClick.RuntimeListenerCount(), 1u);
+}
+
 }  // namespace
 }  // namespace sb::test
