@@ -55,6 +55,8 @@ struct Rig {
   }
 };
 
+// Torn down by main before exit: the GL driver's own exit handlers, registered when the window
+// opened, would otherwise run first and leave the rig freeing into a driver already gone.
 std::unique_ptr<Rig>& RigSlot() {
   static std::unique_ptr<Rig> rig;
   return rig;
@@ -99,13 +101,11 @@ BENCHMARK(BM_GameStepOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// The rig (scene, renderers, window) goes before the program's statics do: a scene torn down by
-// the exit handlers would outlive the engine state it refers to.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
   RigSlot().reset();
+  benchmark::Shutdown();
   return 0;
 }

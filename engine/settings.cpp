@@ -24,6 +24,11 @@ constexpr Default kDefaults[] = {
     {"rewardedAdUnitId", "sb-rewarded-0001"},
     {"interstitialAdUnitId", "sb-interstitial-0001"},
     {"bannerAdUnitId", "sb-banner-0001"},
+    {"adTestMode", "false"},
+    {"adFill", "ready"},
+    {"adLoadSeconds", "1"},
+    {"adShowOutcome", "finish"},
+    {"adVideoSeconds", "5"},
     {"leaderboardId", "sb-leaderboard-best"},
     {"fontPath", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
 };
@@ -59,9 +64,10 @@ void ApplyFile(const std::filesystem::path& file, const nlohmann::json& document
 
 void Settings::Load(const std::filesystem::path& file) {
   Reset();
-  std::optional<std::string> text = files::ReadAll(file);
+  std::string problem;
+  std::optional<std::string> text = files::ReadAll(file, files::kMaxRecordBytes, &problem);
   if (!text) {
-    Log::Error("Settings file " + file.string() + " cannot be read; using the defaults");
+    Log::Error("Settings file " + file.string() + " " + problem + "; using the defaults");
     return;
   }
   auto document = nlohmann::json::parse(*text, nullptr, false);

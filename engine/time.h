@@ -5,6 +5,11 @@
 
 namespace sb {
 
+// Longest frame time the game is given: a stall (window dragged, machine busy) becomes a short
+// frame, so the ball moves at most 0.9 units in one step and cannot jump across a 3-unit tile.
+// Every front end clamps to it.
+inline constexpr float kMaxFrameSeconds = 1.0f / 30.0f;
+
 class Time {
  public:
   static float DeltaTime() { return state().deltaTime; }
@@ -18,9 +23,16 @@ class Time {
 
   // Engine side.
   static void Reset();
-  static void SetWallClockStart(std::time_t start);
+  // The wall clock at start, to the millisecond when the front end knows it.
+  static void SetWallClockStart(std::time_t start, int milliseconds = 0);
   static void BeginFrame(float deltaSeconds);
   static void SetTimeScale(float scale) { state().timeScale = scale; }
+  // While held (a full-screen advert shows), game time stands still: DeltaTime is 0 and the clock
+  // waits, while UnscaledDeltaTime keeps the real frame time for whatever holds the game.
+  static void SetGameHeld(bool held) { state().gameHeld = held; }
+  static bool GameHeld() { return state().gameHeld; }
+  // Milliseconds (0..999) of the local wall clock, from the game time elapsed since the start.
+  static int LocalMilliseconds();
 
  private:
   struct State {
@@ -31,7 +43,9 @@ class Time {
     int frameCount = 0;
     float timeScale = 1;
     std::time_t wallStart = 0;
+    int wallStartMillis = 0;
     bool wallStartSet = false;
+    bool gameHeld = false;
   };
   static State& state();
 };

@@ -37,17 +37,21 @@ void FirstFrameDrawn(StartupClock& clock, int frame) {
 int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, StartupClock& clock) {
   SimOptions sim;
   sim.seed = options.session.seed;
+  sim.ads = options.session.adsMode;
   if (options.session.dataDir) sim.dataDir = options.session.dataDir->string();
   if (options.session.cacheDir) sim.cacheDir = options.session.cacheDir->string();
+  sim.clock = options.clock;
   sim.play = sim.autoplay = options.autoplay;
+  sim.bot = options.bot;
   sim.frames = options.frames;
   if (options.tapsFile) {
     std::string error;
-    if (!ReadTapFrames(*options.tapsFile, sim.tapFrames, error)) {
+    if (!ReadTaps(*options.tapsFile, sim.taps, error)) {
       std::fprintf(stderr, "switchback: %s\n", error.c_str());
       return 2;
     }
-    sim.play = true;
+    // A script that clicks window pixels presses Play itself (or opens a panel first).
+    sim.play = std::none_of(sim.taps.begin(), sim.taps.end(), [](const auto& tap) { return tap.second.at.has_value(); });
   }
   int width = 0, height = 0;
   SyncScreen(window, width, height);  // before the scene wakes: the camera fits itself to it
@@ -71,7 +75,9 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
          StartupClock& clock) {
   int width = 0, height = 0;
   SyncScreen(window, width, height);
-  GameSession session(options.session);
+  SessionConfig config = options.session;
+  config.interactiveAds = true;  // the player skips or closes each advert
+  GameSession session(config);
   SceneRenderer sceneRenderer(renderer);
   FocusPause away(session, audio);
   clock.Mark("scene");
