@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/catalogue_command.h"
+#include "app/replay_command.h"
 #include "app/window_command.h"
 #include "sim/simulator.h"
 
@@ -17,6 +18,9 @@ void PrintHelp() {
       "                  [--data-dir DIR]\n"
       "                                       run N frames (1/60 s each) and save the last as a PNG\n"
       "       switchback sim [options]        run headless, print a JSON summary\n"
+      "       switchback replay FILE [--window]\n"
+      "                                       play a recorded run again (FILE - reads stdin), headless\n"
+      "                                       with a JSON summary, or in the window at its own pace\n"
       "\n"
       "Simulator options:\n"
       "  --seed N          random seed before the scene wakes\n"
@@ -32,6 +36,7 @@ void PrintHelp() {
       "  --until-dead      stop when the run ends\n"
       "  --retry           retry after each death\n"
       "  --trace FILE      write one JSON object per frame\n"
+      "  --record FILE     write the replay of the last run that ended (or of the run so far)\n"
       "\n"
       "  --help, --version\n");
 }
@@ -59,6 +64,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!args.empty() && args[0] == "sim") return RunSim({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "replay") return sb::RunReplayCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "catalogue") return sb::RunCatalogueCommand({args.begin() + 1, args.end()});
   return sb::RunWindowCommand(args);
 }

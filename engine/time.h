@@ -22,7 +22,6 @@ class Time {
   static void BeginFrame(float deltaSeconds);
   static void SetTimeScale(float scale) { state().timeScale = scale; }
 
- private:
   struct State {
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
@@ -33,6 +32,11 @@ class Time {
     std::time_t wallStart = 0;
     bool wallStartSet = false;
   };
+  // The whole clock, so a run that began mid-session (a retry) can be replayed from its load.
+  static State Save() { return state(); }
+  static void Restore(const State& s) { state() = s; }
+
+ private:
   static State& state();
 };
 

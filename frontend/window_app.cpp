@@ -1,7 +1,9 @@
 #include "frontend/window_app.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/assets.h"
 #include "engine/audio.h"
@@ -13,6 +15,8 @@
 #include "frontend/renderer.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/screen_capture.h"
+#include "replay/replay_player.h"
+#include "replay/replay_recorder.h"
 #include "sim/simulator.h"
 
 namespace sb {
@@ -61,19 +65,44 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
 int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
   int width = 0, height = 0;
   SyncScreen(window, width, height);
-  GameSession session(options.session);
+  ReplayRecorder recorder;
+  SessionConfig config = options.session;
+  recorder.Attach(config);
+  GameSession session(config);
   SceneRenderer sceneRenderer(renderer);
   double last = GameWindow::Now();
   while (!window.ShouldClose()) {
     const WindowFrame& frame = window.PollEvents();
-    if (frame.pauseChanged) session.loop().SetPaused(frame.paused);
+    if (frame.pauseChanged) {
+      session.loop().SetPaused(frame.paused);
+      recorder.NotePause(frame.paused);
+    }
     double now = GameWindow::Now();
     float dt = std::clamp(static_cast<float>(now - last), 0.0f, kMaxFrameSeconds);
     last = now;
     SyncScreen(window, width, height);
-    session.Frame(dt, frame.input, [&] { sceneRenderer.Draw(session.scene(), width, height); });
+    recorder.Frame(session, dt, frame.input, [&] { sceneRenderer.Draw(session.scene(), width, height); });
     window.SwapBuffers();
   }
+  return 0;
+}
+
+// Each recorded frame waits for its time to come; the screen keeps the recorded size for the scene.
+int PlayReplay(const Replay& replay, GameWindow& window, Renderer& renderer) {
+  ReplayPlayer player(replay);
+  SceneRenderer sceneRenderer(renderer);
+  double start = GameWindow::Now(), due = 0;
+  while (!window.ShouldClose() && !player.Finished()) {
+    window.PollEvents();
+    double wait = due - (GameWindow::Now() - start);
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    due += player.NextFrameTime();
+    int width = 0, height = 0;
+    window.FramebufferSize(width, height);
+    player.Step([&] { sceneRenderer.Draw(player.session().scene(), std::max(width, 1), std::max(height, 1)); });
+    window.SwapBuffers();
+  }
+  std::printf("%s\n", player.Summary().c_str());
   return 0;
 }
 
@@ -85,8 +114,8 @@ int RunWindowApp(const WindowAppOptions& options) {
     return 1;
   }
   WindowOptions windowOptions;
-  windowOptions.width = options.width;
-  windowOptions.height = options.height;
+  windowOptions.width = options.replay ? static_cast<int>(options.replay->screenWidth) : options.width;
+  windowOptions.height = options.replay ? static_cast<int>(options.replay->screenHeight) : options.height;
   windowOptions.visible = !options.screenshot;
   GameWindow window(windowOptions);
   if (!window.IsOpen()) {
@@ -103,7 +132,9 @@ int RunWindowApp(const WindowAppOptions& options) {
   std::unique_ptr<OpenAlAudio> audio =
       std::make_unique<OpenAlAudio>(options.screenshot ? OpenAlAudio::Device::None : OpenAlAudio::Device::Default);
   Audio::SetBackend(audio.get());
-  int status = options.screenshot ? Screenshot(options, window, renderer) : Play(options, window, renderer);
+  int status = options.replay       ? PlayReplay(*options.replay, window, renderer)
+               : options.screenshot ? Screenshot(options, window, renderer)
+                                    : Play(options, window, renderer);
   Audio::SetBackend(nullptr);
   return status;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "replay/replay.h"
 #include "scene/game_session.h"
 #include "sim/sim_options.h"
 
@@ -18,6 +19,8 @@ struct WindowAppOptions {
   bool autoplay = false;
   // Scripted taps for screenshot mode: frame numbers, as the simulator reads them.
   std::optional<std::string> tapsFile;
+  // A recorded run to play back at its own pace, in a window of the size it was recorded in.
+  std::optional<Replay> replay;
 };
 
 // Longest frame time the game is given: a stall (window dragged, machine busy) becomes a short

@@ -12,7 +12,10 @@ GameSession::GameSession(const SessionConfig& config) : loop_(scene_) {
   Time::Reset();
   Time::SetWallClockStart(config.wallClockStart.value_or(std::time(nullptr)));
   Random::InitState(config.seed.value_or(static_cast<int32_t>(std::time(nullptr))));
+  if (config.clock) Time::Restore(*config.clock);
+  if (config.random) Random::SetState(*config.random);
   Input::Clear();
+  scene_.SetBeforeLoad(config.beforeLoad);
   LoadMainScene(scene_);
 }
 

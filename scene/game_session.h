@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "engine/game_loop.h"
+#include "engine/random.h"
 #include "engine/scene.h"
+#include "engine/time.h"
 
 namespace sb {
 
@@ -17,6 +19,11 @@ struct SessionConfig {
   std::optional<std::filesystem::path> cacheDir;
   std::optional<int32_t> seed;
   std::optional<std::time_t> wallClockStart;
+  // A run that began mid-session (after a retry): the clock and generator as its load found them.
+  std::optional<Time::State> clock;
+  std::optional<Random::State> random;
+  // Runs before every scene load, the first one included.
+  std::function<void()> beforeLoad;
 };
 
 class GameSession {

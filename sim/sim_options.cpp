@@ -133,6 +133,9 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--trace") {
       if (!value(v) || v.empty()) return fail("--trace needs a file");
       o.traceFile = v;
+    } else if (flag == "--record") {
+      if (!value(v) || v.empty()) return fail("--record needs a file");
+      o.recordFile = v;
     } else {
       return fail("unknown flag \"" + flag + "\" (see switchback --help)");
     }

@@ -24,6 +24,7 @@ struct SimOptions {
   bool untilDead = false;
   bool retry = false;
   std::optional<std::string> traceFile;
+  std::optional<std::string> recordFile;  // the replay of the last run that ended (or of the run so far)
   std::set<int64_t> tapFrames;  // filled from tapsFile
 };
 

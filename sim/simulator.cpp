@@ -8,6 +8,7 @@
 #include "gameplay/tile_manager.h"
 #include "platform/engine.h"
 #include "progress/player_data.h"
+#include "replay/replay_format.h"
 #include "ui/ui_manger.h"
 
 namespace sb {
@@ -23,6 +24,10 @@ Simulator::Simulator(SimOptions options) : options_(std::move(options)) {
   if (options_.cacheDir) config.cacheDir = *options_.cacheDir;
   config.seed = options_.seed;
   if (options_.clock) config.wallClockStart = *ParseLocalClock(*options_.clock);
+  if (options_.recordFile) {
+    recorder_ = std::make_unique<ReplayRecorder>();
+    recorder_->Attach(config);
+  }
   session_ = std::make_unique<GameSession>(config);
   frameLimit_ = options_.frames.value_or(options_.untilDead ? kUntilDeadFrameCap : 600);
   if (options_.traceFile) {
@@ -76,7 +81,10 @@ void Simulator::Step(const std::function<void()>& draw) {
   InputFrame input = NextInput();
   size_t index = static_cast<size_t>(frame_);
   double dt = index < options_.frameTimes.size() ? options_.frameTimes[index] : options_.dt;
-  session_->Frame(static_cast<float>(dt), input, draw);
+  if (recorder_)
+    recorder_->Frame(*session_, static_cast<float>(dt), input, draw);
+  else
+    session_->Frame(static_cast<float>(dt), input, draw);
   ++frame_;
   if (trace_) WriteTrace();
 }
@@ -123,10 +131,15 @@ std::string Simulator::Summary() const {
   return j.dump();
 }
 
+bool Simulator::WriteRecording() const {
+  Replay run = recorder_->lastRun() ? *recorder_->lastRun() : recorder_->RunSoFar();
+  return files::WriteAtomic(*options_.recordFile, ReplayFormat::Encode(run));
+}
+
 int Simulator::Run(std::FILE* out) {
   while (!Finished()) Step();
   std::fprintf(out, "%s\n", Summary().c_str());
-  return 0;
+  return recorder_ && !WriteRecording() ? 1 : 0;
 }
 
 }  // namespace sb

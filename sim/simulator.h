@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "replay/replay_recorder.h"
 #include "scene/game_session.h"
 #include "sim/autopilot.h"
 #include "sim/sim_options.h"
@@ -33,7 +34,11 @@ class Simulator {
   // The press of a click over a button; the release comes with the next frame's input.
   InputFrame Click(Button* button);
 
+  // Writes the --record file; false (logged) when it cannot.
+  bool WriteRecording() const;
+
   SimOptions options_;
+  std::unique_ptr<ReplayRecorder> recorder_;
   std::unique_ptr<GameSession> session_;
   Autopilot autopilot_;
   std::FILE* trace_ = nullptr;
