@@ -105,8 +105,10 @@ void LeaderboardServer::Submit(const httplib::Request& req, httplib::Response& r
   if (body.is_discarded() || !body.is_object()) return Error(res, 400, "the body is not a JSON object");
   const json& player = body["player"];
   const json& replay = body["replay"];
+  // Any UTF-8 (JSON guarantees it) but NUL, which PostgreSQL text cannot hold.
   if (!player.is_string() || player.get_ref<const std::string&>().empty() ||
-      player.get_ref<const std::string&>().size() > config_.maxNameBytes)
+      player.get_ref<const std::string&>().size() > config_.maxNameBytes ||
+      player.get_ref<const std::string&>().find('\0') != std::string::npos)
     return Error(res, 400, "\"player\" must be a name of 1 to " + std::to_string(config_.maxNameBytes) + " bytes");
   if (!replay.is_string()) return Error(res, 400, "\"replay\" must be the replay file in base64");
   std::optional<std::string> bytes = DecodeBase64(replay.get_ref<const std::string&>());

@@ -34,6 +34,8 @@ class LeaderboardServer {
   bool Start();
   void Stop();
   int port() const { return port_; }
+  // Returns once every accepted submission has been re-played.
+  void WaitIdle() { pool_->WaitIdle(); }
   const std::string& error() const { return error_; }
 
  private:

@@ -30,6 +30,11 @@ size_t VerifyPool::queued() const {
   return jobs_.size();
 }
 
+void VerifyPool::WaitIdle() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return jobs_.empty() && running_ == 0; });
+}
+
 void VerifyPool::Loop() {
   for (;;) {
     VerifyJob job;
@@ -39,8 +44,14 @@ void VerifyPool::Loop() {
       if (stopping_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      ++running_;
     }
     work_(job);
+    {
+      std::lock_guard lock(mutex_);
+      --running_;
+    }
+    idle_.notify_all();
   }
 }
 

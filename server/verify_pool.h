@@ -27,6 +27,8 @@ class VerifyPool {
 
   bool TryPush(VerifyJob job);
   size_t queued() const;
+  // Blocks until no job is waiting or running (tests and shutdown use it).
+  void WaitIdle();
 
  private:
   void Loop();
@@ -34,7 +36,8 @@ class VerifyPool {
   size_t capacity_;
   Work work_;
   mutable std::mutex mutex_;
-  std::condition_variable ready_;
+  std::condition_variable ready_, idle_;
+  size_t running_ = 0;
   std::deque<VerifyJob> jobs_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
