@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 WERROR = $(if $(CI),-DSWITCHBACK_WERROR=ON,)
 
-.PHONY: setup build test play bench release clean
+.PHONY: setup build test play bench load-test release clean
 
 setup:
 	@scripts/setup
@@ -25,6 +25,12 @@ bench: setup
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS)
 	@for b in build/release/bench_*; do tests/with_display.sh $$b; done
+
+# The leaderboard server under load on loopback: SUBMISSIONS=10000 by default.
+load-test: setup
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS) --target switchback switchback-server sb_server_load
+	@tools/server_load_test.sh build/release $(or $(SUBMISSIONS),10000)
 
 clean:
 	rm -rf build

@@ -22,6 +22,8 @@ struct Backend {
   std::unique_ptr<RunStore> (*open)(const TempFolder& temp);
 };
 
+void PrintTo(const Backend& b, std::ostream* os) { *os << b.name; }
+
 std::unique_ptr<RunStore> OpenSqlite(const TempFolder& temp) {
   return std::make_unique<SqliteRunStore>(temp / "runs.sqlite");
 }
