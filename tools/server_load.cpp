@@ -138,13 +138,17 @@ int main(int argc, char** argv) {
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   done = true;
   reader.join();
-  if (pid) rss.push_back({submissions, RssKiB(pid)});
+  if (pid) rss.push_back({-1, RssKiB(pid)});
 
   std::printf("verified %d submissions in %.1f s: %.1f per second (%d sends turned away while the queue was full)\n",
               submissions, seconds, submissions / seconds, busy.load());
   std::printf("last 200 settled: %d verified, %d otherwise\n", verified, other);
   std::printf("reads while verifying: %zu, p50 %.2f ms, p99 %.2f ms\n", readMs.size(), Percentile(readMs, 0.5),
               Percentile(readMs, 0.99));
-  for (auto [n, kib] : rss) std::printf("server RSS after %5d submissions: %ld KiB\n", n, kib);
+  for (auto [n, kib] : rss)
+    if (n >= 0)
+      std::printf("server RSS after %5d submissions: %ld KiB\n", n, kib);
+    else
+      std::printf("server RSS once all had settled: %ld KiB\n", kib);
   return 0;
 }
