@@ -15,17 +15,21 @@ namespace sb {
 namespace {
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "switchback replay: %s (usage: switchback replay FILE [--window])\n", why.c_str());
+  std::fprintf(stderr, "switchback replay: %s (usage: switchback replay FILE [--window | --screenshot PNG])\n", why.c_str());
   return 2;
 }
 
 }  // namespace
 
 int RunReplayCommand(const std::vector<std::string>& args) {
-  std::string file;
+  std::string file, screenshot;
   bool window = false;
-  for (const std::string& a : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (a == "--window") {
+      window = true;
+    } else if (a == "--screenshot" && i + 1 < args.size()) {
+      screenshot = args[++i];
       window = true;
     } else if (file.empty() && (a == "-" || a.rfind("--", 0) != 0)) {
       file = a;
@@ -43,6 +47,7 @@ int RunReplayCommand(const std::vector<std::string>& args) {
 #ifdef SWITCHBACK_HAS_WINDOW
     WindowAppOptions o;
     o.replay = std::move(*decoded.replay);
+    if (!screenshot.empty()) o.screenshot = screenshot;
     return RunWindowApp(o);
 #else
     std::fprintf(stderr, "switchback replay: this build has no window\n");

@@ -88,18 +88,23 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
 }
 
 // Each recorded frame waits for its time to come; the screen keeps the recorded size for the scene.
-int PlayReplay(const Replay& replay, GameWindow& window, Renderer& renderer) {
-  ReplayPlayer player(replay);
+// With a screenshot file the frames run as fast as they can and the last one is saved.
+int PlayReplay(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
+  ReplayPlayer player(*options.replay);
   SceneRenderer sceneRenderer(renderer);
   double start = GameWindow::Now(), due = 0;
+  int width = 1, height = 1;
   while (!window.ShouldClose() && !player.Finished()) {
     window.PollEvents();
     double wait = due - (GameWindow::Now() - start);
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    if (wait > 0 && !options.screenshot) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     due += player.NextFrameTime();
-    int width = 0, height = 0;
     window.FramebufferSize(width, height);
-    player.Step([&] { sceneRenderer.Draw(player.session().scene(), std::max(width, 1), std::max(height, 1)); });
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    player.Step([&] { sceneRenderer.Draw(player.session().scene(), width, height); });
+    if (player.Finished() && options.screenshot && !ScreenCapture::SavePng(*options.screenshot, width, height))
+      return 1;
     window.SwapBuffers();
   }
   std::printf("%s\n", player.Summary().c_str());
@@ -132,7 +137,7 @@ int RunWindowApp(const WindowAppOptions& options) {
   std::unique_ptr<OpenAlAudio> audio =
       std::make_unique<OpenAlAudio>(options.screenshot ? OpenAlAudio::Device::None : OpenAlAudio::Device::Default);
   Audio::SetBackend(audio.get());
-  int status = options.replay       ? PlayReplay(*options.replay, window, renderer)
+  int status = options.replay       ? PlayReplay(options, window, renderer)
                : options.screenshot ? Screenshot(options, window, renderer)
                                     : Play(options, window, renderer);
   Audio::SetBackend(nullptr);
