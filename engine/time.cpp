@@ -1,5 +1,7 @@
 #include "engine/time.h"
 
+#include <cmath>
+
 namespace sb {
 
 Time::State& Time::state() {
@@ -35,6 +37,11 @@ std::time_t Time::WallClockSeconds() {
   State& s = state();
   if (!s.wallStartSet) SetWallClockStart(std::time(nullptr));
   return s.wallStart + static_cast<std::time_t>(s.preciseClock);
+}
+
+int Time::WallClockMillisecond() {
+  double seconds = state().preciseClock;
+  return static_cast<int>((seconds - std::floor(seconds)) * 1000.0) % 1000;
 }
 
 std::tm Time::LocalNow() {

@@ -15,6 +15,9 @@ class Time {
   // Local wall clock: the configured start plus the game time elapsed since.
   static std::tm LocalNow();
   static std::time_t WallClockSeconds();
+  // The millisecond (0..999) of the wall clock. The start is a whole second, so this follows the
+  // game clock: draws seeded from it repeat in a replay.
+  static int WallClockMillisecond();
 
   // Engine side.
   static void Reset();
