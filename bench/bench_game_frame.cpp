@@ -31,17 +31,8 @@ void BM_GameFrameMidRun(benchmark::State& state) {
   sb::Simulator sim(MidRunOptions());
   // Well into the run: speed steps taken, pools warm, tiles falling behind the ball.
   for (int i = 0; i < 6000; ++i) sim.Step();
-  long before = bench::allocations.load();
-  long frames = 0, allocatingFrames = 0;
-  for (auto _ : state) {
-    long at = bench::allocations.load(std::memory_order_relaxed);
-    sim.Step();
-    allocatingFrames += bench::allocations.load(std::memory_order_relaxed) != at;
-    ++frames;
-  }
-  state.counters["allocs/frame"] = double(bench::allocations.load() - before) / double(frames);
-  // Frames that allocated at all: those in which a diamond broke and its effect was cloned.
-  state.counters["allocating%"] = 100.0 * double(allocatingFrames) / double(frames);
+  // Frames that allocate at all: those in which a diamond broke and its effect was cloned.
+  bench::CountFrameAllocations(state, [&] { sim.Step(); });
   state.counters["tiles"] = double(sim.session().scene().objects().size());
 }
 BENCHMARK(BM_GameFrameMidRun)->Unit(benchmark::kMicrosecond);

@@ -28,16 +28,7 @@ sb::SimOptions RecordedOptions(const char* folder) {
 void BM_RecordedGameFrameMidRun(benchmark::State& state) {
   sb::Simulator sim(RecordedOptions("switchback-bench-record"));
   for (int i = 0; i < 6000; ++i) sim.Step();
-  long before = bench::allocations.load();
-  long frames = 0, allocatingFrames = 0;
-  for (auto _ : state) {
-    long at = bench::allocations.load(std::memory_order_relaxed);
-    sim.Step();
-    allocatingFrames += bench::allocations.load(std::memory_order_relaxed) != at;
-    ++frames;
-  }
-  state.counters["allocs/frame"] = double(bench::allocations.load() - before) / double(frames);
-  state.counters["allocating%"] = 100.0 * double(allocatingFrames) / double(frames);
+  bench::CountFrameAllocations(state, [&] { sim.Step(); });
 }
 BENCHMARK(BM_RecordedGameFrameMidRun)->Unit(benchmark::kMicrosecond);
 
