@@ -27,13 +27,13 @@ using test::TempFolder;
 // A bot run of the simulator, recorded.
 std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames) {
   test::LogCapture quiet;
-  SimOptions o;
-  o.seed = seed;
-  o.clock = "2024-05-06T07:08:09";
-  o.autoplay = o.play = true;
-  o.frames = frames;
-  o.dataDir = (temp / ("sim" + std::to_string(seed))).string();
-  o.recordFile = (temp / ("run" + std::to_string(seed) + ".replay")).string();
+  std::string record = (temp / ("run" + std::to_string(seed) + ".replay")).string();
+  SimParse parse = ParseSimOptions({"--seed", std::to_string(seed), "--clock", "2024-05-06T07:08:09", "--autoplay",
+                                    "--frames", std::to_string(frames), "--data-dir",
+                                    (temp / ("sim" + std::to_string(seed))).string(), "--record", record});
+  EXPECT_TRUE(parse.options) << parse.error;
+  if (!parse.options) return "";
+  SimOptions o = *parse.options;
   {
     Simulator sim(o);
     std::FILE* sink = std::fopen("/dev/null", "w");
@@ -41,7 +41,7 @@ std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames) {
     std::fclose(sink);
   }
   DataFolders::Reset();
-  return TempFolder::ReadText(*o.recordFile);
+  return TempFolder::ReadText(record);
 }
 
 int32_t TrueScore(const std::string& bytes) {
