@@ -10,7 +10,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <system_error>
+#include <vector>
 
 extern char** environ;
 
@@ -78,7 +82,45 @@ ReplayVerifier::ReplayVerifier(std::filesystem::path replayer, double timeLimitS
   signal(SIGPIPE, SIG_IGN);
 }
 
+namespace {
+
+// The child's scratch folder (its data and cache folders go under TMPDIR): ours to remove, so a
+// child killed at its time limit leaves nothing behind.
+class Scratch {
+ public:
+  Scratch() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "switchback-verify-XXXXXX").string();
+    if (!ec && mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Our environment with TMPDIR pointing at the scratch folder.
+std::vector<std::string> ChildEnvironment(const std::filesystem::path& tmp) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+  env.push_back("TMPDIR=" + tmp.string());
+  return env;
+}
+
+}  // namespace
+
 Verdict ReplayVerifier::Verify(std::string_view replay) const {
+  Scratch scratch;
+  if (scratch.path().empty()) return Refused("server busy: no scratch folder");
+  std::vector<std::string> env = ChildEnvironment(scratch.path());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   Pipe in, out, err;
   if (!in.Open() || !out.Open() || !err.Open()) return Refused("server busy: no pipes");
   posix_spawn_file_actions_t actions;
@@ -90,7 +132,7 @@ Verdict ReplayVerifier::Verify(std::string_view replay) const {
   char replayArg[] = "replay", stdinArg[] = "-";
   char* argv[] = {path.data(), replayArg, stdinArg, nullptr};
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+  int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return Refused("server cannot start its replayer");
   // The kernel's own limit backs up the wall-clock one below.
