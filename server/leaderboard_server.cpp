@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "replay/replay_format.h"
 #include "server/encoding.h"
@@ -80,6 +81,8 @@ bool LeaderboardServer::Start() {
     return false;
   }
   listener_ = std::thread([this] { http_->listen_after_bind(); });
+  // A stop that came before the listener ran would be lost and the join below would never end.
+  for (int i = 0; i < 5000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 

@@ -13,10 +13,10 @@
 #include "replay/replay_player.h"
 #include "server/encoding.h"
 #include "server/leaderboard_server.h"
-#include "server/sqlite_run_store.h"
 #include "sim/simulator.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "tests/server/store_backends.h"
 
 namespace sb::server {
 namespace {
@@ -57,11 +57,11 @@ int32_t TrueScore(const std::string& bytes) {
 
 class ServerFixture : public testing::Test {
  protected:
-  void StartServer(ServerConfig c) {
+  void StartServer(ServerConfig c, const Backend& backend = {"Sqlite", OpenSqlite}) {
     c.port = 0;
-    c.sqliteFile = temp / "runs.sqlite";
     if (c.replayer.empty()) c.replayer = SWITCHBACK_REPLAYER;
-    store = std::make_unique<SqliteRunStore>(c.sqliteFile);
+    store = backend.open(temp);
+    if (!store) GTEST_SKIP() << kNoPostgres;
     ASSERT_TRUE(store->Migrate()) << store->error();
     server = std::make_unique<LeaderboardServer>(c, *store, [this] { return now; });
     ASSERT_TRUE(server->Start()) << server->error();
@@ -99,7 +99,7 @@ class ServerFixture : public testing::Test {
 
   TempFolder temp;
   double now = 0;
-  std::unique_ptr<SqliteRunStore> store;
+  std::unique_ptr<RunStore> store;
   std::unique_ptr<LeaderboardServer> server;
   std::unique_ptr<httplib::Client> client;
 };
@@ -226,6 +226,23 @@ const BadSubmission kBad[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Bad, BadSubmissionTest, testing::ValuesIn(kBad),
                          [](const testing::TestParamInfo<BadSubmission>& p) { return std::string(p.param.name); });
+
+// The path through the server once more with PostgreSQL behind it: a forged claim, the true score.
+TEST_F(LeaderboardServerTest, OnPostgresTooAForgedClaimKeepsTheTrueScore) {
+  server->Stop();
+  ServerConfig c;
+  c.submitPerSecond = 0;
+  StartServer(c, {"Postgres", OpenPostgres});
+  if (IsSkipped()) return;
+  json body = Submission("O'Brien; --", *honest);
+  body["score"] = 99999;
+  json s = SubmitAndSettle(body);
+  EXPECT_EQ(s["status"], "verified") << s.dump();
+  EXPECT_EQ(s["score"], TrueScore(*honest));
+  json top = Get("/api/top").body;
+  EXPECT_EQ(top["entries"][0]["player"], "O'Brien; --") << top.dump();
+  EXPECT_EQ(top["entries"][0]["score"], TrueScore(*honest));
+}
 
 TEST_F(ServerFixture, ABodyOverTheCapIsRefusedUnread) {
   ServerConfig c;

@@ -2,55 +2,24 @@
 // that must come back byte for byte. PostgreSQL runs when SWITCHBACK_TEST_PG names a server.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <memory>
-#include <pqxx/pqxx>
 #include <string>
 
-#include "server/postgres_run_store.h"
-#include "server/sqlite_run_store.h"
 #include "server/store_schema.h"
 #include "tests/engine/temp_folder.h"
+#include "tests/server/store_backends.h"
 
 namespace sb::server {
 namespace {
 
 using test::TempFolder;
 
-struct Backend {
-  const char* name;
-  std::unique_ptr<RunStore> (*open)(const TempFolder& temp);
-};
-
-void PrintTo(const Backend& b, std::ostream* os) { *os << b.name; }
-
-std::unique_ptr<RunStore> OpenSqlite(const TempFolder& temp) {
-  return std::make_unique<SqliteRunStore>(temp / "runs.sqlite");
-}
-
-// A fresh schema per test on the shared server, so tests never see each other's runs.
-std::unique_ptr<RunStore> OpenPostgres(const TempFolder&) {
-  const char* base = std::getenv("SWITCHBACK_TEST_PG");
-  if (!base) return nullptr;
-  try {
-    pqxx::connection c(base);
-    pqxx::work w(c);
-    w.exec("DROP SCHEMA IF EXISTS store_test CASCADE");
-    w.exec("CREATE SCHEMA store_test");
-    w.commit();
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "cannot prepare the test schema: " << e.what();
-    return nullptr;
-  }
-  return std::make_unique<PostgresRunStore>(std::string(base) + " options='-csearch_path=store_test'");
-}
-
 class RunStoreTest : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     store = GetParam().open(temp);
-    if (!store && std::string(GetParam().name) == "Postgres")
-      GTEST_SKIP() << "SWITCHBACK_TEST_PG is not set: the PostgreSQL store is tested by the server.postgres test";
+    if (!store && std::string(GetParam().name) == "Postgres") GTEST_SKIP() << kNoPostgres;
     ASSERT_TRUE(store);
     ASSERT_TRUE(store->Migrate()) << store->error();
   }
