@@ -27,7 +27,8 @@ sb::SimOptions RecordedOptions(const char* folder) {
 
 void BM_RecordedGameFrameMidRun(benchmark::State& state) {
   sb::Simulator sim(RecordedOptions("switchback-bench-record"));
-  for (int i = 0; i < 6000; ++i) sim.Step();
+  // As far into the run as the unrecorded frame benchmark goes.
+  for (int i = 0; i < 60000; ++i) sim.Step();
   bench::CountFrameAllocations(state, [&] { sim.Step(); });
 }
 BENCHMARK(BM_RecordedGameFrameMidRun)->Unit(benchmark::kMicrosecond);
