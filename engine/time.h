@@ -20,15 +20,19 @@ class Time {
   // Local wall clock: the configured start plus the game time elapsed since.
   static std::tm LocalNow();
   static std::time_t WallClockSeconds();
-  // The millisecond (0..999) of the wall clock. The start is a whole second, so this follows the
-  // game clock: draws seeded from it repeat in a replay.
-  static int WallClockMillisecond();
 
   // Engine side.
   static void Reset();
-  static void SetWallClockStart(std::time_t start);
+  // The wall clock at start, to the millisecond when the front end knows it.
+  static void SetWallClockStart(std::time_t start, int milliseconds = 0);
   static void BeginFrame(float deltaSeconds);
   static void SetTimeScale(float scale) { state().timeScale = scale; }
+  // While held (a full-screen advert shows), game time stands still: DeltaTime is 0 and the clock
+  // waits, while UnscaledDeltaTime keeps the real frame time for whatever holds the game.
+  static void SetGameHeld(bool held) { state().gameHeld = held; }
+  static bool GameHeld() { return state().gameHeld; }
+  // Milliseconds (0..999) of the local wall clock, from the game time elapsed since the start.
+  static int LocalMilliseconds();
 
   struct State {
     float deltaTime = 0;
@@ -38,7 +42,9 @@ class Time {
     int frameCount = 0;
     float timeScale = 1;
     std::time_t wallStart = 0;
+    int wallStartMillis = 0;
     bool wallStartSet = false;
+    bool gameHeld = false;
   };
   // The whole clock, so a run that began mid-session (a retry) can be replayed from its load.
   static State Save() { return state(); }

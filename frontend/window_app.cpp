@@ -41,6 +41,7 @@ void FirstFrameDrawn(StartupClock& clock, int frame) {
 int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, StartupClock& clock) {
   SimOptions sim;
   sim.seed = options.session.seed;
+  sim.ads = options.session.adsMode;
   if (options.session.dataDir) sim.dataDir = options.session.dataDir->string();
   if (options.session.cacheDir) sim.cacheDir = options.session.cacheDir->string();
   sim.clock = options.clock;
@@ -80,6 +81,7 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   SyncScreen(window, width, height);
   ReplayRecorder recorder;
   SessionConfig config = options.session;
+  config.interactiveAds = true;  // the player skips or closes each advert
   recorder.Attach(config);
   GameSession session(config);
   SceneRenderer sceneRenderer(renderer);

@@ -37,6 +37,11 @@ struct Replay {
   Time::State clock;    // at the load, wall-clock start included
   Random::State random{};
   float screenWidth = 0, screenHeight = 0;
+  // The session's simulated advert networks: whether there are any, answered by the player, and
+  // the mode they were given ("" for the settings' own).
+  bool simulatedAds = true;
+  bool interactiveAds = false;
+  std::string adsMode;
   std::string prefs, save;  // the preference and save files as the load read them ("" when missing)
   std::vector<float> frameTimes;
   std::vector<ReplayInput> inputs;

@@ -14,6 +14,9 @@ namespace {
 
 constexpr char kMagic[4] = {'S', 'B', 'R', 'P'};
 constexpr size_t kMaxVersionBytes = 32;
+constexpr size_t kMaxModeBytes = 32;
+// Advert settings, one byte.
+enum : uint8_t { kSimulatedAds = 1, kInteractiveAds = 2 };
 
 // Input flags, one byte per recorded frame.
 enum : uint8_t {
@@ -102,18 +105,24 @@ void PutClock(Writer& w, const Time::State& c) {
   w.Put<int32_t>(c.frameCount);
   w.Put(c.timeScale);
   w.Put<int64_t>(c.wallStart);
+  w.Put<int32_t>(c.wallStartMillis);
+  w.Put<uint8_t>(c.gameHeld ? 1 : 0);
 }
 
 bool GetClock(Reader& r, Time::State& c) {
-  int32_t frameCount = 0;
+  int32_t frameCount = 0, millis = 0;
   int64_t wall = 0;
+  uint8_t held = 0;
   bool ok = r.Get(c.deltaTime) && r.Get(c.unscaledDeltaTime) && r.Get(c.clock) && r.Get(c.preciseClock) &&
-            r.Get(frameCount) && r.Get(c.timeScale) && r.Get(wall);
+            r.Get(frameCount) && r.Get(c.timeScale) && r.Get(wall) && r.Get(millis) && r.Get(held);
   c.frameCount = frameCount;
   c.wallStart = static_cast<std::time_t>(wall);
+  c.wallStartMillis = millis;
   c.wallStartSet = true;
+  c.gameHeld = held != 0;
   return ok && Finite(c.deltaTime) && Finite(c.unscaledDeltaTime) && Finite(c.clock) &&
-         std::isfinite(c.preciseClock) && c.preciseClock >= 0 && frameCount >= 0 && Finite(c.timeScale);
+         std::isfinite(c.preciseClock) && c.preciseClock >= 0 && frameCount >= 0 && Finite(c.timeScale) &&
+         millis >= 0 && millis < 1000 && held <= 1;
 }
 
 uint8_t FlagsOf(const ReplayInput& in) {
@@ -151,6 +160,11 @@ std::string ReplayFormat::Encode(const Replay& replay) {
   for (uint32_t word : {replay.random.x, replay.random.y, replay.random.z, replay.random.w}) w.Put(word);
   w.Put(replay.screenWidth);
   w.Put(replay.screenHeight);
+  w.Put<uint8_t>(static_cast<uint8_t>((replay.simulatedAds ? kSimulatedAds : 0) |
+                                      (replay.interactiveAds ? kInteractiveAds : 0)));
+  std::string_view mode = std::string_view(replay.adsMode).substr(0, kMaxModeBytes);
+  w.Put<uint8_t>(static_cast<uint8_t>(mode.size()));
+  out.append(mode);
   w.PutBytes(replay.prefs);
   w.PutBytes(replay.save);
   w.Put<uint32_t>(static_cast<uint32_t>(replay.frameTimes.size()));
@@ -198,6 +212,11 @@ ReplayFormat::Decoded ReplayFormat::Decode(std::string_view bytes, std::string_v
   if (!(replay.screenWidth >= 1 && replay.screenWidth <= 16384 && replay.screenHeight >= 1 &&
         replay.screenHeight <= 16384))
     return Refuse("bad screen size in the header");
+  uint8_t ads = 0;
+  if (!r.Get(ads) || !r.GetBytes(replay.adsMode, kMaxModeBytes, 1)) return Refuse("truncated in the header");
+  if (ads > (kSimulatedAds | kInteractiveAds)) return Refuse("bad advert settings in the header");
+  replay.simulatedAds = ads & kSimulatedAds;
+  replay.interactiveAds = ads & kInteractiveAds;
   if (!r.GetBytes(replay.prefs, kMaxFileBytes) || !r.GetBytes(replay.save, kMaxFileBytes))
     return Refuse("truncated or oversized data files");
 

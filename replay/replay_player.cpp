@@ -34,6 +34,10 @@ ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)), folder_(
     if (!replay_.save.empty()) files::WriteAtomic(PlayerData::SavePath(), replay_.save);
   }
   config.wallClockStart = replay_.clock.wallStart;
+  config.wallClockMillis = replay_.clock.wallStartMillis;
+  config.simulatedAds = replay_.simulatedAds;
+  config.interactiveAds = replay_.interactiveAds;
+  if (!replay_.adsMode.empty()) config.adsMode = replay_.adsMode;
   config.clock = replay_.clock;
   config.random = replay_.random;
   Screen::SetSize(replay_.screenWidth, replay_.screenHeight);

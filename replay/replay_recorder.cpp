@@ -23,6 +23,9 @@ ReplayRecorder::ReplayRecorder() {
 std::filesystem::path ReplayRecorder::BestRunPath() { return DataFolders::Data() / "best_run.replay"; }
 
 void ReplayRecorder::Attach(SessionConfig& config) {
+  current_.simulatedAds = config.simulatedAds;
+  current_.interactiveAds = config.interactiveAds;
+  current_.adsMode = config.adsMode.value_or("");
   config.beforeLoad = [this] { BeginRun(); };
 }
 

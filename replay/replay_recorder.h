@@ -16,7 +16,8 @@ class ReplayRecorder {
   ReplayRecorder();
   ReplayRecorder(const ReplayRecorder&) = delete;
 
-  // Hooks the recorder into a session about to be made; call before constructing it.
+  // Hooks the recorder into a session about to be made; call before constructing it, once the
+  // config's advert settings are final.
   void Attach(SessionConfig& config);
   // The window's focus changed; recorded with the next frame.
   void NotePause(bool paused);

@@ -1,27 +1,43 @@
-// The wall clock's parts follow the game clock from the configured start, so a run's reads of
-// them repeat when its frame times do.
+// The engine clock's hold (game time stands while a full-screen advert shows) and its reading of
+// the wall clock's milliseconds.
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include "engine/time.h"
 
 namespace sb::test {
 namespace {
 
-TEST(TimeTest, TheWallClockAdvancesWithTheFrameTimes) {
-  Time::Reset();
-  Time::SetWallClockStart(1700000058);
-  std::vector<int> millis, seconds;
-  for (float dt : {0.25f, 0.25f, 0.5f, 0.75f, 0.5f, 0.125f}) {
-    Time::BeginFrame(dt);
-    millis.push_back(Time::WallClockMillisecond());
-    seconds.push_back(static_cast<int>(Time::WallClockSeconds() - 1700000058));
+class TimeTest : public testing::Test {
+ protected:
+  TimeTest() { Time::Reset(); }
+  ~TimeTest() override {
+    Time::SetGameHeld(false);
+    Time::Reset();
   }
-  // Each frame reads the clock as the previous frames left it.
-  EXPECT_EQ(millis, (std::vector<int>{0, 250, 500, 0, 750, 250}));
-  EXPECT_EQ(seconds, (std::vector<int>{0, 0, 0, 1, 1, 2}));
-  Time::Reset();
+};
+
+TEST_F(TimeTest, AHeldGameGetsNoTimeWhileTheRealFrameTimeGoesOn) {
+  Time::BeginFrame(0.5f);
+  Time::SetGameHeld(true);
+  Time::BeginFrame(0.25f);
+  EXPECT_FLOAT_EQ(Time::Clock(), 0.5f);
+  Time::BeginFrame(0.25f);
+  EXPECT_FLOAT_EQ(Time::Clock(), 0.5f);
+  EXPECT_EQ(Time::DeltaTime(), 0.0f);
+  EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 0.25f);
+  Time::SetGameHeld(false);
+  Time::BeginFrame(0.25f);
+  Time::BeginFrame(0.25f);
+  EXPECT_FLOAT_EQ(Time::Clock(), 0.75f);
+}
+
+TEST_F(TimeTest, MillisecondsCarryIntoTheWallClockSecond) {
+  Time::SetWallClockStart(1000, 900);
+  EXPECT_EQ(Time::LocalMilliseconds(), 900);
+  Time::BeginFrame(0.25f);
+  Time::BeginFrame(0.25f);
+  EXPECT_EQ(Time::LocalMilliseconds(), 150);
+  EXPECT_EQ(Time::WallClockSeconds(), 1001);
 }
 
 }  // namespace

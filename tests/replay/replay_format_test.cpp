@@ -19,6 +19,9 @@ Replay SmallReplay() {
   r.random = {1, 2, 3, 4};
   r.screenWidth = 540;
   r.screenHeight = 960;
+  r.interactiveAds = true;
+  r.adsMode = "never";
+  r.clock.wallStartMillis = 321;
   r.prefs = "{\"ints\": {\"HighestScore\": 3}}";
   r.frameTimes.assign(120, 1 / 60.f);
   r.inputs.push_back({3, InputFrame::PressAt({10, 20}), false, false});
@@ -40,6 +43,9 @@ TEST(ReplayFormatTest, WhatIsWrittenReadsBackTheSame) {
   EXPECT_TRUE(d.replay->inputs[1].pauseChanged && d.replay->inputs[1].paused);
   EXPECT_EQ(d.replay->resizes[0].width, 600);
   EXPECT_EQ(d.replay->clock.wallStart, r.clock.wallStart);
+  EXPECT_EQ(d.replay->clock.wallStartMillis, 321);
+  EXPECT_TRUE(d.replay->simulatedAds && d.replay->interactiveAds);
+  EXPECT_EQ(d.replay->adsMode, "never");
   EXPECT_EQ(d.replay->random.w, 4u);
   EXPECT_EQ(d.replay->outcome.score, 7);
 }
@@ -61,8 +67,9 @@ struct Refusal {
 
 // Byte offsets of the fixed header: magic 4, format 2, version length 1, version.
 size_t AfterVersion() { return 7 + std::strlen(SWITCHBACK_VERSION); }
-// Clock 36, generator 16, screen 8, two files with their lengths.
-size_t FrameCountAt() { return AfterVersion() + 36 + 16 + 8 + 4 + SmallReplay().prefs.size() + 4; }
+// Clock 41, generator 16, screen 8, adverts 2 + mode, then two files with their lengths.
+size_t PrefsAt() { return AfterVersion() + 41 + 16 + 8 + 2 + SmallReplay().adsMode.size(); }
+size_t FrameCountAt() { return PrefsAt() + 4 + SmallReplay().prefs.size() + 4; }
 
 void PutU32(std::string& bytes, size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
 
@@ -82,7 +89,7 @@ const Refusal kRefusals[] = {
     {"AnotherBuild", [](std::string& b) { b[7] = static_cast<char>(b[7] == '9' ? '8' : '9'); }, "recorded by switchback"},
     {"TooManyFrames", [](std::string& b) { PutU32(b, FrameCountAt(), ReplayFormat::kMaxFrames + 1); }, "too many frames"},
     {"FramesBeyondTheFile", [](std::string& b) { PutU32(b, FrameCountAt(), 100000); }, "truncated in the frame times"},
-    {"AHugeDataFile", [](std::string& b) { PutU32(b, AfterVersion() + 60, 1u << 30); }, "oversized data files"},
+    {"AHugeDataFile", [](std::string& b) { PutU32(b, PrefsAt(), 1u << 30); }, "oversized data files"},
     {"ANegativeFrameTime", [](std::string& b) { b[FrameCountAt() + 4 + 3] = static_cast<char>(0xBF); }, "frame time"},
     {"OneByteFlipped", [](std::string& b) { b[FrameCountAt() + 4 + 400] ^= 1; }, "checksum"},
     {"BytesAfterTheEnd", [](std::string& b) { b += "x"; }, "after the checksum"},

@@ -26,6 +26,8 @@ constexpr Vec2 kOpenScreen = {540, 1100};
 class RecordedSession {
  public:
   explicit RecordedSession(const TempFolder& temp) {
+    // A returning player's preferences: no first-run tutorial.
+    std::filesystem::create_directories(temp / "data");
     TempFolder::WriteText(temp / "data" / "prefs.json", "{\"ints\": {\"HighestScore\": 3}}");
     SessionConfig config;
     config.dataDir = temp / "data";
@@ -164,6 +166,8 @@ const Edit kEdits[] = {
     // The tiles reseed from the wall clock's second: another start lays another path.
     {"WallClockSevenSecondsLater", [](Replay& r) { r.clock.wallStart += 7; }},
     {"AnotherGeneratorState", [](Replay& r) { r.random.x ^= 0x5a5a; }},
+    // Without the stored best score the first-run tutorial holds the ball at its first turns.
+    {"PreferencesLeftOut", [](Replay& r) { r.prefs.clear(); }},
 };
 INSTANTIATE_TEST_SUITE_P(Edits, EditedReplayTest, testing::ValuesIn(kEdits),
                          [](const testing::TestParamInfo<Edit>& p) { return std::string(p.param.name); });
