@@ -7,9 +7,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/game_loop.h"
+#include "engine/random.h"
 #include "engine/scene.h"
+#include "engine/time.h"
 
 namespace sb {
 
@@ -22,7 +25,21 @@ struct SessionConfig {
   std::optional<std::time_t> wallClockStart;
   // Open the pictures folder after a share (interactive play only).
   bool openSharedFolder = false;
+  // A run that began mid-session (after a retry): the clock and generator as its load found them.
+  std::optional<Time::State> clock;
+  std::optional<Random::State> random;
+  // Runs before every scene load, the first one included.
+  std::function<void()> beforeLoad;
+  int wallClockMillis = 0;
+  // The simulated advert networks, filled as the settings say unless a --ads mode overrides them.
+  // Tests that script their own networks switch them off; in the window a player answers adverts.
+  bool simulatedAds = true;
+  std::optional<std::string> adsMode;
+  bool interactiveAds = false;
 };
+
+class SimulatedPlacementAds;
+class SimulatedUnitAds;
 
 class GameSession {
  public:
@@ -33,9 +50,15 @@ class GameSession {
   void Frame(float dt, const InputFrame& input, const std::function<void()>& draw = {});
   Scene& scene() { return scene_; }
   GameLoop& loop() { return loop_; }
+  SimulatedPlacementAds* placementAds() { return placementAds_.get(); }
+  SimulatedUnitAds* unitAds() { return unitAds_.get(); }
 
  private:
   std::unique_ptr<LocalServices> services_;  // before the scene: it outlives every component
+  void InstallAds(const SessionConfig& config);
+  // Before the scene: its components still reach the networks while it closes.
+  std::unique_ptr<SimulatedPlacementAds> placementAds_;
+  std::unique_ptr<SimulatedUnitAds> unitAds_;
   Scene scene_;
   GameLoop loop_;
 };

@@ -8,6 +8,7 @@
 #include "gameplay/tile_manager.h"
 #include "progress/player_data.h"
 #include "ui/ui_manger.h"
+#include "scene/ads_layout.h"
 #include "scene/services_layout.h"
 #include "scene/tile_templates.h"
 #include "scene/tutorial_layout.h"
@@ -95,6 +96,7 @@ void BuildMainScene(Scene& s) {
   s.CreateObject("DiamondSystem")->AddComponent<DiamondSystem>();
   BuildAudio(s);
   UiManger* ui = BuildUserInterface(s);
+  BuildAds(s, ui, player->GetComponent<PlayerData>());
   BuildServices(s, ui->mainMenuPanel->transform.parent(), ui);
 }
 

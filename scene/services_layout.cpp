@@ -30,8 +30,9 @@ constexpr Color kPaper = Color::FromBytes(246, 247, 250, 255);
 constexpr int kLeaderboardRows = 10;
 
 Button* MenuButton(Scene& s, UiManger* ui, const char* name, const char* label, float x) {
-  // Along the bottom edge, under the rate, shop and credit row: the ball waits above the play button.
-  return MakeButton(s, &ui->mainMenuPanel->transform, name, label, {{0.5f, 0}, {x, 58}, {300, 96}}, kAccent, 44);
+  // A row under the settings button and the balance, above the title: the bottom edge is the
+  // banner's and the ball waits above the play button.
+  return MakeButton(s, &ui->mainMenuPanel->transform, name, label, {{0.5f, 1}, {x, -230}, {300, 100}}, kAccent, 44);
 }
 
 Button* BuildLeaderboard(Scene& s, Transform* canvas, UiManger* ui) {
@@ -107,8 +108,8 @@ void BuildDailyRewards(Scene& s, UiManger* ui, std::initializer_list<Button*> cl
   canvasObject->AddComponent<RectTransform>();
   window->canvas = canvasObject->AddComponent<Canvas>();
   window->canvas->sortingOrder = 10;  // over the menus
-  // Over the upper part of the menu: the play button below stays in reach.
-  GameObject* card = Box(s, &canvasObject->transform, "Card", {{0.5f, 1}, {0, -750}, {1000, 1040}}, kWhite, 60);
+  // Between the menu's top row of buttons and the play button, which both stay in reach.
+  GameObject* card = Box(s, &canvasObject->transform, "Card", {{0.5f, 1}, {0, -820}, {1000, 1040}}, kWhite, 60);
   Transform* c = &card->transform;
   Label(s, c, "Title", "DAILY REWARD", {{0.5f, 1}, {0, -90}, {880, 110}}, 80, kInk);
   window->buttonCloseWindow = MakeButton(s, c, "ButtonCloseWindow", "X", {{1, 1}, {-80, -80}, {100, 100}}, kWarm, 56);

@@ -21,7 +21,7 @@
 #include "services/leaderboard_screen.h"
 #include "services/native_android_screenshot_sharing.h"
 #include "sim/sim_options.h"
-#include "tests/frontend/game_window_fixture.h"
+#include "tests/frontend/window_fixture.h"
 #include "ui/ui_manger.h"
 
 namespace sb {
@@ -29,10 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WindowServicesTest : public test::GameWindowFixture {
+class WindowServicesTest : public test::SessionWindowFixture {
  protected:
   void SetUp() override {
-    GameWindowFixture::SetUp();
+    SessionWindowFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     const char* home = std::getenv("HOME");
     oldHome = home ? home : "";
@@ -43,16 +43,16 @@ class WindowServicesTest : public test::GameWindowFixture {
     config.cacheDir = folder / "cache";
     config.seed = 5;
     config.wallClockStart = *ParseLocalClock("2026-12-23T10:00:00");
+    config.simulatedAds = false;  // no interstitial between the runs
     fs::create_directories(*config.dataDir);
     fs::copy_file(folder / "prefs.json", *config.dataDir / "prefs.json");
-    StartGame(config);
+    StartSession(config);
   }
   void TearDown() override {
-    GameWindowFixture::TearDown();
+    SessionWindowFixture::TearDown();
     if (!oldHome.empty()) setenv("HOME", oldHome.c_str(), 1);
   }
 
-  void Shot(const char* name) const { ScreenCapture::WritePng((fs::temp_directory_path() / name).string(), width, height, pixels); }
   // Dark (text) pixels in a band round the middle of a label on screen.
   int InkIn(const Text* label) const {
     Vec2 centre = ScreenPointOf(label->gameObject());
@@ -87,21 +87,21 @@ class WindowServicesTest : public test::GameWindowFixture {
 TEST_F(WindowServicesTest, ClaimingTheDailyRewardRaisesTheBalanceOnScreen) {
   Frames(3);
   ASSERT_TRUE(Daily()->canvas->gameObject().activeSelf()) << "a first launch has day 1 due";
-  Shot("sb_window_daily_open.png");
+  SavePng("sb_window_daily_open.png");
   Text* balance = UiManger::Instance()->diamondScoreText;
   EXPECT_EQ(balance->text, "Diamonds : 0");
   Click(Daily()->buttonClaim);
   Frames(3);
-  Shot("sb_window_daily_claimed.png");
+  SavePng("sb_window_daily_claimed.png");
   EXPECT_EQ(Daily()->textReward->text, "You got 10 Diamonds!");
   EXPECT_GT(InkIn(Daily()->textReward), 50) << "the claimed reward is drawn";
   Click(Daily()->buttonCloseReward);
   Frames(3);
-  Shot("sb_window_daily_countdown.png");
+  SavePng("sb_window_daily_countdown.png");
   EXPECT_EQ(Daily()->textTimeDue->text.rfind("Come back in 23:59:5", 0), 0u) << Daily()->textTimeDue->text;
   Click(Daily()->buttonClose);
   Frames(3);
-  Shot("sb_window_daily_closed.png");
+  SavePng("sb_window_daily_closed.png");
   EXPECT_EQ(balance->text, "Diamonds : 10");
   EXPECT_EQ(UiManger::Instance()->mainMenuDiamond->text, "") << "one balance line";
   EXPECT_EQ(UiManger::Instance()->HighLabel->text, "10");
@@ -118,7 +118,7 @@ TEST_F(WindowServicesTest, TheLeaderboardListsBothRuns) {
   ASSERT_TRUE(open->gameObject().activeInHierarchy()) << "signed in as the desktop user";
   Click(open);
   Frames(3);
-  Shot("sb_window_leaderboard.png");
+  SavePng("sb_window_leaderboard.png");
   auto* screen = session->scene().FindObjectOfType<LeaderboardScreen>();
   ASSERT_TRUE(screen->panel->activeSelf());
   EXPECT_EQ(screen->rows[0].score->text, "7");
@@ -135,7 +135,7 @@ TEST_F(WindowServicesTest, SharingLeavesThePictureInThePicturesFolder) {
   auto* sharing = session->scene().FindObjectOfType<NativeAndroidScreenshotSharing>();
   Click(sharing->button);
   Frames(30);  // the banner has popped in
-  Shot("sb_window_shared.png");
+  SavePng("sb_window_shared.png");
   fs::path cached = folder / "cache" / "shared img.png";
   ASSERT_TRUE(fs::exists(cached));
   std::vector<fs::path> pictures;

@@ -23,18 +23,17 @@
 #include "progress/player_data.h"
 #include "scene/game_session.h"
 #include "sim/sim_options.h"
-#include "tests/frontend/game_window_fixture.h"
+#include "tests/frontend/window_fixture.h"
 #include "ui/ui_manger.h"
 
 namespace sb {
 namespace {
 
-namespace fs = std::filesystem;
 
-class WindowShopTest : public test::GameWindowFixture {
+class WindowShopTest : public test::SessionWindowFixture {
  protected:
   void SetUp() override {
-    GameWindowFixture::SetUp();
+    WindowFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     std::ofstream(folder / "PlayerData.json") << R"({"diamonds": )" << diamonds << R"(, "score": 0, "balls": [],
         "color": {"r": 0, "g": 0, "b": 0, "a": 0}})";
@@ -42,7 +41,7 @@ class WindowShopTest : public test::GameWindowFixture {
     config.dataDir = folder;
     config.seed = 5;
     config.wallClockStart = *ParseLocalClock("2026-12-23T10:00:00");
-    StartGame(config);
+    StartSession(config);
   }
   int diamonds = 5000;
 };
@@ -71,7 +70,7 @@ TEST_F(WindowShopBannerTest, TheRefusalWrapsInsideTheScreenBelowTheTopButtonsAnd
   Frames(20);
   Click(Named("ShopGrid")->transform.children().front()->gameObject().GetComponent<Button>());
   Frames(30);  // the banner has popped in
-  ScreenCapture::WritePng((fs::temp_directory_path() / "sb_window_shop_banner.png").string(), width, height, pixels);
+  SavePng("sb_window_shop_banner.png");
 
   UiManger* ui = UiManger::Instance();
   ASSERT_TRUE(ui->errorRoot->activeInHierarchy());
@@ -113,7 +112,7 @@ TEST_F(WindowShopTest, BuyingABallRecoloursTheBallOnScreen) {
   ASSERT_NE(bought, nullptr);
   Click(bought->button);
   Frames(5);
-  ScreenCapture::WritePng((fs::temp_directory_path() / "sb_window_shop_open.png").string(), width, height, pixels);
+  SavePng("sb_window_shop_open.png");
   EXPECT_EQ(bought->priceText->text, "");
   Click(Named("ShopPanel")->Find("Card/CloseButton")->GetComponent<Button>());
   Frames(30);
@@ -134,7 +133,7 @@ TEST_F(WindowShopTest, BuyingABallRecoloursTheBallOnScreen) {
   EXPECT_NEAR(p[0] / seen, want.r / wanted, 0.08f);
   EXPECT_NEAR(p[1] / seen, want.g / wanted, 0.08f);
   EXPECT_NEAR(p[2] / seen, want.b / wanted, 0.08f);
-  ScreenCapture::WritePng((fs::temp_directory_path() / "sb_window_shop_after.png").string(), width, height, pixels);
+  SavePng("sb_window_shop_after.png");
 }
 
 }  // namespace
