@@ -24,7 +24,7 @@ using namespace palette;
 
 namespace {
 
-constexpr Color kClaim = Color::FromBytes(61, 155, 203, 255);
+constexpr Color kClaim = kAccent;  // due and claimed days
 constexpr Color kLater = Color::FromBytes(200, 204, 212, 255);
 constexpr Color kPaper = Color::FromBytes(246, 247, 250, 255);
 constexpr int kLeaderboardRows = 10;
