@@ -85,7 +85,11 @@ TEST(SimulatorTest, FrameTimesPastTheWindowsCapAreCutSoAFallingRunEnds) {
   TempFolder temp;
   std::string taps = (temp / "taps.txt").string();
   TempFolder::WriteText(taps, "3\n");
-  RunResult run = RunSim(With(kFixedStart, {"--play", "--taps", taps, "--dt", "0.5", "--until-dead"}), temp, "slow");
+  // A returning player: no tutorial stops the ball at the first corner.
+  std::filesystem::create_directories(temp / "slow");
+  TempFolder::WriteText(temp / "slow" / "prefs.json", R"({"ints": {"HighestScore": 1}})");
+  RunResult run = RunSim(With(kFixedStart, {"--play", "--taps", taps, "--dt", "0.5", "--until-dead", "--frames", "100000"}),
+                         temp, "slow");
   EXPECT_NE(run.summary.find("\"isDead\":true"), std::string::npos) << run.summary;
   EXPECT_NE(run.trace.find("\"dt\":0.033333"), std::string::npos);
   EXPECT_EQ(run.trace.find("\"dt\":0.5"), std::string::npos);
