@@ -47,7 +47,18 @@ mode_t ModeFor(const fs::path& file) {
   return ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
 }
 
+ChangeHook& CurrentHook() {
+  static ChangeHook hook;
+  return hook;
+}
+
+void Changed(const fs::path& file) {
+  if (const ChangeHook& hook = CurrentHook()) hook(file);
+}
+
 }  // namespace
+
+void SetChangeHook(ChangeHook hook) { CurrentHook() = std::move(hook); }
 
 std::optional<std::string> ReadAll(const fs::path& file) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
@@ -86,6 +97,7 @@ bool WriteAtomic(const fs::path& file, std::string_view contents) {
   }
   if (ok && ::rename(temp.c_str(), file.c_str()) == 0) {
     SyncFolder(folder);
+    Changed(file);
     return true;
   }
   if (ok) error = errno;
@@ -110,6 +122,7 @@ fs::path KeepAside(const fs::path& bad, std::time_t when) {
     LogFailure("Cannot keep aside", bad, ec.message());
     return {};
   }
+  Changed(target);
   return target;
 }
 

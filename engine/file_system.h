@@ -2,6 +2,7 @@
 // Whole-file reads and crash-safe writes. Nothing here throws; failures are logged and returned.
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,5 +23,10 @@ std::filesystem::path KeepAside(const std::filesystem::path& bad);
 std::filesystem::path KeepAside(const std::filesystem::path& bad, std::time_t when);
 
 bool Exists(const std::filesystem::path& path);
+
+// Runs after every file this layer replaced or kept aside (null: none). The browser build uses it to
+// flush its persisted folder, whose writes otherwise live only in memory.
+using ChangeHook = std::function<void(const std::filesystem::path&)>;
+void SetChangeHook(ChangeHook hook);
 
 }  // namespace sb::files

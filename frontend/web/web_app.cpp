@@ -1,0 +1,89 @@
+#include "frontend/web/web_app.h"
+
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/preference_store.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "frontend/web/web_backends.h"
+#include "frontend/window_app.h"
+#include "gameplay/player_script.h"
+#include "progress/player_data.h"
+#include "tools/sound_synth.h"
+#include "ui/ui_manger.h"
+
+namespace sb {
+
+WebApp::WebApp() : canvas_("#canvas") {}
+
+WebApp::~WebApp() {
+  session_.reset();
+  Audio::SetBackend(nullptr);
+  WebBackends::Uninstall();
+}
+
+bool WebApp::Start(double nowSeconds) {
+  WebBackends::Install();
+  if (!canvas_.IsOpen()) return false;
+  Assets::SetRoot(kAssetsDir);
+  // The sounds are made here rather than downloaded: the same bytes, none of the weight.
+  std::error_code ec;
+  std::filesystem::create_directories(Assets::Path("sounds"), ec);
+  if (ec || !WriteGameSounds(Assets::Path("sounds").string())) Log::Error("Cannot make the sounds: playing silently");
+  Settings::Load(Assets::Path("settings.json"));
+  if (!renderer_.Init(Settings::Get("fontPath"))) {
+    Log::Error("The renderer could not start");
+    return false;
+  }
+  sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_);
+  audio_ = std::make_unique<OpenAlAudio>(OpenAlAudio::Device::Default);
+  Audio::SetBackend(audio_.get());
+  canvas_.SyncSize(width_, height_);
+  Screen::SetSize(static_cast<float>(width_), static_cast<float>(height_));  // the camera fits itself at load
+  SessionConfig config;
+  config.dataDir = kDataDir;
+  config.cacheDir = kCacheDir;
+  session_ = std::make_unique<GameSession>(config);
+  last_ = nowSeconds;
+  return true;
+}
+
+void WebApp::Frame(double nowSeconds) {
+  if (!session_) return;
+  WindowFrame frame = canvas_.TakeFrame();
+  if (frame.pauseChanged) session_->loop().SetPaused(frame.paused);
+  float dt = std::clamp(static_cast<float>(nowSeconds - last_), 0.0f, kMaxFrameSeconds);
+  last_ = nowSeconds;
+  canvas_.SyncSize(width_, height_);
+  Screen::SetSize(static_cast<float>(width_), static_cast<float>(height_));
+  session_->Frame(dt, frame.input, [&] { sceneRenderer_->Draw(session_->scene(), width_, height_); });
+  WebBackends::FlushIfChanged();
+}
+
+std::string WebApp::State() const {
+  nlohmann::ordered_json j;
+  j["started"] = session_ != nullptr;
+  if (PlayerScript* p = session_ ? PlayerScript::Instance() : nullptr) {
+    j["playState"] = std::string(PlayStateName(p->playState));
+    j["isDead"] = p->isDead;
+    j["score"] = p->ScoreNum;
+  }
+  if (session_) j["bestScore"] = PlayerPrefs::GetInt("HighestScore", 0);
+  if (PlayerData* data = session_ ? PlayerData::Instance() : nullptr) j["balance"] = data->Data().diamonds;
+  UiManger* ui = session_ ? UiManger::Instance() : nullptr;
+  if (ui && ui->playButton) {
+    Vec2 at = ScreenPointOf(ui->playButton->gameObject());
+    double ratio = std::max(emscripten_get_device_pixel_ratio(), 1e-3);
+    j["playButton"] = {{"x", at.x / ratio}, {"y", at.y / ratio}, {"shown", ui->playButton->gameObject().activeInHierarchy()}};
+  }
+  return j.dump();
+}
+
+}  // namespace sb

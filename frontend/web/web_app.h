@@ -1,0 +1,43 @@
+#pragma once
+// The game in a browser page: the canvas's events in, the scene drawn with WebGL, sound through the
+// browser's OpenAL, the data folder persisted in IndexedDB. The page calls Frame once per animation frame.
+#include <memory>
+#include <string>
+
+#include "frontend/openal_audio.h"
+#include "frontend/renderer.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/web/web_canvas.h"
+#include "scene/game_session.h"
+
+namespace sb {
+
+class WebApp {
+ public:
+  // Folders of the page's file system: data is persisted, cache lives in memory.
+  static constexpr const char* kDataDir = "/data";
+  static constexpr const char* kCacheDir = "/cache";
+  static constexpr const char* kAssetsDir = "/assets";
+
+  WebApp();
+  ~WebApp();
+  WebApp(const WebApp&) = delete;
+  WebApp& operator=(const WebApp&) = delete;
+
+  // False (logged) when the page cannot run the game: no WebGL, or no font.
+  bool Start(double nowSeconds);
+  void Frame(double nowSeconds);
+  // Score, best score and state as JSON, with the Play button's point in CSS pixels, for the page's checks.
+  std::string State() const;
+
+ private:
+  WebCanvas canvas_;
+  Renderer renderer_;
+  std::unique_ptr<SceneRenderer> sceneRenderer_;
+  std::unique_ptr<OpenAlAudio> audio_;
+  std::unique_ptr<GameSession> session_;
+  double last_ = 0;
+  int width_ = 1, height_ = 1;
+};
+
+}  // namespace sb

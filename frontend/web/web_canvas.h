@@ -1,0 +1,43 @@
+#pragma once
+// The page's canvas: a WebGL 1 context (OpenGL ES 2 to the renderer), sized to the device's pixels,
+// and the browser's touch, mouse, key and visibility events gathered per frame.
+#include <emscripten/html5.h>
+
+#include "frontend/input_collector.h"
+
+namespace sb {
+
+class WebCanvas {
+ public:
+  // selector: the canvas element, e.g. "#canvas".
+  explicit WebCanvas(const char* selector);
+  ~WebCanvas();
+  WebCanvas(const WebCanvas&) = delete;
+  WebCanvas& operator=(const WebCanvas&) = delete;
+
+  // False when the browser gave no WebGL context (already logged).
+  bool IsOpen() const { return context_ > 0; }
+  // The input of the frame about to run: the events that arrived since the last call.
+  WindowFrame TakeFrame();
+  // Matches the drawing buffer to the element's CSS size times the device pixel ratio; returns it.
+  void SyncSize(int& width, int& height);
+
+ private:
+  void Press(double cssX, double cssY);
+  void Release();
+  void OnPointer(double cssX, double cssY);
+  void OnHidden(bool hidden) { input_.OnIconify(hidden); }
+  void InstallCallbacks();
+  static int OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
+  static int OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
+  static int OnKey(int type, const EmscriptenKeyboardEvent* e, void* self);
+  static int OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
+
+  const char* selector_;
+  int context_ = 0;
+  InputCollector input_;
+  long touchId_ = -1;  // the touch that is the primary press; others are ignored until it ends
+  double scale_ = 1;   // drawing-buffer pixels per CSS pixel
+};
+
+}  // namespace sb

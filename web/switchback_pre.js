@@ -1,0 +1,66 @@
+// Runs in the program's scope before main(): the persisted data folder, saving it, sound after the
+// first gesture, sharing, and a read-only view of the game for the page's checks.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir('/data');
+  FS.mount(IDBFS, {}, '/data');
+  FS.mkdir('/cache');
+  // main() waits until the saved files are back in memory.
+  addRunDependency('switchback-data');
+  FS.syncfs(true, function (err) {
+    if (err) console.warn('Saved data could not be read from this browser: ' + err);
+    removeRunDependency('switchback-data');
+  });
+});
+
+// One write to IndexedDB at a time; saves made during one are written by the next.
+var switchbackSaving = false;
+var switchbackSaveAgain = false;
+Module.switchbackPersist = function () {
+  if (switchbackSaving) {
+    switchbackSaveAgain = true;
+    return;
+  }
+  switchbackSaving = true;
+  FS.syncfs(false, function (err) {
+    switchbackSaving = false;
+    if (err) console.warn('Saving to this browser failed: ' + err);
+    if (switchbackSaveAgain) {
+      switchbackSaveAgain = false;
+      Module.switchbackPersist();
+    }
+  });
+};
+
+Module.switchbackState = function () {
+  return JSON.parse(UTF8ToString(Module._switchback_state()));
+};
+
+// Browsers keep audio suspended until a gesture; touchend and pointerup count as one, touchstart does not.
+function switchbackResumeAudio() {
+  if (typeof AL === 'undefined' || !AL.contexts) return;
+  for (var id in AL.contexts) {
+    var context = AL.contexts[id];
+    if (context && context.audioCtx && context.audioCtx.state === 'suspended') context.audioCtx.resume();
+  }
+}
+['touchend', 'pointerup', 'keydown', 'mousedown'].forEach(function (type) {
+  document.addEventListener(type, switchbackResumeAudio, true);
+});
+
+Module.switchbackShare = function (path, text) {
+  var name = path.split('/').pop();
+  var file = new File([FS.readFile(path)], name, { type: 'image/png' });
+  if (navigator.canShare && navigator.canShare({ files: [file] })) {
+    navigator.share({ files: [file], text: text }).catch(function () {});  // the player may cancel
+    return;
+  }
+  var url = URL.createObjectURL(file);
+  var link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+};
