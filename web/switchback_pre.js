@@ -32,6 +32,16 @@ Module.switchbackPersist = function () {
   });
 };
 
+// True while a save is on its way to IndexedDB.
+Module.switchbackSaving = function () {
+  return switchbackSaving;
+};
+
+// Flush what the last frames saved when the tab goes away (best effort: the browser may not wait).
+window.addEventListener('pagehide', function () {
+  if (Module.calledRun) Module.switchbackPersist();
+});
+
 Module.switchbackState = function () {
   return JSON.parse(UTF8ToString(Module._switchback_state()));
 };
