@@ -19,20 +19,30 @@ struct InputFrame {
 
 class Input {
  public:
-  // A primary tap or click began this frame.
-  static bool TapBegan() { return frame().pointerPressed || frame().keyTap; }
+  // A primary tap or click began this frame on open screen. A press that lands on an interface
+  // button belongs to that button (the event system claims it first), so it is never also a turn.
+  static bool TapBegan() { return (frame().pointerPressed && !pressClaimed()) || frame().keyTap; }
+  // Called by the event system when this frame's press went to a button.
+  static void ClaimPress() { pressClaimed() = true; }
   static Vec2 TapPosition() { return frame().pointerPosition; }
   static bool PointerReleased() { return frame().pointerReleased; }
   static bool PointerPressed() { return frame().pointerPressed; }
   static Vec2 PointerPosition() { return frame().pointerPosition; }
 
-  static void SetFrame(const InputFrame& f) { frame() = f; }
-  static void Clear() { frame() = {}; }
+  static void SetFrame(const InputFrame& f) {
+    frame() = f;
+    pressClaimed() = false;
+  }
+  static void Clear() { SetFrame({}); }
 
  private:
   static InputFrame& frame() {
     static InputFrame f;
     return f;
+  }
+  static bool& pressClaimed() {
+    static bool claimed = false;
+    return claimed;
   }
 };
 

@@ -51,7 +51,10 @@ void EventSystem::Process(Scene& scene, const InputFrame& input) {
   if (input.pointerPressed) {
     if (Button* old = pressed_.get()) old->pressed_ = false;
     pressed_ = HitTest(scene, input.pointerPosition);
-    if (Button* b = pressed_.get()) b->pressed_ = true;
+    if (Button* b = pressed_.get()) {
+      b->pressed_ = true;
+      Input::ClaimPress();
+    }
   }
   if (input.pointerReleased) {
     Button* b = pressed_.get();

@@ -1,5 +1,8 @@
 #include "frontend/camera_math.h"
 
+#include "engine/camera.h"
+#include "engine/transform.h"
+
 namespace sb {
 
 Mat4 CameraMath::View(Vec3 camPos, Quat camRot) {
@@ -19,6 +22,13 @@ Mat4 CameraMath::Orthographic(float orthoSize, float aspect, float nearZ, float 
 Mat4 CameraMath::OrthoViewProjection(Vec3 camPos, Quat camRot, float orthoSize, float aspect, float nearZ,
                                      float farZ) {
   return Orthographic(orthoSize, aspect, nearZ, farZ) * View(camPos, camRot);
+}
+
+Mat4 CameraMath::ForCamera(const Camera& camera, float aspect) {
+  const Transform& t = camera.transform();
+  Mat4 vp = OrthoViewProjection(t.position(), t.rotation(), camera.orthographicSize, aspect, camera.nearClip,
+                                camera.farClip);
+  return camera.mirrored ? Mat4::Scale({-1, 1, 1}) * vp : vp;
 }
 
 Vec2 CameraMath::ClipToPixels(Vec3 clip, float width, float height) {

@@ -5,6 +5,8 @@
 
 namespace sb {
 
+class Camera;
+
 class CameraMath {
  public:
   // World to camera space for a camera at camPos turned by camRot; it looks along its own +z, up is +y.
@@ -14,6 +16,8 @@ class CameraMath {
   static Mat4 Orthographic(float orthoSize, float aspect, float nearZ, float farZ);
   static Mat4 OrthoViewProjection(Vec3 camPos, Quat camRot, float orthoSize, float aspect, float nearZ,
                                   float farZ);
+  // The scene camera's whole view and projection at this aspect, mirrored when it is set so.
+  static Mat4 ForCamera(const Camera& camera, float aspect);
   // Clip space to framebuffer pixels with the origin at the top-left corner.
   static Vec2 ClipToPixels(Vec3 clip, float width, float height);
   static Vec2 WorldToPixels(const Mat4& viewProjection, Vec3 world, float width, float height);

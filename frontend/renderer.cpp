@@ -235,8 +235,9 @@ void Renderer::EnterMeshMode() {
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  // The meshes wind outward-counter-clockwise in the left-handed world, which is clockwise on screen.
-  glFrontFace(GL_CW);
+  // The meshes wind outward-counter-clockwise in the left-handed world, which is clockwise on
+  // screen; a mirrored view turns that round.
+  glFrontFace(mirrored_ ? GL_CCW : GL_CW);
   if (lightDirty_) {
     glUniform3f(uLightDir_, lightDir_.x, lightDir_.y, lightDir_.z);
     glUniform2f(uLightMix_, ambient_, diffuse_);
@@ -265,6 +266,12 @@ void Renderer::EnterUiMode() {
   glBindTexture(GL_TEXTURE_2D, font_.Texture());
   glUniform1i(uTexture_, 0);
   glUniform2f(uScreen_, 2.0f / width_, 2.0f / height_);
+}
+
+void Renderer::SetMirrored(bool mirrored) {
+  if (mirrored == mirrored_) return;
+  mirrored_ = mirrored;
+  if (mode_ == Mode::Mesh) glFrontFace(mirrored_ ? GL_CCW : GL_CW);
 }
 
 void Renderer::SetDepthWrite(bool on) {

@@ -38,6 +38,8 @@ class Renderer {
 
   void Begin(int width, int height, Color clear);
   // model places the unit shape; colours with alpha below 1 blend and do not write depth.
+  // Set before drawing a mirrored view: mirroring reverses which faces point at the eye.
+  void SetMirrored(bool mirrored);
   void DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjection, Color color);
   // Interface drawing in framebuffer pixels, origin at the top-left corner.
   void DrawRect(float x, float y, float w, float h, Color color);
@@ -87,6 +89,7 @@ class Renderer {
   bool lightDirty_ = true;
   int width_ = 1, height_ = 1;
   Mode mode_ = Mode::None;
+  bool mirrored_ = false;
   bool depthWrite_ = true;
   std::vector<UiVertex> uiVertices_;
   FrameStats stats_;

@@ -65,10 +65,9 @@ void SceneRenderer::Draw(Scene& scene, int width, int height) {
 }
 
 void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
-  const Transform& t = camera.transform();
   float aspect = static_cast<float>(width) / static_cast<float>(height);
-  Mat4 vp = CameraMath::OrthoViewProjection(t.position(), t.rotation(), camera.orthographicSize, aspect,
-                                            camera.nearClip, camera.farClip);
+  Mat4 vp = CameraMath::ForCamera(camera, aspect);
+  renderer_.SetMirrored(camera.mirrored);
   // Diamonds spin about their own z axis, so their long axis is laid along z.
   static const Mat4 kDiamondAxis = Mat4::Rotation(Quat::Euler(90, 0, 0)) * Mat4::Scale({0.8f, 1.3f, 0.8f});
   for (MeshRenderer* m : meshes_) {

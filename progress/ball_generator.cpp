@@ -23,7 +23,7 @@ void BallGenerator::DoSomething() {
 }
 
 Color BallGenerator::DistinctColor() {
-  // Starts from the colour of a fresh save record, so the first ball is the one a new player has.
+  // Starts from the colour of a fresh save record, which is taken, so a real colour is drawn.
   Color c{0, 0, 0, 0};
   while (Used(c)) c = Color{Random::Value(), Random::Value(), Random::Value(), 1};
   return c;

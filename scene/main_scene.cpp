@@ -32,6 +32,7 @@ void BuildCamera(Scene& s) {
   camera->backgroundColor = Color::FromBytes(240, 240, 240, 5);
   camera->nearClip = 1;
   camera->farClip = 300;
+  camera->mirrored = true;  // the first heading on the right, the second on the left
   o->AddComponent<CameraMove>();
 }
 

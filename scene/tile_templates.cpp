@@ -97,9 +97,15 @@ Template Tile(const char* cloneName, MaterialPtr tileMaterial) {
 
 GameObject* StartPlatform(Scene& s, MaterialPtr tileMaterial) {
   GameObject* root = s.CreateObject("CurrentTile");
-  root->transform.localPosition = {0, kTileTop, 0};
+  // The ball starts on the platform's far row (+z), in its middle column, and the path leaves
+  // from that row and column: a turn from the platform comes at the same distance from the
+  // path's edge as a turn from any tile, so the tutorial sees both alike.
+  float farRow = (kPlatformSize - kTileSize) / 2;
+  root->transform.localPosition = {0, kTileTop, -farRow};
   Vec3 size{kPlatformSize, kTileHeight, kPlatformSize};
   Block(s, root, size, std::move(tileMaterial));
+  root->Find("Tile/LeftAttachPoint")->transform.localPosition.z = farRow;
+  root->Find("Tile/TopAttachPoint")->transform.localPosition.z = farRow + kTileSize;
   Bodies(root, size);
   root->AddComponent<TileScript>();
   return root;

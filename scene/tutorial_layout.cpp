@@ -23,25 +23,30 @@ constexpr float kHandUnit = 50;
 constexpr float kHandHeight = 800;  // canvas units above the bottom: between the play button and the message
 constexpr float kHandSize = 4;      // local units: 200 canvas units
 
-// Forward tilts down to the tile top one tile ahead; left tilts down to the top of the tile beside
-// the starting platform.
+// Where the tutorial looks from: just above the tile tops, a little behind the ball's first
+// heading (-x), so that its left ray, pointing across the path (+z), meets the tile the ball must
+// turn onto just as the ball reaches the middle of the corner tile. World units.
+constexpr float kLookBehind = 1.2f;
+constexpr float kLookAboveTiles = 0.3f;
+constexpr float kLookReach = 3.0f;  // the left ray meets the tile tops one tile across
+
+// Forward points down (slightly back), onto the tile under the look: the first prompt comes as
+// soon as the run starts. Left points across the path (+z), tilted down to the tile tops one tile
+// away: it finds a "TopTile" beside the ball only at the corner where the path turns.
 Quat TutorialLookRotation() {
-  using namespace geometry;
-  float drop = BallStart().y - kTileTop;                      // the ball's centre above the tile tops
-  float leftReach = (kPlatformSize + kTileSize) / 2;           // the middle of a tile beside the platform
-  float pitch = std::atan2(drop, kTileSize);                   // forward meets the top one tile ahead
-  float roll = std::atan(drop / leftReach / std::cos(pitch));  // left meets the top leftReach away
-  return Quat::Euler(pitch * kRadToDeg, 0, roll * kRadToDeg);
+  float tilt = std::atan(kLookAboveTiles / kLookReach) * kRadToDeg;
+  Quat downwardWithLeftAcross = Quat::AngleAxis(90, Vec3::Up()) * Quat::AngleAxis(90, Vec3::Right());
+  return Quat::AngleAxis(tilt, Vec3::Right()) * downwardWithLeftAcross;
 }
 
 }  // namespace
 
 void BuildTutorial(Scene& s, GameObject& ball) {
-  // At the ball's centre (inside its own sphere, which a ray from inside does not hit). Forward
-  // meets the starting platform ("CurrentTile") from the first frame on, so the forward prompt
-  // always comes first: the state leaves STAND at once and no left sighting can find it there.
-  // Left then sees a "LeftTile" only when the path starts to the left of the platform.
+  // A child of the ball, so the looks travel with it; the ball's scale divides the offset.
+  using namespace geometry;
   GameObject* o = s.CreateObject("Tutorial", &ball.transform);
+  Vec3 offset{kLookBehind, kTileTop + kLookAboveTiles - BallStart().y, 0};
+  o->transform.localPosition = offset * (1.0f / ball.transform.localScale.x);
   o->transform.localRotation = TutorialLookRotation();
   o->AddComponent<Tutorial>()->layerMask = kDefaultRaycastLayers;
 }

@@ -1,5 +1,7 @@
 #include "ui/tutorial.h"
 
+#include "gameplay/player_script.h"
+
 namespace sb {
 
 Event<const std::string&>& Tutorial::PauseGame() {
@@ -21,6 +23,10 @@ void Tutorial::OnEnable() {
 }
 
 void Tutorial::Update() {
+  // Prompts belong to the run: none over the main menu (where presses open panels) or a fall.
+  if (PlayerScript* player = PlayerScript::Instance();
+      player && (player->GetPlayState() == PlayState::MAINMENU || player->isDead))
+    return;
   LookForward();
   LookLeft();
   AnswerTap();
@@ -37,10 +43,13 @@ void Tutorial::LookForward() {
   }
 }
 
+// The left look watches for the tile the ball must turn onto, and only once the first prompt is
+// answered: a second prompt while still standing would keep the game paused with no way on.
 void Tutorial::LookLeft() {
+  if (tutorialState != TutorialState::RIGHT) return;
   RaycastHit hit;
   if (!Physics::Raycast(transform().position(), -transform().right(), &hit, INFINITY, layerMask)) return;
-  if (hit.collider->gameObject().name == "LeftTile" && !seenLeft) {
+  if (hit.collider->gameObject().name == "TopTile" && !seenLeft) {
     PauseGame().Raise("TAP AGAIN TO MOVE LEFT");
     _gameObject->SetActive(true);
   }

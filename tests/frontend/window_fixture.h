@@ -35,9 +35,7 @@ class WindowFixture : public testing::Test {
   // Where the scene's camera draws a point of the world, in pixels from the top-left.
   Vec2 OnScreen(Vec3 world) const {
     Camera* camera = CameraMove::Instance()->GetComponent<Camera>();
-    const Transform& t = camera->transform();
-    Mat4 vp = CameraMath::OrthoViewProjection(t.position(), t.rotation(), camera->orthographicSize,
-                                              float(width) / float(height), camera->nearClip, camera->farClip);
+    Mat4 vp = CameraMath::ForCamera(*camera, float(width) / float(height));
     return CameraMath::WorldToPixels(vp, world, float(width), float(height));
   }
 

@@ -33,9 +33,9 @@ TEST(BallGeneratorTest, FillsIdsPricesAndDistinctColours) {
   }
   EXPECT_EQ(prices, (std::vector<uint32_t>{1500, 1500, 1800, 1800, 2100, 2100, 2400}));
   EXPECT_EQ(ids, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6"}));
-  EXPECT_TRUE(Same(generator.ballDatas[0]->Color(), Color{0, 0, 0, 0})) << "a fresh save record's colour";
-  for (size_t i = 1; i < generator.ballDatas.size(); ++i) {
+  for (size_t i = 0; i < generator.ballDatas.size(); ++i) {
     Color c = generator.ballDatas[i]->Color();
+    EXPECT_FALSE(Same(c, Color{0, 0, 0, 0})) << "entry " << i << " sells the look a new player already has";
     EXPECT_EQ(c.a, 1) << "entry " << i;
     for (float v : {c.r, c.g, c.b}) {
       EXPECT_GE(v, 0);
@@ -43,8 +43,8 @@ TEST(BallGeneratorTest, FillsIdsPricesAndDistinctColours) {
     }
     for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Same(c, generator.ballDatas[j]->Color())) << i << " and " << j;
   }
-  ASSERT_EQ(generator.colors.size(), 7u);
-  for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(Same(generator.colors[i], generator.ballDatas[i]->Color()));
+  ASSERT_EQ(generator.colors.size(), 8u) << "the fresh record's colour, then one per entry";
+  for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(Same(generator.colors[i + 1], generator.ballDatas[i]->Color()));
 }
 
 TEST(BallGeneratorTest, SecondUseContinuesThePricesAndAvoidsTheColoursUsed) {
@@ -62,7 +62,7 @@ TEST(BallGeneratorTest, SecondUseContinuesThePricesAndAvoidsTheColoursUsed) {
   EXPECT_EQ(generator.ballDatas[0]->Id(), "0") << "ids restart with the list";
   for (const BallDataPtr& later : generator.ballDatas)
     for (const BallDataPtr& earlier : first) EXPECT_FALSE(Same(later->Color(), earlier->Color()));
-  EXPECT_EQ(generator.colors.size(), 5u);
+  EXPECT_EQ(generator.colors.size(), 6u);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(TutorialTest, WalksThroughTheTwoTurnsAndEnds) {
   EXPECT_TRUE(pauses.empty()) << "a TopTile ahead no longer pauses after the first turn";
   top->SetActive(false);
 
-  ToTheLeft("LeftTile");
+  ToTheLeft("TopTile");
   Frame();
   ASSERT_FALSE(pauses.empty());
   EXPECT_EQ(pauses.back(), kLeft);
@@ -130,6 +130,7 @@ TEST_F(TutorialTest, PromptRepeatsEveryFrameUntilAnswered) {
 
 struct SightingCase {
   const char* name;
+  bool firstAnswered;  // the forward prompt has had its tap: the tutorial is in RIGHT
   const char* ahead;   // hit by the forward ray, or nothing
   const char* left;    // hit by the left ray, or nothing
   const char* shown;   // the message left showing, or nothing
@@ -143,6 +144,10 @@ TEST_P(TutorialSightingTest, OnlyTheNamedTilesPrompt) {
   Build();
   if (c.ahead) Ahead(c.ahead);
   if (c.left) ToTheLeft(c.left);
+  if (c.firstAnswered) {
+    tutorial->seenRight = true;
+    tutorial->tutorialState = TutorialState::RIGHT;
+  }
   Frame();
   if (c.shown) {
     ASSERT_FALSE(pauses.empty());
@@ -158,14 +163,17 @@ TEST_P(TutorialSightingTest, OnlyTheNamedTilesPrompt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tiles, TutorialSightingTest,
-    testing::Values(SightingCase{"PlatformAhead", "CurrentTile", nullptr, kRight, TutorialState::FORWARD},
-                    SightingCase{"TopTileAhead", "TopTile", nullptr, kRight, TutorialState::FORWARD},
-                    SightingCase{"LeftTileAhead", "LeftTile", nullptr, nullptr, TutorialState::STAND},
-                    SightingCase{"LeftTileBeside", nullptr, "LeftTile", kLeft, TutorialState::STAND},
-                    SightingCase{"TopTileBeside", nullptr, "TopTile", nullptr, TutorialState::STAND},
-                    SightingCase{"OtherObjectAhead", "Player", nullptr, nullptr, TutorialState::STAND},
-                    // Both in one frame: the left message is raised second and stays.
-                    SightingCase{"Both", "CurrentTile", "LeftTile", kLeft, TutorialState::FORWARD}),
+    testing::Values(SightingCase{"PlatformAhead", false, "CurrentTile", nullptr, kRight, TutorialState::FORWARD},
+                    SightingCase{"TopTileAhead", false, "TopTile", nullptr, kRight, TutorialState::FORWARD},
+                    SightingCase{"LeftTileAhead", false, "LeftTile", nullptr, nullptr, TutorialState::STAND},
+                    SightingCase{"OtherObjectAhead", false, "Player", nullptr, nullptr, TutorialState::STAND},
+                    // The left look waits for the first answer, so standing never shows the second prompt.
+                    SightingCase{"TopTileBesideWhileStanding", false, nullptr, "TopTile", nullptr, TutorialState::STAND},
+                    SightingCase{"TopTileBeside", true, nullptr, "TopTile", kLeft, TutorialState::RIGHT},
+                    SightingCase{"LeftTileBeside", true, nullptr, "LeftTile", nullptr, TutorialState::RIGHT},
+                    SightingCase{"PlatformAheadAfterFirstTurn", true, "CurrentTile", nullptr, nullptr, TutorialState::RIGHT},
+                    // Both in one frame: the forward prompt wins; the left look waits for its answer.
+                    SightingCase{"Both", false, "CurrentTile", "TopTile", kRight, TutorialState::FORWARD}),
     [](const testing::TestParamInfo<SightingCase>& i) { return i.param.name; });
 
 TEST_F(TutorialTest, TilesOutsideTheLayerMaskAreNotSeen) {
