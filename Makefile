@@ -40,7 +40,7 @@ web: setup
 	@if [ ! -w /usr/share/emscripten/cache ] && [ ! -d build/emcache ]; then \
 	  mkdir -p build && cp -r /usr/share/emscripten/cache build/emcache; fi
 	@$(WEB_ENV) emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@$(WEB_ENV) cmake --build $(WEB) -j $(JOBS)
+	@$(WEB_ENV) cmake --build $(WEB) -j $(JOBS) -- --no-print-directory
 	@echo "web: the page is in $(WEB)/dist"
 
 serve-web: web
