@@ -46,16 +46,36 @@ Module.switchbackState = function () {
   return JSON.parse(UTF8ToString(Module._switchback_state()));
 };
 
+function switchbackAudioContexts() {
+  var all = [];
+  if (typeof AL !== 'undefined' && AL.contexts) {
+    for (var id in AL.contexts) {
+      if (AL.contexts[id] && AL.contexts[id].audioCtx) all.push(AL.contexts[id].audioCtx);
+    }
+  }
+  return all;
+}
+
 // Browsers keep audio suspended until a gesture; touchend and pointerup count as one, touchstart does not.
 function switchbackResumeAudio() {
-  if (typeof AL === 'undefined' || !AL.contexts) return;
-  for (var id in AL.contexts) {
-    var context = AL.contexts[id];
-    if (context && context.audioCtx && context.audioCtx.state === 'suspended') context.audioCtx.resume();
-  }
+  if (document.hidden) return;
+  switchbackAudioContexts().forEach(function (audio) {
+    if (audio.state === 'suspended') audio.resume();
+  });
 }
 ['touchend', 'pointerup', 'keydown', 'mousedown'].forEach(function (type) {
   document.addEventListener(type, switchbackResumeAudio, true);
+});
+
+// A hidden page is paused: its sound too (desktop browsers would keep playing it).
+document.addEventListener('visibilitychange', function () {
+  if (!document.hidden) {
+    switchbackResumeAudio();
+    return;
+  }
+  switchbackAudioContexts().forEach(function (audio) {
+    if (audio.state === 'running') audio.suspend();
+  });
 });
 
 Module.switchbackShare = function (path, text) {

@@ -12,6 +12,7 @@
 #include "engine/preference_store.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
+#include "engine/time.h"
 #include "frontend/web/web_backends.h"
 #include "frontend/window_app.h"
 #include "gameplay/player_script.h"
@@ -51,14 +52,21 @@ bool WebApp::Start(double nowSeconds) {
   config.dataDir = kDataDir;
   config.cacheDir = kCacheDir;
   session_ = std::make_unique<GameSession>(config);
+  canvas_.SetVisibilityHandler([this](bool hidden) { OnVisibility(hidden); });
   last_ = nowSeconds;
   return true;
 }
 
+void WebApp::OnVisibility(bool hidden) {
+  if (hidden == paused_) return;
+  paused_ = hidden;
+  session_->loop().SetPaused(hidden);
+  WebBackends::FlushIfChanged();  // what the pause hooks saved goes to disk before the tab may be closed
+}
+
 void WebApp::Frame(double nowSeconds) {
-  if (!session_) return;
+  if (!session_ || paused_) return;
   WindowFrame frame = canvas_.TakeFrame();
-  if (frame.pauseChanged) session_->loop().SetPaused(frame.paused);
   float dt = std::clamp(static_cast<float>(nowSeconds - last_), 0.0f, kMaxFrameSeconds);
   last_ = nowSeconds;
   canvas_.SyncSize(width_, height_);
@@ -75,7 +83,11 @@ std::string WebApp::State() const {
     j["isDead"] = p->isDead;
     j["score"] = p->ScoreNum;
   }
-  if (session_) j["bestScore"] = PlayerPrefs::GetInt("HighestScore", 0);
+  if (session_) {
+    j["bestScore"] = PlayerPrefs::GetInt("HighestScore", 0);
+    j["clock"] = Time::Clock();
+    j["paused"] = paused_;
+  }
   if (PlayerData* data = session_ ? PlayerData::Instance() : nullptr) j["balance"] = data->Data().diamonds;
   UiManger* ui = session_ ? UiManger::Instance() : nullptr;
   if (ui && ui->playButton) {

@@ -27,7 +27,7 @@ class WebApp {
   // False (logged) when the page cannot run the game: no WebGL, or no font.
   bool Start(double nowSeconds);
   void Frame(double nowSeconds);
-  // Score, best score and state as JSON, with the Play button's point in CSS pixels, for the page's checks.
+  // Score, best score, state, game clock and pause as JSON, with the Play button's point in CSS pixels, for the page's checks.
   std::string State() const;
 
  private:
@@ -36,7 +36,10 @@ class WebApp {
   std::unique_ptr<SceneRenderer> sceneRenderer_;
   std::unique_ptr<OpenAlAudio> audio_;
   std::unique_ptr<GameSession> session_;
+  void OnVisibility(bool hidden);
+
   double last_ = 0;
+  bool paused_ = false;  // hidden: no frames run until it is shown again
   int width_ = 1, height_ = 1;
 };
 

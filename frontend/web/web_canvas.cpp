@@ -92,6 +92,15 @@ void WebCanvas::Press(double cssX, double cssY) {
 
 void WebCanvas::Release() { input_.OnPrimaryButton(false); }
 
+void WebCanvas::OnHidden(bool hidden) {
+  // The release of a press held while hiding never arrives.
+  if (hidden && (touchId_ >= 0 || input_.Frame().input.pointerHeld)) {
+    touchId_ = -1;
+    Release();
+  }
+  if (onVisibility_) onVisibility_(hidden);
+}
+
 int WebCanvas::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
   WebCanvas& canvas = From(self);
   for (int i = 0; i < e->numTouches; ++i) {

@@ -3,6 +3,8 @@
 // and the browser's touch, mouse, key and visibility events gathered per frame.
 #include <emscripten/html5.h>
 
+#include <functional>
+
 #include "frontend/input_collector.h"
 
 namespace sb {
@@ -19,6 +21,9 @@ class WebCanvas {
   bool IsOpen() const { return context_ > 0; }
   // The input of the frame about to run: the events that arrived since the last call.
   WindowFrame TakeFrame();
+  // Called at once when the page is hidden (true) or shown again: a hidden page gets no frames to
+  // notice it in.
+  void SetVisibilityHandler(std::function<void(bool hidden)> handler) { onVisibility_ = std::move(handler); }
   // Matches the drawing buffer to the element's CSS size times the device pixel ratio; returns it.
   void SyncSize(int& width, int& height);
 
@@ -26,7 +31,7 @@ class WebCanvas {
   void Press(double cssX, double cssY);
   void Release();
   void OnPointer(double cssX, double cssY);
-  void OnHidden(bool hidden) { input_.OnIconify(hidden); }
+  void OnHidden(bool hidden);
   void InstallCallbacks();
   static int OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
   static int OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
@@ -38,6 +43,7 @@ class WebCanvas {
   InputCollector input_;
   long touchId_ = -1;  // the touch that is the primary press; others are ignored until it ends
   double scale_ = 1;   // drawing-buffer pixels per CSS pixel
+  std::function<void(bool)> onVisibility_;
 };
 
 }  // namespace sb

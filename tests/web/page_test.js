@@ -62,11 +62,32 @@ async function waitFor(page, what, predicate, timeout = 15000) {
   }
 }
 
+// Tells the page it is hidden or shown, as switching tabs or apps does.
+function setHidden(page, hidden) {
+  return page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// Hidden mid-run: the game pauses and its clock stands still; shown: it carries on.
+async function checkPause(page) {
+  await setHidden(page, true);
+  const hidden = await state(page);
+  assert.ok(hidden.paused, `hiding the page did not pause the game: ${JSON.stringify(hidden)}`);
+  await page.waitForTimeout(300);
+  assert.equal((await state(page)).clock, hidden.clock, 'the game clock ran while the page was hidden');
+  await setHidden(page, false);
+  await waitFor(page, 'the game to resume', (s) => !s.paused && s.clock > hidden.clock);
+}
+
 async function playOnce(page, device) {
   const menu = await waitFor(page, 'the menu', (s) => s.playButton && s.playButton.shown);
   assert.equal(menu.score, 0);
   await tap(page, device, menu.playButton.x, menu.playButton.y);
   await waitFor(page, 'the run to start', (s) => s.playState !== 'MAINMENU');
+  await checkPause(page);
   // Open screen, clear of every button: the game's tap.
   const { width, height } = device.viewport;
   let s = await state(page);
