@@ -89,11 +89,14 @@ std::string WebApp::State() const {
     j["paused"] = paused_;
   }
   if (PlayerData* data = session_ ? PlayerData::Instance() : nullptr) j["balance"] = data->Data().diamonds;
-  UiManger* ui = session_ ? UiManger::Instance() : nullptr;
-  if (ui && ui->playButton) {
-    Vec2 at = ScreenPointOf(ui->playButton->gameObject());
+  if (UiManger* ui = session_ ? UiManger::Instance() : nullptr) {
     double ratio = std::max(emscripten_get_device_pixel_ratio(), 1e-3);
-    j["playButton"] = {{"x", at.x / ratio}, {"y", at.y / ratio}, {"shown", ui->playButton->gameObject().activeInHierarchy()}};
+    auto point = [&](const Button* b) {
+      Vec2 at = ScreenPointOf(b->gameObject());
+      return nlohmann::ordered_json{{"x", at.x / ratio}, {"y", at.y / ratio}, {"shown", b->gameObject().activeInHierarchy()}};
+    };
+    if (ui->playButton) j["playButton"] = point(ui->playButton);
+    if (ui->rateUsButton) j["rateButton"] = point(ui->rateUsButton);
   }
   return j.dump();
 }

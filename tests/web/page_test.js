@@ -82,11 +82,26 @@ async function checkPause(page) {
   await waitFor(page, 'the game to resume', (s) => !s.paused && s.clock > hidden.clock);
 }
 
+// The rate button opens the store page in a new tab; the game's tab stays.
+async function checkStorePage(page, device) {
+  const menu = await waitFor(page, 'the menu', (s) => s.rateButton && s.rateButton.shown);
+  const opened = page.context().waitForEvent('page', { timeout: 10000 });
+  await tap(page, device, menu.rateButton.x, menu.rateButton.y);
+  const tab = await opened;
+  assert.notEqual(tab, page);
+  await tab.close();
+}
+
+const audioStates = (page) => page.evaluate(() => switchbackAudioContexts().map((a) => a.state));
+
 async function playOnce(page, device) {
   const menu = await waitFor(page, 'the menu', (s) => s.playButton && s.playButton.shown);
   assert.equal(menu.score, 0);
   await tap(page, device, menu.playButton.x, menu.playButton.y);
   await waitFor(page, 'the run to start', (s) => s.playState !== 'MAINMENU');
+  const audio = await audioStates(page);
+  // Headless chromium lets sound start without a gesture, so this shows only that it is on after one.
+  assert.deepEqual(audio, ['running'], 'sound is not on after the first taps');
   await checkPause(page);
   // Open screen, clear of every button: the game's tap.
   const { width, height } = device.viewport;
@@ -104,6 +119,7 @@ async function playOnce(page, device) {
     s = await state(page);
   }
   assert.ok(s.isDead, `the run did not end: ${JSON.stringify(s)}`);
+  assert.ok(await page.evaluate(() => window.vibrations) > 0, 'the end of the run did not vibrate');
   await page.waitForTimeout(100);  // the frame after the save hands it to IndexedDB
   await page.waitForFunction(() => !Module.switchbackSaving());
   return s;
@@ -114,6 +130,11 @@ async function checkDevice(executablePath, url, device) {
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   page.on('pageerror', (e) => errors.push(e.message));
+  // Counts vibrations where the browser has a motor to drive, as a phone does.
+  await page.addInitScript(() => {
+    window.vibrations = 0;
+    navigator.vibrate = () => ++window.vibrations > 0;
+  });
   try {
     const firstFrameMs = await browser.loadGame(page, url);
     const share = await colourShare(page, START_COLOUR);
@@ -121,6 +142,7 @@ async function checkDevice(executablePath, url, device) {
     const size = await page.evaluate(() => [document.getElementById('canvas').width, devicePixelRatio]);
     assert.equal(size[0], Math.round(device.viewport.width * device.deviceScaleFactor),
                  `${device.name}: the canvas is not drawn at the device pixel ratio`);
+    await checkStorePage(page, device);
     const ended = await playOnce(page, device);
     assert.ok(ended.bestScore >= ended.score && ended.bestScore > 0);
     await page.reload();
