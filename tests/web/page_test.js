@@ -82,6 +82,19 @@ async function checkPause(page) {
   await waitFor(page, 'the game to resume', (s) => !s.paused && s.clock > hidden.clock);
 }
 
+// Once loaded, the page opens with no network, saved data and all.
+async function checkOffline(page, bestScore) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.context().setOffline(true);
+  try {
+    await page.reload();
+    await page.waitForFunction(() => performance.getEntriesByName('switchback-first-frame').length > 0);
+    assert.equal((await state(page)).bestScore, bestScore, 'offline: the best score is missing');
+  } finally {
+    await page.context().setOffline(false);
+  }
+}
+
 // The rate button opens the store page in a new tab; the game's tab stays.
 async function checkStorePage(page, device) {
   const menu = await waitFor(page, 'the menu', (s) => s.rateButton && s.rateButton.shown);
@@ -149,9 +162,10 @@ async function checkDevice(executablePath, url, device) {
     await page.waitForFunction(() => performance.getEntriesByName('switchback-first-frame').length > 0);
     const reloaded = await state(page);
     assert.equal(reloaded.bestScore, ended.bestScore, `${device.name}: the best score was not kept`);
+    await checkOffline(page, ended.bestScore);
     assert.deepEqual(errors, [], `${device.name}: the console shows errors`);
     console.log(`ok ${device.name}: first frame ${firstFrameMs.toFixed(0)} ms after navigation, ` +
-                `score ${ended.score}, best ${reloaded.bestScore} kept over a reload`);
+                `score ${ended.score}, best ${reloaded.bestScore} kept over a reload and offline`);
   } finally {
     await close();
   }
