@@ -9,9 +9,9 @@ WERROR = $(if $(CI),-DSWITCHBACK_WERROR=ON,)
 # The browser build: Debian's Emscripten into build/web, the page in build/web/dist.
 WEB = build/web
 PORT ?= 8080
-# Its JavaScript optimiser needs Debian's node modules; its library cache must be writable.
-WEB_ENV = NODE_PATH=/usr/share/nodejs \
-  EM_CACHE=$(if $(shell test -w /usr/share/emscripten/cache && echo y),/usr/share/emscripten/cache,$(CURDIR)/build/emcache)
+# Its JavaScript optimiser needs Debian's node modules. Its library cache ships prebuilt and frozen
+# (read-only use), so any user can build.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
 
 setup:
 	@scripts/setup
@@ -37,8 +37,6 @@ clean:
 	rm -rf build
 
 web: setup
-	@if [ ! -w /usr/share/emscripten/cache ] && [ ! -d build/emcache ]; then \
-	  mkdir -p build && cp -r /usr/share/emscripten/cache build/emcache; fi
 	@$(WEB_ENV) emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB) -j $(JOBS) -- --no-print-directory
 	@echo "web: the page is in $(WEB)/dist"
