@@ -93,9 +93,9 @@ void WebCanvas::Press(double cssX, double cssY) {
 void WebCanvas::Release() { input_.OnPrimaryButton(false); }
 
 void WebCanvas::OnHidden(bool hidden) {
-  // The release of a press held while hiding never arrives.
-  if (hidden && (touchId_ >= 0 || input_.Frame().input.pointerHeld)) {
-    touchId_ = -1;
+  // The end of a press held while hiding never arrives.
+  if (hidden) {
+    touch_.Abandon();
     Release();
   }
   if (onVisibility_) onVisibility_(hidden);
@@ -103,18 +103,15 @@ void WebCanvas::OnHidden(bool hidden) {
 
 int WebCanvas::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
   WebCanvas& canvas = From(self);
+  const auto scale = static_cast<float>(canvas.scale_);
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
-    if (type == EMSCRIPTEN_EVENT_TOUCHSTART && canvas.touchId_ < 0) {
-      canvas.touchId_ = t.identifier;
-      canvas.Press(t.targetX, t.targetY);
-    } else if (t.identifier == canvas.touchId_) {
-      canvas.OnPointer(t.targetX, t.targetY);
-      if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
-        canvas.touchId_ = -1;
-        canvas.Release();
-      }
+    const float x = static_cast<float>(t.targetX) * scale, y = static_cast<float>(t.targetY) * scale;
+    switch (type) {
+      case EMSCRIPTEN_EVENT_TOUCHSTART: canvas.touch_.Down(t.identifier, x, y); break;
+      case EMSCRIPTEN_EVENT_TOUCHMOVE: canvas.touch_.Move(t.identifier, x, y); break;
+      default: canvas.touch_.Up(t.identifier, x, y); break;  // end or cancel
     }
   }
   return EM_TRUE;

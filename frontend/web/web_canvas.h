@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "frontend/input_collector.h"
+#include "frontend/primary_touch.h"
 
 namespace sb {
 
@@ -41,7 +42,7 @@ class WebCanvas {
   const char* selector_;
   int context_ = 0;
   InputCollector input_;
-  long touchId_ = -1;  // the touch that is the primary press; others are ignored until it ends
+  PrimaryTouch touch_{input_};
   double scale_ = 1;   // drawing-buffer pixels per CSS pixel
   std::function<void(bool)> onVisibility_;
 };
