@@ -5,6 +5,15 @@ set(SB_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 if(NOT EXISTS ${SB_WEB_FONT})
   message(FATAL_ERROR "${SB_WEB_FONT} is missing: run scripts/setup")
 endif()
+find_program(NODE_EXECUTABLE node REQUIRED)
+
+# The font cut down to the printable ASCII the game draws: a tenth of the download.
+set(sb_web_font ${CMAKE_BINARY_DIR}/fonts/ascii.ttf)
+add_custom_command(OUTPUT ${sb_web_font}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
+  COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/font_subset.js ${SB_WEB_FONT} ${sb_web_font}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/font_subset.js VERBATIM)
+add_custom_target(sb_web_font DEPENDS ${sb_web_font})
 
 # sdk/ as the browser has it: a file under frontend/web/sdk/ replaces the one at the same path under
 # sdk/ (SQLite, D-Bus and worker threads have browser versions); the rest is compiled as it is.
@@ -45,8 +54,9 @@ target_link_options(switchback PRIVATE
   --pre-js ${sb_web_pre}
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/settings.json@/assets/settings.json"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/balls@/assets/balls"
-  "SHELL:--preload-file ${SB_WEB_FONT}@${SB_WEB_FONT}")
-set_property(TARGET switchback APPEND PROPERTY LINK_DEPENDS ${sb_web_pre})
+  "SHELL:--preload-file ${sb_web_font}@/assets/font.ttf")
+set_property(TARGET switchback APPEND PROPERTY LINK_DEPENDS ${sb_web_pre} ${sb_web_font})
+add_dependencies(switchback sb_web_font)
 
 # The static files beside the program, and a service worker whose cache name follows their contents.
 add_custom_command(TARGET switchback POST_BUILD

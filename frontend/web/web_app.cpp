@@ -39,7 +39,7 @@ bool WebApp::Start(double nowSeconds) {
   std::filesystem::create_directories(Assets::Path("sounds"), ec);
   if (ec || !WriteGameSounds(Assets::Path("sounds").string())) Log::Error("Cannot make the sounds: playing silently");
   Settings::Load(Assets::Path("settings.json"));
-  if (!renderer_.Init(Settings::Get("fontPath"))) {
+  if (!renderer_.Init(kFontFile)) {
     Log::Error("The renderer could not start");
     return false;
   }

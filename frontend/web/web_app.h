@@ -18,6 +18,8 @@ class WebApp {
   static constexpr const char* kDataDir = "/data";
   static constexpr const char* kCacheDir = "/cache";
   static constexpr const char* kAssetsDir = "/assets";
+  // The page's own font (printable ASCII only), in place of the desktop's font setting.
+  static constexpr const char* kFontFile = "/assets/font.ttf";
 
   WebApp();
   ~WebApp();
