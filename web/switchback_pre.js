@@ -4,6 +4,8 @@ Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
+  // Asks the browser not to evict the saves when space runs short (it may say no).
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
   FS.mkdir('/cache');
   // main() waits until the saved files are back in memory.
   addRunDependency('switchback-data');
