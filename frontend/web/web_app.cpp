@@ -1,5 +1,6 @@
 #include "frontend/web/web_app.h"
 
+#include <GLES2/gl2.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -39,11 +40,8 @@ bool WebApp::Start(double nowSeconds) {
   std::filesystem::create_directories(Assets::Path("sounds"), ec);
   if (ec || !WriteGameSounds(Assets::Path("sounds").string())) Log::Error("Cannot make the sounds: playing silently");
   Settings::Load(Assets::Path("settings.json"));
-  if (!renderer_.Init(kFontFile)) {
-    Log::Error("The renderer could not start");
-    return false;
-  }
-  sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_);
+  if (!StartRenderer()) return false;
+  canvas_.SetRestoreHandler([this] { StartRenderer(); });
   audio_ = std::make_unique<OpenAlAudio>(OpenAlAudio::Device::Default);
   Audio::SetBackend(audio_.get());
   canvas_.SyncSize(width_, height_);
@@ -54,6 +52,22 @@ bool WebApp::Start(double nowSeconds) {
   session_ = std::make_unique<GameSession>(config);
   canvas_.SetVisibilityHandler([this](bool hidden) { OnVisibility(hidden); });
   last_ = nowSeconds;
+  return true;
+}
+
+bool WebApp::StartRenderer() {
+  sceneRenderer_.reset();
+  renderer_.reset();  // its GL objects go before new ones take their numbers
+  // Deleting the objects of a lost context leaves errors behind; they are not the new renderer's.
+  for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  renderer_ = std::make_unique<Renderer>();
+  if (!renderer_->Init(kFontFile)) {
+    Log::Error("The renderer could not start");
+    renderer_.reset();
+    return false;
+  }
+  sceneRenderer_ = std::make_unique<SceneRenderer>(*renderer_);
   return true;
 }
 
@@ -71,7 +85,9 @@ void WebApp::Frame(double nowSeconds) {
   last_ = nowSeconds;
   canvas_.SyncSize(width_, height_);
   Screen::SetSize(static_cast<float>(width_), static_cast<float>(height_));
-  session_->Frame(dt, frame.input, [&] { sceneRenderer_->Draw(session_->scene(), width_, height_); });
+  session_->Frame(dt, frame.input, [&] {
+    if (sceneRenderer_ && !canvas_.ContextLost()) sceneRenderer_->Draw(session_->scene(), width_, height_);
+  });
   WebBackends::FlushIfChanged();
 }
 

@@ -33,8 +33,10 @@ class WebApp {
   std::string State() const;
 
  private:
+  bool StartRenderer();
+
   WebCanvas canvas_;
-  Renderer renderer_;
+  std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<SceneRenderer> sceneRenderer_;
   std::unique_ptr<OpenAlAudio> audio_;
   std::unique_ptr<GameSession> session_;

@@ -58,6 +58,24 @@ void WebCanvas::InstallCallbacks() {
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnKey);
   emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
+  // Handled (true) so that the browser will give the context back.
+  emscripten_set_webglcontextlost_callback(selector_, this, EM_TRUE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(selector_, this, EM_TRUE, OnContextRestored);
+}
+
+int WebCanvas::OnContextLost(int, const void*, void* self) {
+  Log::Warning("The browser took the WebGL context; drawing stops until it gives it back");
+  From(self).lost_ = true;
+  return EM_TRUE;
+}
+
+int WebCanvas::OnContextRestored(int, const void*, void* self) {
+  WebCanvas& canvas = From(self);
+  Log::Info("WebGL context back: rebuilding the renderer");
+  canvas.lost_ = false;
+  emscripten_webgl_make_context_current(canvas.context_);
+  if (canvas.onRestore_) canvas.onRestore_();
+  return EM_TRUE;
 }
 
 WindowFrame WebCanvas::TakeFrame() {

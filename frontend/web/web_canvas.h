@@ -25,6 +25,11 @@ class WebCanvas {
   // Called at once when the page is hidden (true) or shown again: a hidden page gets no frames to
   // notice it in.
   void SetVisibilityHandler(std::function<void(bool hidden)> handler) { onVisibility_ = std::move(handler); }
+  // Called when the browser gives the WebGL context back after taking it (phones do, under memory
+  // pressure or in the background): every GL object is gone and must be made again.
+  void SetRestoreHandler(std::function<void()> handler) { onRestore_ = std::move(handler); }
+  // True between the browser taking the context and giving it back: nothing can be drawn.
+  bool ContextLost() const { return lost_; }
   // Matches the drawing buffer to the element's CSS size times the device pixel ratio; returns it.
   void SyncSize(int& width, int& height);
 
@@ -37,6 +42,8 @@ class WebCanvas {
   static int OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
   static int OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
   static int OnKey(int type, const EmscriptenKeyboardEvent* e, void* self);
+  static int OnContextLost(int type, const void* reserved, void* self);
+  static int OnContextRestored(int type, const void* reserved, void* self);
   static int OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
 
   const char* selector_;
@@ -45,6 +52,8 @@ class WebCanvas {
   PrimaryTouch touch_{input_};
   double scale_ = 1;   // drawing-buffer pixels per CSS pixel
   std::function<void(bool)> onVisibility_;
+  std::function<void()> onRestore_;
+  bool lost_ = false;
 };
 
 }  // namespace sb

@@ -82,6 +82,19 @@ async function checkPause(page) {
   await waitFor(page, 'the game to resume', (s) => !s.paused && s.clock > hidden.clock);
 }
 
+// Phones take the WebGL context away (memory, background); once it is back the game draws again.
+async function checkContextLoss(page) {
+  await page.evaluate(() => new Promise((resolve) => {
+    const canvas = document.getElementById('canvas');
+    const lose = GLctx.getExtension('WEBGL_lose_context');
+    canvas.addEventListener('webglcontextrestored', () => setTimeout(resolve, 300), { once: true });
+    canvas.addEventListener('webglcontextlost', () => setTimeout(() => lose.restoreContext(), 100), { once: true });
+    lose.loseContext();
+  }));
+  const share = await colourShare(page, START_COLOUR);
+  assert.ok(share > 0.02, `after a lost context the path covers ${(share * 100).toFixed(2)}% of the canvas`);
+}
+
 // Once loaded, the page opens with no network, saved data and all.
 async function checkOffline(page, bestScore) {
   await page.evaluate(() => navigator.serviceWorker.ready);
@@ -155,6 +168,7 @@ async function checkDevice(executablePath, url, device) {
     const size = await page.evaluate(() => [document.getElementById('canvas').width, devicePixelRatio]);
     assert.equal(size[0], Math.round(device.viewport.width * device.deviceScaleFactor),
                  `${device.name}: the canvas is not drawn at the device pixel ratio`);
+    await checkContextLoss(page);
     await checkStorePage(page, device);
     const ended = await playOnce(page, device);
     assert.ok(ended.bestScore >= ended.score && ended.bestScore > 0);
