@@ -1,13 +1,12 @@
 #include "sim/sim_options.h"
 
-#include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
-#include <type_traits>
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <type_traits>
+
+#include "engine/number_text.h"
 
 namespace sb {
 
@@ -15,17 +14,10 @@ namespace {
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
-  const char* end = text.data() + text.size();
   if constexpr (std::is_floating_point_v<T>) {
-    // strtod, not from_chars: the web build's libc++ has no floating-point from_chars.
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-    char* stop = nullptr;
-    errno = 0;
-    T value = static_cast<T>(std::strtod(text.c_str(), &stop));
-    if (stop != end || errno == ERANGE) return false;
-    out = value;
-    return true;
+    return text::ParseDouble(text, out);
   } else {
+    const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && !text.empty();
   }
