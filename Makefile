@@ -4,7 +4,9 @@ JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 WERROR = $(if $(CI),-DSWITCHBACK_WERROR=ON,)
 
-.PHONY: setup build test play bench release clean web serve-web bench-web
+FUZZ_SECONDS ?= 30
+
+.PHONY: setup build test play bench fuzz soak release clean web serve-web bench-web
 
 # The browser build: Debian's Emscripten into build/web, the page in build/web/dist.
 WEB = build/web
@@ -32,6 +34,21 @@ bench: setup
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS)
 	@for b in build/release/bench_*; do tests/with_display.sh $$b; done
+
+# Every fuzz target, built with clang's libFuzzer, for FUZZ_SECONDS each.
+fuzz: setup
+	@cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+	@for t in build/fuzz/fuzz_*; do [ -x "$$t" ] || continue; echo "== $$t"; \
+	  tools/fuzz.sh $$t --seconds $(FUZZ_SECONDS) >$$t.log 2>&1 || { tail -n 40 $$t.log; exit 1; }; \
+	  grep -E '^(Done|stat::number_of_executed_units)' $$t.log; done
+
+# A long autoplay run with retries (SOAK_FRAMES, default a million): resident memory as it goes.
+SOAK_FRAMES ?= 1000000
+soak: setup
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS) --target switchback
+	@tools/soak.sh build/release/switchback $(SOAK_FRAMES)
 
 clean:
 	rm -rf build

@@ -10,30 +10,20 @@
 
 namespace {
 
-void PrintHelp() {
+void PrintUsage() {
   std::printf(
       "Usage: switchback [options]            play in a window\n"
-      "       switchback --screenshot FILE --frames N [--autoplay | --taps FILE] [--seed S] [--size WxH]\n"
-      "                  [--data-dir DIR]\n"
+      "       switchback --screenshot FILE --frames N [--autoplay | --bot KIND | --taps FILE] [--seed S]\n"
+      "                  [--clock T] [--size WxH] [--data-dir DIR]\n"
       "                                       run N frames (1/60 s each) and save the last as a PNG\n"
       "       switchback sim [options]        run headless, print a JSON summary\n"
-      "\n"
-      "Simulator options:\n"
-      "  --seed N          random seed before the scene wakes\n"
-      "  --clock T         local wall clock at start, YYYY-MM-DDTHH:MM:SS\n"
-      "  --frames N        frames to run (default 600; with --until-dead, until the run ends)\n"
-      "  --dt SECONDS      fixed frame time (default 1/60)\n"
-      "  --dt-file FILE    frame times, one per line, for the first frames (then --dt)\n"
-      "  --data-dir DIR    where the save file and preferences live\n"
-      "  --cache-dir DIR   the temporary cache folder (screenshots for sharing)\n"
-      "  --play            press the play button on the first frame\n"
-      "  --autoplay        press play and let the bot tap\n"
-      "  --taps FILE       tap on the frame numbers listed in FILE, one per line\n"
-      "  --until-dead      stop when the run ends\n"
-      "  --retry           retry after each death\n"
-      "  --trace FILE      write one JSON object per frame\n"
-      "\n"
-      "  --help, --version\n");
+      "       switchback catalogue ...        write the ball catalogue (switchback catalogue --help)\n");
+}
+
+void PrintHelp() {
+  PrintUsage();
+  std::printf("\nSimulator options (--seed, --clock, --taps and --bot also work with --screenshot):\n%s\n  --version\n",
+              sb::SimOptionsHelp());
 }
 
 int RunSim(const std::vector<std::string>& args) {
@@ -41,6 +31,10 @@ int RunSim(const std::vector<std::string>& args) {
   if (!parse.options) {
     std::fprintf(stderr, "switchback sim: %s\n", parse.error.c_str());
     return 2;
+  }
+  if (parse.options->help) {
+    std::printf("Usage: switchback sim [options]\n\n%s", sb::SimOptionsHelp());
+    return 0;
   }
   sb::Simulator sim(*parse.options);
   return sim.Run(stdout);

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ctime>
+
+#include "sim/sim_options.h"
 
 #ifdef SWITCHBACK_HAS_WINDOW
 #include "frontend/window_app.h"
@@ -37,7 +40,8 @@ int RunWindowCommand(const std::vector<std::string>& args) {
       continue;
     }
     if (!hasValue) return Fail(flag == "--screenshot" || flag == "--frames" || flag == "--seed" || flag == "--size" ||
-                                       flag == "--data-dir" || flag == "--cache-dir" || flag == "--taps"
+                                       flag == "--data-dir" || flag == "--cache-dir" || flag == "--taps" ||
+                                       flag == "--clock" || flag == "--bot"
                                    ? flag + " needs a value"
                                    : "unknown flag \"" + flag + "\"");
     ++i;
@@ -55,6 +59,16 @@ int RunWindowCommand(const std::vector<std::string>& args) {
       if (x == std::string::npos || !Number(v.substr(0, x), o.width) || !Number(v.substr(x + 1), o.height) ||
           o.width < 64 || o.height < 64 || o.width > 8192 || o.height > 8192)
         return Fail("--size needs WIDTHxHEIGHT (64..8192), got \"" + v + "\"");
+    } else if (flag == "--clock") {
+      std::optional<int64_t> start = ParseLocalClock(v);
+      if (!start) return Fail("--clock needs YYYY-MM-DDTHH:MM:SS, got \"" + v + "\"");
+      o.clock = v;
+      o.session.wallClockStart = static_cast<std::time_t>(*start);
+    } else if (flag == "--bot") {
+      std::optional<BotKind> bot = ParseBotKind(v);
+      if (!bot) return Fail("--bot needs perfect or human, got \"" + v + "\"");
+      o.bot = *bot;
+      o.autoplay = true;
     } else if (flag == "--data-dir") {
       o.session.dataDir = v;
     } else if (flag == "--cache-dir") {

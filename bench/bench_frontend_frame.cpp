@@ -23,15 +23,16 @@ namespace {
 
 struct Rig {
   std::unique_ptr<sb::GameWindow> window;
-  sb::Renderer renderer;
+  // One renderer with multisampled edges and one without, drawing the same run.
+  sb::Renderer smooth, plain;
   std::unique_ptr<sb::Simulator> sim;
-  std::unique_ptr<sb::SceneRenderer> sceneRenderer;
+  std::unique_ptr<sb::SceneRenderer> smoothScene, plainScene;
   int width = 0, height = 0;
 
   bool Open() {
     if (!sb::GameWindow::DisplayAvailable()) return false;
     window = std::make_unique<sb::GameWindow>(sb::WindowOptions{.width = 1080, .height = 1920, .visible = false});
-    if (!window->IsOpen() || !renderer.Init()) return false;
+    if (!window->IsOpen() || !smooth.Init() || !plain.Init(sb::Font::kDefaultPath, 0)) return false;
     window->FramebufferSize(width, height);
     sb::Screen::SetSize(float(width), float(height));
     sb::SimOptions o{};
@@ -43,13 +44,15 @@ struct Rig {
     std::filesystem::remove_all(dir);
     o.dataDir = dir.string();
     sim = std::make_unique<sb::Simulator>(o);
-    sceneRenderer = std::make_unique<sb::SceneRenderer>(renderer);
-    for (int i = 0; i < 1200; ++i) Frame(true);
+    smoothScene = std::make_unique<sb::SceneRenderer>(smooth);
+    plainScene = std::make_unique<sb::SceneRenderer>(plain);
+    for (int i = 0; i < 1200; ++i) Frame(true, true);
     return true;
   }
-  void Frame(bool draw) {
+  void Frame(bool draw, bool multisampled = true) {
     if (draw) {
-      sim->Step([&] { sceneRenderer->Draw(sim->session().scene(), width, height); });
+      sb::SceneRenderer& scene = multisampled ? *smoothScene : *plainScene;
+      sim->Step([&] { scene.Draw(sim->session().scene(), width, height); });
       glFinish();  // the rasteriser's work belongs to the frame
     } else {
       sim->Step();
@@ -57,11 +60,20 @@ struct Rig {
   }
 };
 
-Rig& TheRig() {
-  static Rig rig;
-  static bool ok = rig.Open();
-  if (!ok) std::abort();
+// Torn down by main before exit: the GL driver's own exit handlers, registered when the window
+// opened, would otherwise run first and leave the rig freeing into a driver already gone.
+std::unique_ptr<Rig>& RigSlot() {
+  static std::unique_ptr<Rig> rig;
   return rig;
+}
+
+Rig& TheRig() {
+  std::unique_ptr<Rig>& rig = RigSlot();
+  if (!rig) {
+    rig = std::make_unique<Rig>();
+    if (!rig->Open()) std::abort();
+  }
+  return *rig;
 }
 
 void BM_DrawnFrame1080x1920(benchmark::State& state) {
@@ -70,14 +82,17 @@ void BM_DrawnFrame1080x1920(benchmark::State& state) {
     return;
   }
   Rig& rig = TheRig();
+  const bool multisampled = state.range(0) > 0;
   long before = bench::allocations.load(), frames = 0;
   for (auto _ : state) {
-    rig.Frame(true);
+    rig.Frame(true, multisampled);
     ++frames;
   }
   state.counters["allocs/frame"] = double(bench::allocations.load() - before) / double(frames);
+  state.counters["samples"] = multisampled ? rig.smooth.Samples() : 0;
 }
-BENCHMARK(BM_DrawnFrame1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: 0 draws without multisampling, 1 with it.
+BENCHMARK(BM_DrawnFrame1080x1920)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GameStepOnly(benchmark::State& state) {
   if (!sb::GameWindow::DisplayAvailable()) {
@@ -91,4 +106,11 @@ BENCHMARK(BM_GameStepOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  RigSlot().reset();
+  benchmark::Shutdown();
+  return 0;
+}

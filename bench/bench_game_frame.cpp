@@ -29,20 +29,28 @@ sb::SimOptions MidRunOptions() {
 
 void BM_GameFrameMidRun(benchmark::State& state) {
   sb::Simulator sim(MidRunOptions());
-  // Well into the run: speed steps taken, pools warm, tiles falling behind the ball.
-  for (int i = 0; i < 6000; ++i) sim.Step();
+  // Well into the run: speed steps taken, every kind of diamond met, pools warm, tiles falling behind the ball.
+  for (int i = 0; i < 60000; ++i) sim.Step();
+  const auto& objects = sim.session().scene().objects();
   long before = bench::allocations.load();
-  long frames = 0, allocatingFrames = 0;
+  long frames = 0, allocatingFrames = 0, growingFrames = 0;
   for (auto _ : state) {
     long at = bench::allocations.load(std::memory_order_relaxed);
+    size_t objectsAt = objects.size();
     sim.Step();
-    allocatingFrames += bench::allocations.load(std::memory_order_relaxed) != at;
+    bool allocated = bench::allocations.load(std::memory_order_relaxed) != at;
+    // A tile pool that runs dry grows by ten tiles, as the path rules say: new objects, not a
+    // steady frame.
+    bool grew = objects.size() > objectsAt;
+    allocatingFrames += allocated && !grew;
+    growingFrames += grew;
     ++frames;
   }
   state.counters["allocs/frame"] = double(bench::allocations.load() - before) / double(frames);
-  // Frames that allocated at all: those in which a diamond broke and its effect was cloned.
+  // Steady frames that allocated at all (a break effect is reused, a routine frame comes from a slab).
   state.counters["allocating%"] = 100.0 * double(allocatingFrames) / double(frames);
-  state.counters["tiles"] = double(sim.session().scene().objects().size());
+  state.counters["poolGrowthFrames"] = double(growingFrames);
+  state.counters["tiles"] = double(objects.size());
 }
 BENCHMARK(BM_GameFrameMidRun)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <system_error>
+
+#include "engine/log.h"
 
 namespace sb {
 
@@ -26,11 +30,20 @@ std::filesystem::path Assets::Root() {
 void Assets::SetRoot(std::filesystem::path root) { Override() = std::move(root); }
 
 std::vector<std::filesystem::path> Assets::List(std::string_view folder, std::string_view extension) {
-  std::vector<std::filesystem::path> out;
+  namespace fs = std::filesystem;
+  std::vector<fs::path> out;
+  const fs::path where = Path(folder);
   std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator(Path(folder), ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == extension) out.push_back(it->path());
+  auto it = fs::directory_iterator(where, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    // A symlink loop or dangling link among the files is skipped, never thrown.
+    std::error_code entryEc;
+    if (it->is_regular_file(entryEc) && it->path().extension() == extension) out.push_back(it->path());
+  }
+  if (ec)
+    Log::Warning("Asset folder " + where.string() + " cannot be read (" + ec.message() + ")");
+  else if (out.empty())
+    Log::Warning("Asset folder " + where.string() + " holds no " + std::string(extension) + " file");
   std::sort(out.begin(), out.end());
   return out;
 }

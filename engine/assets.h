@@ -13,6 +13,7 @@ class Assets {
   static void SetRoot(std::filesystem::path root);
   static std::filesystem::path Path(std::string_view relative) { return Root() / relative; }
   // Every file of a folder under the root with that extension, sorted by name (the load order).
+  // A missing, unreadable or empty folder gives no files and one warning line.
   static std::vector<std::filesystem::path> List(std::string_view folder, std::string_view extension);
 };
 

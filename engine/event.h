@@ -16,6 +16,12 @@ struct EventToken {
   explicit operator bool() const { return id != 0; }
 };
 
+// Handlers subscribed across every event, for leak checks: a scene reload must leave it as it was.
+inline std::atomic<int64_t>& LiveEventHandlers() {
+  static std::atomic<int64_t> count{0};
+  return count;
+}
+
 template <class... Args>
 class Event {
  public:
@@ -33,6 +39,7 @@ class Event {
     uint64_t id = ++lastId_;
     next->push_back(Slot{id, std::make_shared<std::atomic<bool>>(true), std::move(handler)});
     slots_ = std::move(next);
+    LiveEventHandlers().fetch_add(1, std::memory_order_relaxed);
     return EventToken{id};
   }
 
@@ -43,10 +50,12 @@ class Event {
     auto next = std::make_shared<Slots>();
     next->reserve(slots_->size());
     for (const Slot& s : *slots_) {
-      if (s.id == token.id)
+      if (s.id == token.id) {
         s.live->store(false);
-      else
+        LiveEventHandlers().fetch_sub(1, std::memory_order_relaxed);
+      } else {
         next->push_back(s);
+      }
     }
     slots_ = std::move(next);
     token = {};

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -47,6 +48,25 @@ mode_t ModeFor(const fs::path& file) {
   return ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
 }
 
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
+std::string CannotRead() { return std::string("cannot be read (") + std::strerror(errno) + ")"; }
+
+std::string SizeText(size_t bytes) {
+  if (bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// ".<name>.tmp-" followed by the six characters mkstemp fills in.
+bool IsOurTemp(const std::string& entry, const std::string& prefix) {
+  return entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string TempPrefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
+
 ChangeHook& CurrentHook() {
   static ChangeHook hook;
   return hook;
@@ -60,16 +80,31 @@ void Changed(const fs::path& file) {
 
 void SetChangeHook(ChangeHook hook) { CurrentHook() = std::move(hook); }
 
-std::optional<std::string> ReadAll(const fs::path& file) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return std::nullopt;
+std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::string* problem) {
+  auto fail = [&](std::string why) -> std::optional<std::string> {
+    if (problem) *problem = std::move(why);
+    return std::nullopt;
+  };
+  // Non-blocking: opening a named pipe must not wait for a writer.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(CannotRead());
+  FdCloser closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(CannotRead());
+  if (!S_ISREG(st.st_mode)) return fail("is not a regular file");
+  if (static_cast<uint64_t>(st.st_size) > limit) return fail("is larger than " + SizeText(limit));
   std::string text;
+  text.reserve(static_cast<size_t>(st.st_size));
   char buffer[16384];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return std::nullopt;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(CannotRead());
+    if (n == 0) break;
+    // The file may grow while it is read: the cap holds for what is read, not only the size seen.
+    if (text.size() + static_cast<size_t>(n) > limit) return fail("is larger than " + SizeText(limit));
+    text.append(buffer, static_cast<size_t>(n));
+  }
   return text;
 }
 
@@ -83,7 +118,7 @@ bool WriteAtomic(const fs::path& file, std::string_view contents) {
       return false;
     }
   }
-  std::string temp = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+  std::string temp = (folder / (TempPrefix(file) + "XXXXXX")).string();
   int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     LogFailure("Cannot write", file, std::strerror(errno));
@@ -129,6 +164,22 @@ fs::path KeepAside(const fs::path& bad, std::time_t when) {
 bool Exists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(path, ec);
+}
+
+void RemoveStaleTemps(const fs::path& file) {
+  fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  const std::string prefix = TempPrefix(file);
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code entryEc;
+    if (!IsOurTemp(it->path().filename().string(), prefix) || !fs::is_regular_file(it->symlink_status(entryEc))) continue;
+    if (fs::remove(it->path(), entryEc)) {
+      Log::Info("Removed " + it->path().string() + ", left by an interrupted write");
+      Changed(it->path());
+    }
+    else if (entryEc)
+      LogFailure("Cannot remove", it->path(), entryEc.message());
+  }
 }
 
 }  // namespace sb::files

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file reads and crash-safe writes. Nothing here throws; failures are logged and returned.
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -9,8 +10,15 @@
 
 namespace sb::files {
 
-// The file's bytes, or nothing when it is missing or cannot be read (not logged: callers know why they ask).
-std::optional<std::string> ReadAll(const std::filesystem::path& file);
+// Caps on whole-file reads, so a file linked to /dev/zero or grown huge cannot eat the memory.
+inline constexpr size_t kMaxRecordBytes = size_t{1} << 20;  // saves, preferences, catalogue entries
+inline constexpr size_t kMaxReadBytes = size_t{64} << 20;   // fonts, sounds
+
+// The file's bytes, or nothing when it is missing, not a regular file (a pipe or device is never
+// opened blocking), larger than limit, or cannot be read. Not logged: callers know why they ask;
+// problem, when given, says what was wrong in a few words ("is not a regular file").
+std::optional<std::string> ReadAll(const std::filesystem::path& file, size_t limit = kMaxReadBytes,
+                                   std::string* problem = nullptr);
 
 // Replaces the file in one step (temporary file beside it, fsync, rename), creating the folder if needed.
 // On failure the old file is left whole, the error is logged and false is returned.
@@ -23,6 +31,11 @@ std::filesystem::path KeepAside(const std::filesystem::path& bad);
 std::filesystem::path KeepAside(const std::filesystem::path& bad, std::time_t when);
 
 bool Exists(const std::filesystem::path& path);
+
+// Removes the temporary files that writes of this file left behind when the process was killed
+// mid-write (only our own ".<name>.tmp-XXXXXX" pattern, only beside the file). Call before the
+// first write of a run: a write in flight elsewhere would lose its temporary file.
+void RemoveStaleTemps(const std::filesystem::path& file);
 
 // Runs after every file this layer replaced or kept aside (null: none). The browser build uses it to
 // flush its persisted folder, whose writes otherwise live only in memory.

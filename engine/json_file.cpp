@@ -12,11 +12,11 @@ bool KeepBadJsonFile(const std::filesystem::path& file, std::string_view problem
   return !aside.empty();
 }
 
-std::optional<nlohmann::json> ReadJsonDocument(const std::filesystem::path& file, bool* keptAside) {
+std::optional<nlohmann::json> ReadJsonDocument(const std::filesystem::path& file, bool* keptAside, size_t limit) {
   if (keptAside) *keptAside = false;
   if (!files::Exists(file)) return std::nullopt;
-  std::optional<std::string> text = files::ReadAll(file);
-  const char* problem = "cannot be read";
+  std::string problem;
+  std::optional<std::string> text = files::ReadAll(file, limit, &problem);
   if (text) {
     auto document = nlohmann::json::parse(*text, nullptr, false);
     if (!document.is_discarded()) return document;

@@ -20,19 +20,21 @@ enum class JsonFileStatus { Missing, Ok, KeptAside };
 bool KeepBadJsonFile(const std::filesystem::path& file, std::string_view problem);
 
 // The parsed document; nothing when the file is missing or bad (then kept aside and *keptAside set).
-std::optional<nlohmann::json> ReadJsonDocument(const std::filesystem::path& file, bool* keptAside = nullptr);
+std::optional<nlohmann::json> ReadJsonDocument(const std::filesystem::path& file, bool* keptAside = nullptr,
+                                               size_t limit = files::kMaxRecordBytes);
 
-// The record is only changed when the result is Ok. KeptAside means the file was bad; if even renaming it
+// Both readers take files of at most files::kMaxRecordBytes (unless told otherwise); a pipe, device or folder in the file's
+// place is a bad file too. The record is only changed when the result is Ok. KeptAside means the file was bad; if even renaming it
 // failed, that was logged too.
 template <class T>
 JsonFileStatus ReadJsonFile(const std::filesystem::path& file, T& record) {
   if (!files::Exists(file)) return JsonFileStatus::Missing;
-  std::optional<std::string> text = files::ReadAll(file);
+  std::string problem;
+  std::optional<std::string> text = files::ReadAll(file, files::kMaxRecordBytes, &problem);
   if (!text) {
-    KeepBadJsonFile(file, "cannot be read");
+    KeepBadJsonFile(file, problem);
     return JsonFileStatus::KeptAside;
   }
-  std::string problem;
   if (FromJson(*text, record, &problem) != JsonReadStatus::Ok) {
     KeepBadJsonFile(file, problem);
     return JsonFileStatus::KeptAside;

@@ -11,6 +11,9 @@
 namespace sb {
 namespace {
 
+// Room for about 300,000 keys in the indented form; beyond that the file is treated as damaged.
+constexpr size_t kMaxFileBytes = size_t{8} << 20;
+
 template <class V>
 using Table = std::map<std::string, V, std::less<>>;
 
@@ -58,21 +61,38 @@ bool EraseEverywhere(Store& s, std::string_view key) {
   return a || b || c;
 }
 
+std::string Quoted(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// One section in the indented form; written by hand because building an ordered document looks up
+// every key it adds, which makes a write quadratic in the number of keys.
+template <class V, class ToJson>
+void AppendSection(std::string& out, const char* name, const Table<V>& table, ToJson toJson, bool last) {
+  out += "    \"";
+  out += name;
+  out += "\": {";
+  const char* separator = "\n";
+  for (const auto& [key, value] : table) {
+    out += separator;
+    out += "        ";
+    out += Quoted(key);
+    out += ": ";
+    out += Quoted(toJson(value));
+    separator = ",\n";
+  }
+  out += table.empty() ? "}" : "\n    }";
+  out += last ? "\n" : ",\n";
+}
+
 void WriteThrough() {
   const Store& s = TheStore();
-  if (s.file.empty()) return;
-  nlohmann::ordered_json document = {{"ints", nlohmann::ordered_json::object()},
-                                     {"floats", nlohmann::ordered_json::object()},
-                                     {"strings", nlohmann::ordered_json::object()}};
-  for (const auto& [key, value] : s.ints) document["ints"][key] = value;
-  for (const auto& [key, value] : s.floats) document["floats"][key] = json_detail::FloatForJson(value);
-  for (const auto& [key, value] : s.strings) document["strings"][key] = value;
-  files::WriteAtomic(s.file, document.dump(4, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+  if (!s.file.empty()) files::WriteAtomic(s.file, PlayerPrefs::ToText());
 }
 
 template <class V, class Reader>
 void LoadSection(const nlohmann::json& document, const char* section, Table<V>& table, Reader read) {
-  const std::string where = TheStore().file.string() + ": ";
+  const std::string where = (TheStore().file.empty() ? std::string("preferences") : TheStore().file.string()) + ": ";
   auto it = document.find(section);
   if (it == document.end()) return;
   if (!it->is_object()) {
@@ -145,19 +165,45 @@ void PlayerPrefs::DeleteAll() {
 
 void PlayerPrefs::Save() { WriteThrough(); }
 
+std::string PlayerPrefs::ToText() {
+  const Store& s = TheStore();
+  auto same = [](const auto& v) { return nlohmann::json(v); };
+  std::string text = "{\n";
+  AppendSection(text, "ints", s.ints, same, false);
+  AppendSection(text, "floats", s.floats, [](float v) { return nlohmann::json(json_detail::FloatForJson(v)); }, false);
+  AppendSection(text, "strings", s.strings, same, true);
+  text += "}\n";
+  return text;
+}
+
+bool PlayerPrefs::LoadText(std::string_view text, std::string* problem) {
+  Store& s = TheStore();
+  s.ints.clear();
+  s.floats.clear();
+  s.strings.clear();
+  auto document = nlohmann::json::parse(text, nullptr, false);
+  const char* bad = document.is_discarded() ? "not valid JSON"
+                    : !document.is_object() ? "the document should be an object"
+                                            : nullptr;
+  if (bad) {
+    if (problem) *problem = bad;
+    return false;
+  }
+  LoadSection(document, "ints", s.ints, json_detail::ReadInt32);
+  LoadSection(document, "floats", s.floats, json_detail::ReadFloat);
+  LoadSection(document, "strings", s.strings, json_detail::ReadString);
+  return true;
+}
+
 void PlayerPrefs::Open(std::filesystem::path file) {
   Close();
   Store& s = TheStore();
   s.file = std::move(file);
-  std::optional<nlohmann::json> document = ReadJsonDocument(s.file);
-  if (!document) return;
-  if (!document->is_object()) {
-    KeepBadJsonFile(s.file, "the document should be an object");
-    return;
-  }
-  LoadSection(*document, "ints", s.ints, json_detail::ReadInt32);
-  LoadSection(*document, "floats", s.floats, json_detail::ReadFloat);
-  LoadSection(*document, "strings", s.strings, json_detail::ReadString);
+  files::RemoveStaleTemps(s.file);
+  if (!files::Exists(s.file)) return;
+  std::string problem;
+  std::optional<std::string> text = files::ReadAll(s.file, kMaxFileBytes, &problem);
+  if (!text || !LoadText(*text, &problem)) KeepBadJsonFile(s.file, problem);
 }
 
 void PlayerPrefs::Close() { TheStore() = Store{}; }

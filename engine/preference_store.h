@@ -29,6 +29,11 @@ class PlayerPrefs {
   static void Open(std::filesystem::path file);
   // Forgets the in-memory state without saving and goes back to memory only.
   static void Close();
+
+  // The store as the file holds it, and back. LoadText replaces every key; entries of the wrong
+  // type are skipped with a warning; false (and problem set) when the text is no JSON object.
+  static std::string ToText();
+  static bool LoadText(std::string_view text, std::string* problem = nullptr);
 };
 
 }  // namespace sb

@@ -12,6 +12,7 @@ namespace {
 // Size-classed free lists for routine frames (64-byte steps up to 1 KiB).
 constexpr std::size_t kStep = 64;
 constexpr std::size_t kClasses = 16;
+constexpr std::size_t kSlabBlocks = 64;
 
 struct FreeBlock {
   FreeBlock* next;
@@ -30,12 +31,20 @@ void* Routine::promise_type::operator new(std::size_t size) {
   std::size_t c = ClassOf(size);
   if (c >= kClasses) return ::operator new(size);
   FreeBlock*& head = FreeLists()[c];
-  if (head) {
-    FreeBlock* b = head;
-    head = b->next;
-    return b;
+  if (!head) {
+    // A slab at a time: a run's peak of routines alive at once then costs one allocation, not
+    // one for every new peak.
+    const std::size_t block = (c + 1) * kStep;
+    auto* slab = static_cast<char*>(::operator new(block * kSlabBlocks));
+    for (std::size_t i = kSlabBlocks; i-- > 0;) {
+      auto* b = reinterpret_cast<FreeBlock*>(slab + i * block);
+      b->next = head;
+      head = b;
+    }
   }
-  return ::operator new((c + 1) * kStep);
+  FreeBlock* b = head;
+  head = b->next;
+  return b;
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) {

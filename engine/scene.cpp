@@ -194,6 +194,8 @@ void Scene::RunPhysics(float dt) { physics_->Step(*this, dt); }
 void Scene::RunUpdates() {
   // Walks a copy: components enabled during the pass wait for the next frame, and those
   // switched off during it are skipped by their flag.
+  // Room for as many as live_ has ever held, so a new peak mid-run copies without allocating.
+  if (updatePass_.capacity() < live_.capacity()) updatePass_.reserve(live_.capacity());
   updatePass_.assign(live_.begin(), live_.end());
   for (Component* c : updatePass_)
     if (c->enabledState_ && c->started_) c->Update();

@@ -59,9 +59,10 @@ void ApplyFile(const std::filesystem::path& file, const nlohmann::json& document
 
 void Settings::Load(const std::filesystem::path& file) {
   Reset();
-  std::optional<std::string> text = files::ReadAll(file);
+  std::string problem;
+  std::optional<std::string> text = files::ReadAll(file, files::kMaxRecordBytes, &problem);
   if (!text) {
-    Log::Error("Settings file " + file.string() + " cannot be read; using the defaults");
+    Log::Error("Settings file " + file.string() + " " + problem + "; using the defaults");
     return;
   }
   auto document = nlohmann::json::parse(*text, nullptr, false);

@@ -5,6 +5,11 @@
 
 namespace sb {
 
+// Longest frame time the game is given: a stall (window dragged, machine busy) becomes a short
+// frame, so the ball moves at most 0.9 units in one step and cannot jump across a 3-unit tile.
+// Every front end clamps to it.
+inline constexpr float kMaxFrameSeconds = 1.0f / 30.0f;
+
 class Time {
  public:
   static float DeltaTime() { return state().deltaTime; }

@@ -2,6 +2,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <vector>
+
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
@@ -14,6 +17,22 @@ namespace {
 constexpr int kSolidSize = 4;   // opaque patch in the bottom-left corner of the atlas
 constexpr int kPadding = 4;     // room between glyphs so mipmapped sampling does not bleed
 constexpr int kMaxAtlasSide = 4096;
+
+// The next mipmap level: each texel the mean of the 2x2 (or 2x1 at a side of 1) beneath it.
+void HalveCoverage(const std::vector<uint8_t>& src, int& w, int& h, std::vector<uint8_t>& dst) {
+  const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+  dst.assign(static_cast<size_t>(nw) * nh, 0);
+  for (int y = 0; y < nh; ++y)
+    for (int x = 0; x < nw; ++x) {
+      const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+      const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+      const int sum = src[static_cast<size_t>(y0) * w + x0] + src[static_cast<size_t>(y0) * w + x1] +
+                      src[static_cast<size_t>(y1) * w + x0] + src[static_cast<size_t>(y1) * w + x1];
+      dst[static_cast<size_t>(y) * nw + x] = static_cast<uint8_t>((sum + 2) / 4);
+    }
+  w = nw;
+  h = nh;
+}
 
 }  // namespace
 
@@ -106,13 +125,37 @@ float Font::Measure(std::string_view text, float pixelHeight) const {
   return width * pixelHeight;
 }
 
+size_t Font::FitLine(std::string_view text, float pixelHeight, float maxWidth) const {
+  size_t end = text.find(' ');
+  if (end == std::string_view::npos || Measure(text, pixelHeight) <= maxWidth) return text.size();
+  for (size_t next = text.find(' ', end + 1);; next = text.find(' ', next + 1)) {
+    size_t candidate = next == std::string_view::npos ? text.size() : next;
+    if (Measure(text.substr(0, candidate), pixelHeight) > maxWidth) return end;
+    end = candidate;
+    if (next == std::string_view::npos) return end;
+  }
+}
+
+size_t Font::LineStart(std::string_view text, size_t end) {
+  while (end < text.size() && text[end] == ' ') ++end;
+  return end;
+}
+
 bool Font::Upload() {
   if (!texture_) glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, atlasWidth_, atlasHeight_, 0, GL_ALPHA, GL_UNSIGNED_BYTE, atlas_.data());
   // Mipmaps keep small text smooth; the atlas sides are powers of two, as GLES 2 needs for them.
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // They are averaged here rather than by glGenerateMipmap, which software drivers do slowly
+  // (tens of milliseconds of start-up for this atlas).
+  std::vector<uint8_t> level = atlas_, next;
+  int w = atlasWidth_, h = atlasHeight_;
+  for (int n = 0;; ++n) {
+    glTexImage2D(GL_TEXTURE_2D, n, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, level.data());
+    if (w == 1 && h == 1) break;
+    HalveCoverage(level, w, h, next);
+    level.swap(next);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -37,6 +37,11 @@ class Font {
 
   // Pixel height throughout is the ascender-to-descender height of the drawn text.
   float Measure(std::string_view text, float pixelHeight) const;
+  // The length of the first line of text within maxWidth: up to the last space that fits, or a
+  // whole first word that is wider on its own. The caller skips the space after it (LineStart).
+  size_t FitLine(std::string_view text, float pixelHeight, float maxWidth) const;
+  // Where the line after a break at `end` begins: past the spaces there.
+  static size_t LineStart(std::string_view text, size_t end);
   float Ascent(float pixelHeight) const { return ascent_ * pixelHeight; }
   float Descent(float pixelHeight) const { return descent_ * pixelHeight; }  // negative: below the baseline
 

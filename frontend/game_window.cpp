@@ -30,7 +30,7 @@ bool InitGlfw() {
   return glfwUp;
 }
 
-void SetContextHints(const WindowOptions& options, int creationApi) {
+void SetContextHints(const WindowOptions& options, int creationApi, int samples) {
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
@@ -40,6 +40,7 @@ void SetContextHints(const WindowOptions& options, int creationApi) {
   glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
   glfwWindowHint(GLFW_ALPHA_BITS, 8);
+  glfwWindowHint(GLFW_SAMPLES, samples);
 }
 
 }  // namespace
@@ -78,25 +79,37 @@ GameWindow::~GameWindow() {
 bool GameWindow::OpenWindow(const WindowOptions& options) {
   // The native API (GLX on X11) first; Mesa's EGL when that cannot give a GLES context.
   SB_DRIVER_ALLOCATIONS;
+  // Each with multisampling first (smooth edges), then without where the driver has none.
   const int apis[] = {GLFW_NATIVE_CONTEXT_API, GLFW_EGL_CONTEXT_API};
   std::string failures;
   for (int api : apis) {
-    SetContextHints(options, api);
-    quietErrors = true;
-    window_ = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
-    quietErrors = false;
-    if (window_) {
-      glfwMakeContextCurrent(window_);
-      const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-      const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-      Log::Info(std::string("Window context: ") + (version ? version : "?") + " on " + (renderer ? renderer : "?") +
-                (api == GLFW_EGL_CONTEXT_API ? " (EGL)" : ""));
-      return true;
+    for (int samples : {options.samples, 0}) {
+      if (samples < 0) continue;
+      SetContextHints(options, api, samples);
+      quietErrors = true;
+      window_ = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+      quietErrors = false;
+      if (window_) {
+        LogContext(api);
+        return true;
+      }
+      failures += (failures.empty() ? "" : "; ") + lastError;
+      if (samples == 0) break;
     }
-    failures += (failures.empty() ? "" : "; ") + lastError;
   }
   Log::Error("Cannot open an OpenGL ES 2.0 window: " + failures);
   return false;
+}
+
+void GameWindow::LogContext(int api) {
+  glfwMakeContextCurrent(window_);
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  Log::Info(std::string("Window context: ") + (version ? version : "?") + " on " + (renderer ? renderer : "?") +
+            (api == GLFW_EGL_CONTEXT_API ? " (EGL)" : "") +
+            (samples > 1 ? ", " + std::to_string(samples) + "x multisampling" : ""));
 }
 
 void GameWindow::InstallCallbacks() {

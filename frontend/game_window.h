@@ -13,6 +13,8 @@ struct WindowOptions {
   int height = 960;
   std::string title = "Switchback";
   bool visible = true;  // false for offscreen screenshots; drawing and reading back still work
+  // Multisampling of the window itself; 0 by default, as the renderer draws smooth edges offscreen.
+  int samples = 0;
 };
 
 class GameWindow {
@@ -50,6 +52,7 @@ class GameWindow {
   static GameWindow& From(GLFWwindow* w);
   bool OpenWindow(const WindowOptions& options);
   void InstallCallbacks();
+  void LogContext(int api);
   void CursorScale(float& sx, float& sy) const;
 
   GLFWwindow* window_ = nullptr;

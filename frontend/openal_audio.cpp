@@ -3,8 +3,13 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/log.h"
 #include "frontend/wav_reader.h"
@@ -13,6 +18,40 @@ namespace sb {
 namespace {
 
 constexpr float kMinPitch = 0.01f;  // OpenAL refuses a pitch of zero or below
+
+// The sound libraries print pages of their own messages when there is no sound card (ALSA's
+// configuration errors, OpenAL's backend errors); our log says it in one line instead. Their
+// output stays hidden while the device opens, unless ALSOFT_LOGLEVEL asks for it.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    if (std::getenv("ALSOFT_LOGLEVEL")) return;
+    ::setenv("ALSOFT_LOGLEVEL", "0", 1);
+    setEnv_ = true;
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) Restore();
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (setEnv_) ::unsetenv("ALSOFT_LOGLEVEL");
+    Restore();
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  int saved_ = -1;
+  bool setEnv_ = false;
+};
 
 ALCdevice* AsDevice(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* AsContext(void* p) { return static_cast<ALCcontext*>(p); }
@@ -26,7 +65,11 @@ OpenAlAudio::OpenAlAudio(Device device) {
 OpenAlAudio::~OpenAlAudio() { CloseDevice(); }
 
 void OpenAlAudio::OpenDevice() {
-  ALCdevice* device = alcOpenDevice(nullptr);
+  ALCdevice* device = nullptr;
+  {
+    QuietStderr quiet;
+    device = alcOpenDevice(nullptr);
+  }
   if (!device) {
     Log::Warning("No sound device: the game runs silent");
     return;
@@ -207,6 +250,19 @@ void OpenAlAudio::Advance(float seconds) {
       v.state = State::Stopped;
       v.position = 0;
     }
+  }
+}
+
+void OpenAlAudio::SetSuspended(bool suspended) {
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  // Voice states stay as the game set them; only the device's sources wait.
+  for (auto& [id, v] : voices_) {
+    if (v.state != State::Playing || !v.source) continue;
+    if (suspended)
+      alSourcePause(v.source);
+    else
+      alSourcePlay(v.source);
   }
 }
 

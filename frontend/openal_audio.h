@@ -36,6 +36,8 @@ class OpenAlAudio : public AudioBackend {
   void Stop(VoiceId voice) override;
   bool IsPlaying(VoiceId voice) const override;
   void Advance(float seconds) override;
+  // Holds every sounding voice where it is (the player is away) and lets them go on again.
+  void SetSuspended(bool suspended);
 
  private:
   enum class State { Stopped, Playing, Paused };
@@ -64,6 +66,7 @@ class OpenAlAudio : public AudioBackend {
   void* context_ = nullptr;  // ALCcontext
   std::vector<Clip> clips_;  // ClipId n is clips_[n - 1]
   std::unordered_map<VoiceId, Voice> voices_;
+  bool suspended_ = false;
   VoiceId nextVoice_ = 1;
 };
 

@@ -39,10 +39,18 @@ precision mediump float;
 uniform vec4 u_color;
 uniform vec3 u_lightDir;
 uniform vec2 u_lightMix;
+uniform vec3 u_viewDir;
+uniform float u_shine;
 varying vec3 v_normal;
 void main() {
-  float lit = max(dot(normalize(v_normal), u_lightDir), 0.0);
-  gl_FragColor = vec4(u_color.rgb * (u_lightMix.x + u_lightMix.y * lit), u_color.a);
+  vec3 n = normalize(v_normal);
+  float lit = max(dot(n, u_lightDir), 0.0);
+  vec3 colour = u_color.rgb * (u_lightMix.x + u_lightMix.y * lit);
+  // A glossy surface: a white highlight and a faint rim, so even a black ball shows its shape.
+  float spec = pow(max(dot(n, normalize(u_lightDir + u_viewDir)), 0.0), 40.0);
+  float rim = pow(1.0 - max(dot(n, u_viewDir), 0.0), 3.0);
+  colour += u_shine * (vec3(0.85 * spec) + vec3(0.22, 0.24, 0.28) * rim * (0.4 + 0.6 * lit));
+  gl_FragColor = vec4(colour, u_color.a);
 }
 )";
 
@@ -131,13 +139,23 @@ Renderer::~Renderer() {
   if (uiProgram_) glDeleteProgram(uiProgram_);
 }
 
-bool Renderer::Init(const std::string& fontPath) {
+bool Renderer::Init(const std::string& fontPath, int samples, StartupClock* clock) {
   SB_DRIVER_ALLOCATIONS;  // shader compilation
   if (!BuildPrograms()) return false;
+  if (clock) clock->Mark("shaders");
+  multisample_.Configure(samples);
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string rasteriser = name ? name : "";
+  softwareRasteriser_ = rasteriser.find("llvmpipe") != std::string::npos ||
+                        rasteriser.find("softpipe") != std::string::npos ||
+                        rasteriser.find("SwiftShader") != std::string::npos;
+  if (multisample_.Samples() > 0) Log::Info("Edges drawn with " + std::to_string(multisample_.Samples()) + "x multisampling");
   BuildMeshes();
   BuildUiBuffers();
+  if (clock) clock->Mark("meshes");
   font_.Load(fontPath);
   font_.Upload();
+  if (clock) clock->Mark("font");
   GLenum error = glGetError();
   if (error != GL_NO_ERROR) Log::Warning("GL error " + std::to_string(error) + " while setting up the renderer");
   return true;
@@ -152,6 +170,8 @@ bool Renderer::BuildPrograms() {
   uColor_ = glGetUniformLocation(meshProgram_, "u_color");
   uLightDir_ = glGetUniformLocation(meshProgram_, "u_lightDir");
   uLightMix_ = glGetUniformLocation(meshProgram_, "u_lightMix");
+  uViewDir_ = glGetUniformLocation(meshProgram_, "u_viewDir");
+  uShine_ = glGetUniformLocation(meshProgram_, "u_shine");
   uScreen_ = glGetUniformLocation(uiProgram_, "u_screen");
   uTexture_ = glGetUniformLocation(uiProgram_, "u_texture");
   return true;
@@ -207,7 +227,11 @@ void Renderer::Begin(int width, int height, Color clear) {
   height_ = std::max(height, 1);
   stats_ = {};
   mode_ = Mode::None;  // other code may have touched GL state between frames
+  lightDirty_ = true;
+  shine_ = -1;
   uiVertices_.clear();
+  const bool affordable = !softwareRasteriser_ || width_ * height_ <= multisampleMaxPixels;
+  multisample_.Bind(width_, height_, affordable);
   glViewport(0, 0, width_, height_);
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   depthWrite_ = true;
@@ -241,6 +265,7 @@ void Renderer::EnterMeshMode() {
   if (lightDirty_) {
     glUniform3f(uLightDir_, lightDir_.x, lightDir_.y, lightDir_.z);
     glUniform2f(uLightMix_, ambient_, diffuse_);
+    glUniform3f(uViewDir_, viewDir_.x, viewDir_.y, viewDir_.z);
     lightDirty_ = false;
   }
 }
@@ -280,7 +305,15 @@ void Renderer::SetDepthWrite(bool on) {
   glDepthMask(on ? GL_TRUE : GL_FALSE);
 }
 
-void Renderer::DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjection, Color color) {
+void Renderer::SetViewDirection(Vec3 towardViewer) {
+  Vec3 d = Vec3::Normalize(towardViewer);
+  if (d == viewDir_) return;
+  viewDir_ = d;
+  lightDirty_ = true;
+  if (mode_ == Mode::Mesh) mode_ = Mode::None;  // the uniforms are set on entering mesh mode
+}
+
+void Renderer::DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjection, Color color, float shine) {
   if (!IsReady()) return;
   FlushUi();  // what was drawn before stays beneath
   EnterMeshMode();
@@ -291,6 +324,10 @@ void Renderer::DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjec
   glUniformMatrix4fv(uMvp_, 1, GL_FALSE, mvp.m);
   glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal);
   glUniform4f(uColor_, color.r, color.g, color.b, color.a);
+  if (shine != shine_) {
+    shine_ = shine;
+    glUniform1f(uShine_, shine);
+  }
   const MeshRange& range = ranges_[static_cast<int>(kind)];
   glDrawElements(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_SHORT,
                  reinterpret_cast<const void*>(static_cast<uintptr_t>(range.firstIndex) * sizeof(uint16_t)));
@@ -357,6 +394,20 @@ void Renderer::DrawText(std::string_view text, float x, float y, float pixelHeig
   });
 }
 
+void Renderer::DrawTextWithHalo(std::string_view text, float x, float baseline, float px, Color color,
+                                TextAlign align) {
+  // Text over the world may land on any path colour, from pale tops to dark sides: a soft halo of
+  // the opposite lightness keeps it readable on all of them.
+  // Dark or light, whichever stands further from the text's own luminance (they cross at 0.18).
+  auto linear = [](float c) { return c <= 0.04f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+  const float luminance = 0.2126f * linear(color.r) + 0.7152f * linear(color.g) + 0.0722f * linear(color.b);
+  const Color halo = luminance > 0.18f ? Color{0.04f, 0.05f, 0.07f, 0.5f * color.a} : Color{1, 1, 1, 0.5f * color.a};
+  const float r = std::max(1.0f, px * 0.05f);
+  static const Vec2 kRing[8] = {{1, 0}, {0.71f, 0.71f}, {0, 1}, {-0.71f, 0.71f}, {-1, 0}, {-0.71f, -0.71f}, {0, -1}, {0.71f, -0.71f}};
+  for (Vec2 d : kRing) DrawText(text, x + d.x * r, baseline + d.y * r, px, halo, align);
+  DrawText(text, x, baseline, px, color, align);
+}
+
 void Renderer::FlushUi() {
   if (uiVertices_.empty()) return;
   EnterUiMode();
@@ -374,6 +425,7 @@ void Renderer::End() {
   FlushUi();
   SetDepthWrite(true);
   mode_ = Mode::None;
+  multisample_.Resolve();
 }
 
 Mat4 Renderer::OrthoViewProjection(Vec3 camPos, Quat camRot, float orthoSize, float aspect, float nearZ,

@@ -9,6 +9,8 @@
 
 #include "engine/math.h"
 #include "frontend/font.h"
+#include "frontend/multisample_target.h"
+#include "frontend/startup_clock.h"
 
 namespace sb {
 
@@ -30,17 +32,31 @@ class Renderer {
 
   // Compiles the shaders, builds the meshes and loads the font. False (logged) if the shaders fail;
   // a missing font only turns text off.
-  bool Init(const std::string& fontPath = Font::kDefaultPath);
+  // samples: multisampling for smooth edges where the context can do it; 0 for none.
+  // clock, when given, marks the phases (shaders, meshes, font) for the start-up line.
+  bool Init(const std::string& fontPath = Font::kDefaultPath, int samples = kDefaultSamples,
+            StartupClock* clock = nullptr);
+  static constexpr int kDefaultSamples = 4;
+  int Samples() const { return multisample_.Samples(); }
+  // Largest frame (in pixels) drawn multisampled on a software rasteriser, where each sample costs
+  // CPU time: the game's 540x960 window is; a 1080x1920 one would miss the 60 Hz budget. Hardware
+  // multisamples at every size.
+  int multisampleMaxPixels = 540 * 960;
   bool IsReady() const { return meshProgram_ != 0 && uiProgram_ != 0; }
 
   // World-space direction towards the light, and the ambient and diffuse shares of the colour.
   void SetLight(Vec3 towardLight, float ambient, float diffuse);
+  Vec3 LightDirection() const { return lightDir_; }
+
+  // World-space direction towards the viewer (for highlights); an orthographic camera has one.
+  void SetViewDirection(Vec3 towardViewer);
 
   void Begin(int width, int height, Color clear);
   // model places the unit shape; colours with alpha below 1 blend and do not write depth.
   // Set before drawing a mirrored view: mirroring reverses which faces point at the eye.
   void SetMirrored(bool mirrored);
-  void DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjection, Color color);
+  // shine 0 is matte; 1 adds a glossy highlight and rim.
+  void DrawMesh(MeshKind kind, const Mat4& model, const Mat4& viewProjection, Color color, float shine = 0);
   // Interface drawing in framebuffer pixels, origin at the top-left corner.
   void DrawRect(float x, float y, float w, float h, Color color);
   void DrawRoundedRect(float x, float y, float w, float h, float radius, Color color);
@@ -48,6 +64,10 @@ class Renderer {
   // pixelHeight is the font's ascender-to-descender height.
   void DrawText(std::string_view text, float x, float y, float pixelHeight, Color color,
                 TextAlign align = TextAlign::Left);
+  // The same with a soft halo of the opposite lightness around the glyphs, so the text reads over
+  // any colour beneath it, from pale to dark.
+  void DrawTextWithHalo(std::string_view text, float x, float y, float pixelHeight, Color color,
+                        TextAlign align = TextAlign::Left);
   float MeasureText(std::string_view text, float pixelHeight) const { return font_.Measure(text, pixelHeight); }
   void End();
 
@@ -79,12 +99,17 @@ class Renderer {
   void FlushUi();
 
   Font font_;
+  MultisampleTarget multisample_;
+  bool softwareRasteriser_ = false;
   unsigned meshProgram_ = 0, uiProgram_ = 0;
   unsigned meshVbo_ = 0, meshIbo_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   MeshRange ranges_[5];
   int uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uLightDir_ = -1, uLightMix_ = -1;
+  int uViewDir_ = -1, uShine_ = -1;
   int uScreen_ = -1, uTexture_ = -1;
   Vec3 lightDir_;
+  Vec3 viewDir_{0, 1, 0};
+  float shine_ = -1;  // last value sent; -1 forces the first
   float ambient_ = 0.5f, diffuse_ = 0.63f;
   bool lightDirty_ = true;
   int width_ = 1, height_ = 1;

@@ -68,7 +68,10 @@ void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
   float aspect = static_cast<float>(width) / static_cast<float>(height);
   Mat4 vp = CameraMath::ForCamera(camera, aspect);
   renderer_.SetMirrored(camera.mirrored);
+  renderer_.SetViewDirection(camera.transform().rotation() * -Vec3::Forward());
   // Diamonds spin about their own z axis, so their long axis is laid along z.
+  // Neighbouring tiles overlap by a hair, so rounding never leaves a crack of background between them.
+  static const Mat4 kSeamOverlap = Mat4::Scale({1.002f, 1, 1.002f});
   static const Mat4 kDiamondAxis = Mat4::Rotation(Quat::Euler(90, 0, 0)) * Mat4::Scale({0.8f, 1.3f, 0.8f});
   for (MeshRenderer* m : meshes_) {
     if (!m->isActiveAndEnabled() || !m->material) continue;
@@ -76,12 +79,16 @@ void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
     // Meshes are opaque: the material's alpha does not make them see-through.
     Color color = Opaque(m->material->color);
     switch (m->shape) {
-      case MeshShape::Cube: renderer_.DrawMesh(MeshKind::Cube, model, vp, color); break;
-      case MeshShape::Sphere: renderer_.DrawMesh(MeshKind::Sphere, model, vp, color); break;
+      case MeshShape::Cube: renderer_.DrawMesh(MeshKind::Cube, model * kSeamOverlap, vp, color); break;
+      case MeshShape::Sphere: renderer_.DrawMesh(MeshKind::Sphere, model, vp, color, 1.0f); break;
       case MeshShape::Diamond: renderer_.DrawMesh(MeshKind::Octahedron, model * kDiamondAxis, vp, color); break;
       case MeshShape::Quad: renderer_.DrawMesh(MeshKind::Quad, model, vp, color); break;
     }
   }
+  // Shadows write no depth, so they go after every solid shape.
+  for (MeshRenderer* m : meshes_)
+    if (m->shape == MeshShape::Sphere && m->isActiveAndEnabled() && m->material)
+      DrawBallShadow(m->transform().LocalToWorld(), vp);
   for (ShadowProjector* s : shadows_) {
     if (!s->isActiveAndEnabled()) continue;
     Vec3 at = s->transform().position();
@@ -92,6 +99,19 @@ void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
     if (p->isActiveAndEnabled() && p->isPlaying()) DrawParticles(*p, vp);
   float pixelsPerUnit = static_cast<float>(height) / (2 * camera.orthographicSize);
   DrawPickupTexts(vp, pixelsPerUnit, width, height);
+}
+
+void SceneRenderer::DrawBallShadow(const Mat4& model, const Mat4& vp) {
+  // A soft round shadow where the ball touches the ground, pushed a little away from the light:
+  // three stacked discs, so its edge fades.
+  Vec3 bottom = model.TransformPoint({0, -0.5f, 0});
+  float radius = Vec3::Magnitude(model.TransformPoint(Vec3::Zero()) - bottom);
+  Vec3 away = renderer_.LightDirection() * (-0.35f * radius);
+  Vec3 at{bottom.x + away.x, bottom.y + 0.02f, bottom.z + away.z};
+  for (float share : {1.15f, 0.9f, 0.65f}) {
+    Mat4 disc = Mat4::Translation(at) * Mat4::Scale({radius * 2 * share, 1, radius * 2 * share});
+    renderer_.DrawMesh(MeshKind::Disc, disc, vp, {0, 0, 0, 0.13f});
+  }
 }
 
 void SceneRenderer::DrawParticles(const ParticleSystem& p, const Mat4& vp) {
@@ -110,13 +130,34 @@ void SceneRenderer::DrawParticles(const ParticleSystem& p, const Mat4& vp) {
   }
 }
 
+void SceneRenderer::DrawLabel(const Text& text, float x, float y, float w, float h, float px) {
+  // Lines wrap at spaces within the label's width and sit centred in its height.
+  const Font& font = renderer_.TextFont();
+  std::string_view all = text.text;
+  int lines = 0;
+  for (size_t at = Font::LineStart(all, 0); at < all.size(); ++lines)
+    at = Font::LineStart(all, at + font.FitLine(all.substr(at), px, w));
+  const float lineHeight = px * 1.15f;
+  float baseline = y + h / 2 - lineHeight * (lines - 1) / 2 + px * 0.35f;
+  for (size_t at = Font::LineStart(all, 0); at < all.size(); baseline += lineHeight) {
+    size_t n = font.FitLine(all.substr(at), px, w);
+    std::string_view line = all.substr(at, n);
+    switch (text.alignment) {
+      case TextAnchor::Left: renderer_.DrawTextWithHalo(line, x, baseline, px, text.color, TextAlign::Left); break;
+      case TextAnchor::Center: renderer_.DrawTextWithHalo(line, x + w / 2, baseline, px, text.color, TextAlign::Center); break;
+      case TextAnchor::Right: renderer_.DrawTextWithHalo(line, x + w, baseline, px, text.color, TextAlign::Right); break;
+    }
+    at = Font::LineStart(all, at + n);
+  }
+}
+
 void SceneRenderer::DrawPickupTexts(const Mat4& vp, float pixelsPerUnit, int width, int height) {
   for (TextMesh* text : texts_) {
     if (!text->isActiveAndEnabled() || !text->material) continue;
     Vec2 at = CameraMath::WorldToPixels(vp, text->transform().position(), static_cast<float>(width),
                                         static_cast<float>(height));
-    renderer_.DrawText(text->text, at.x, at.y, text->characterSize * pixelsPerUnit, text->material->color,
-                       TextAlign::Center);
+    renderer_.DrawTextWithHalo(text->text, at.x, at.y, text->characterSize * pixelsPerUnit, text->material->color,
+                 TextAlign::Center);
   }
 }
 
@@ -147,17 +188,8 @@ void SceneRenderer::DrawUiObject(const GameObject& object, float scale, int heig
         renderer_.DrawRect(x, y, w, h, c);
       }
     }
-    if (auto* text = object.GetComponent<Text>(); text && text->isActiveAndEnabled() && !text->text.empty()) {
-      float px = text->fontSize * scale * std::abs(rect->ToCanvas().scale.y);
-      float baseline = y + h / 2 + px * 0.35f;
-      switch (text->alignment) {
-        case TextAnchor::Left: renderer_.DrawText(text->text, x, baseline, px, text->color, TextAlign::Left); break;
-        case TextAnchor::Center:
-          renderer_.DrawText(text->text, x + w / 2, baseline, px, text->color, TextAlign::Center);
-          break;
-        case TextAnchor::Right: renderer_.DrawText(text->text, x + w, baseline, px, text->color, TextAlign::Right); break;
-      }
-    }
+    if (auto* text = object.GetComponent<Text>(); text && text->isActiveAndEnabled() && !text->text.empty())
+      DrawLabel(*text, x, y, w, h, text->fontSize * scale * std::abs(rect->ToCanvas().scale.y));
   }
   for (Transform* child : object.transform.children()) DrawUiObject(child->gameObject(), scale, height);
 }

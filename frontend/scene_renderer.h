@@ -1,6 +1,7 @@
 #pragma once
 // Draws a scene: the world through its camera (tiles, ball, diamonds, shadows, break effects,
 // pickup texts), then every canvas of the user interface over it.
+#include <string_view>
 #include <vector>
 
 #include "engine/camera.h"
@@ -12,6 +13,7 @@
 namespace sb {
 
 class Canvas;
+class Text;
 
 class SceneRenderer {
  public:
@@ -21,8 +23,10 @@ class SceneRenderer {
  private:
   void Collect(Scene& scene);
   void DrawWorld(const Camera& camera, int width, int height);
+  void DrawBallShadow(const Mat4& model, const Mat4& viewProjection);
   void DrawParticles(const ParticleSystem& particles, const Mat4& viewProjection);
   void DrawPickupTexts(const Mat4& viewProjection, float pixelsPerUnit, int width, int height);
+  void DrawLabel(const Text& text, float x, float y, float w, float h, float px);
   void DrawCanvas(const Canvas& canvas, int height);
   void DrawUiObject(const GameObject& object, float scale, int height);
 

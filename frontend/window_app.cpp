@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
+#include "frontend/focus_pause.h"
 #include "frontend/game_window.h"
 #include "frontend/openal_audio.h"
 #include "frontend/renderer.h"
@@ -27,29 +28,40 @@ void SyncScreen(GameWindow& window, int& width, int& height) {
   Screen::SetSize(static_cast<float>(width), static_cast<float>(height));
 }
 
-int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
+void FirstFrameDrawn(StartupClock& clock, int frame) {
+  if (frame != 0) return;
+  clock.Mark("first frame");
+  Log::Info("Start-up: " + clock.Summary());
+}
+
+int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, StartupClock& clock) {
   SimOptions sim;
   sim.seed = options.session.seed;
   if (options.session.dataDir) sim.dataDir = options.session.dataDir->string();
   if (options.session.cacheDir) sim.cacheDir = options.session.cacheDir->string();
+  sim.clock = options.clock;
   sim.play = sim.autoplay = options.autoplay;
+  sim.bot = options.bot;
   sim.frames = options.frames;
   if (options.tapsFile) {
     std::string error;
-    if (!ReadTapFrames(*options.tapsFile, sim.tapFrames, error)) {
+    if (!ReadTaps(*options.tapsFile, sim.taps, error)) {
       std::fprintf(stderr, "switchback: %s\n", error.c_str());
       return 2;
     }
-    sim.play = true;
+    // A script that clicks window pixels presses Play itself (or opens a panel first).
+    sim.play = std::none_of(sim.taps.begin(), sim.taps.end(), [](const auto& tap) { return tap.second.at.has_value(); });
   }
   int width = 0, height = 0;
   SyncScreen(window, width, height);  // before the scene wakes: the camera fits itself to it
   Simulator simulator(sim);
   SceneRenderer sceneRenderer(renderer);
+  clock.Mark("scene");
   for (int i = 0; i < options.frames; ++i) {
     window.PollEvents();
     SyncScreen(window, width, height);
     simulator.Step([&] { sceneRenderer.Draw(simulator.session().scene(), width, height); });
+    FirstFrameDrawn(clock, i);
   }
   bool ok = ScreenCapture::SavePng(*options.screenshot, width, height);
   window.SwapBuffers();
@@ -58,21 +70,24 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
   return 0;
 }
 
-int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
+int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, OpenAlAudio* audio,
+         StartupClock& clock) {
   int width = 0, height = 0;
   SyncScreen(window, width, height);
   GameSession session(options.session);
   SceneRenderer sceneRenderer(renderer);
+  FocusPause away(session, audio);
+  clock.Mark("scene");
   double last = GameWindow::Now();
-  while (!window.ShouldClose()) {
+  for (int frameNo = 0; !window.ShouldClose(); ++frameNo) {
     const WindowFrame& frame = window.PollEvents();
-    if (frame.pauseChanged) session.loop().SetPaused(frame.paused);
     double now = GameWindow::Now();
     float dt = std::clamp(static_cast<float>(now - last), 0.0f, kMaxFrameSeconds);
     last = now;
     SyncScreen(window, width, height);
-    session.Frame(dt, frame.input, [&] { sceneRenderer.Draw(session.scene(), width, height); });
+    away.Frame(frame, dt, [&] { sceneRenderer.Draw(session.scene(), width, height); });
     window.SwapBuffers();
+    FirstFrameDrawn(clock, frameNo);
   }
   return 0;
 }
@@ -80,10 +95,12 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
 }  // namespace
 
 int RunWindowApp(const WindowAppOptions& options) {
+  StartupClock clock;
   if (!GameWindow::DisplayAvailable()) {
     std::fprintf(stderr, "switchback: no display found; run `switchback sim` to play headless\n");
     return 1;
   }
+  clock.Mark("display");
   WindowOptions windowOptions;
   windowOptions.width = options.width;
   windowOptions.height = options.height;
@@ -93,9 +110,10 @@ int RunWindowApp(const WindowAppOptions& options) {
     std::fprintf(stderr, "switchback: the window could not be opened; run `switchback sim` to play headless\n");
     return 1;
   }
+  clock.Mark("window");
   Renderer renderer;
   Settings::Load(Assets::Path("settings.json"));
-  if (!renderer.Init(Settings::Get("fontPath"))) {
+  if (!renderer.Init(Settings::Get("fontPath"), Renderer::kDefaultSamples, &clock)) {
     std::fprintf(stderr, "switchback: the renderer could not start\n");
     return 1;
   }
@@ -103,7 +121,9 @@ int RunWindowApp(const WindowAppOptions& options) {
   std::unique_ptr<OpenAlAudio> audio =
       std::make_unique<OpenAlAudio>(options.screenshot ? OpenAlAudio::Device::None : OpenAlAudio::Device::Default);
   Audio::SetBackend(audio.get());
-  int status = options.screenshot ? Screenshot(options, window, renderer) : Play(options, window, renderer);
+  clock.Mark("sound");
+  int status = options.screenshot ? Screenshot(options, window, renderer, clock)
+                                  : Play(options, window, renderer, audio.get(), clock);
   Audio::SetBackend(nullptr);
   return status;
 }

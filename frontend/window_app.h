@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/time.h"
 #include "scene/game_session.h"
 #include "sim/sim_options.h"
 
@@ -16,13 +17,12 @@ struct WindowAppOptions {
   std::optional<std::string> screenshot;
   int frames = 1;
   bool autoplay = false;
-  // Scripted taps for screenshot mode: frame numbers, as the simulator reads them.
+  BotKind bot = BotKind::Perfect;
+  // The local wall clock at start (YYYY-MM-DDTHH:MM:SS), as the simulator takes it.
+  std::optional<std::string> clock;
+  // Scripted taps for screenshot mode, as the simulator reads them ("FRAME" or "FRAME X Y").
   std::optional<std::string> tapsFile;
 };
-
-// Longest frame time the game is given: a stall (window dragged, machine busy) becomes a short
-// frame, so the ball moves at most 0.9 units in one step and cannot jump across a 3-unit tile.
-constexpr float kMaxFrameSeconds = 1.0f / 30.0f;
 
 int RunWindowApp(const WindowAppOptions& options);
 

@@ -1,8 +1,10 @@
 #include "gameplay/diamond_system.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/audio_manager.h"
+#include "gameplay/particle_script.h"
 #include "gameplay/player_script.h"
 #include "gameplay/point_of_intrest.h"
 
@@ -15,7 +17,18 @@ void DiamondSystem::OnEnable() {
 
 void DiamondSystem::OnDisable() { PointOfIntrest::OnDiamondTriggerd().Unsubscribe(token_); }
 
-void DiamondSystem::Start() { _audioManager = scene().FindObjectOfType<AudioManager>(); }
+void DiamondSystem::Start() {
+  _audioManager = scene().FindObjectOfType<AudioManager>();
+  // Enough of each kind for the pickups of one effect's lifetime at top speed, made now and
+  // switched off: the run's pickups then reuse them.
+  if (PlayerScript* player = PlayerScript::Instance())
+    for (const Template* effect : {&player->DiamondBreak, &player->DiamondSUpBreak, &player->DiamondSSlowBreak})
+      for (int i = 0; i < 4; ++i) TakeEffect(*effect, {}, {});
+  for (EffectPool& pool : effectPools_) {
+    for (const Ref<GameObject>& object : pool.objects) object->SetActive(false);
+    pool.objects.reserve(16);
+  }
+}
 
 void DiamondSystem::PointOfIntrest_OnDiamondTriggerd(Collider& entering, GameObject& enteringObject,
                                                       GameObject& diamond) {
@@ -54,9 +67,27 @@ Quat DiamondSystem::BreakRotation() const {
 
 void DiamondSystem::Break(Collider& entering, const Template& effect, GameObject& diamond) {
   diamond.SetActive(false);
-  scene().Instantiate(effect, entering.transform().position(), BreakRotation());
+  TakeEffect(effect, entering.transform().position(), BreakRotation());
   if (Transform* tile = diamond.transform.parent())
     if (GameObject* shadow = tile->gameObject().Find("BlobShadowProjector")) shadow->SetActive(false);
+}
+
+GameObject* DiamondSystem::TakeEffect(const Template& effect, Vec3 position, Quat rotation) {
+  auto pool = std::find_if(effectPools_.begin(), effectPools_.end(), [&](const EffectPool& p) { return p.effect == &effect; });
+  if (pool == effectPools_.end()) pool = effectPools_.insert(effectPools_.end(), EffectPool{&effect, {}});
+  for (const Ref<GameObject>& ref : pool->objects) {
+    GameObject* object = ref.get();
+    if (!object || object->activeSelf()) continue;
+    object->transform.SetPosition(position);
+    object->transform.SetRotation(rotation);
+    object->SetActive(true);
+    if (auto* particles = object->GetComponent<ParticleSystem>()) particles->Play();
+    return object;
+  }
+  GameObject* object = scene().Instantiate(effect, position, rotation);
+  if (auto* script = object->GetComponent<ParticleScript>()) script->recycle = true;
+  pool->objects.emplace_back(object);
+  return object;
 }
 
 }  // namespace sb

@@ -1,5 +1,7 @@
 #pragma once
 // The diamond's side of a pickup: hide it and its shadow, burst it, play its sound.
+#include <vector>
+
 #include "platform/engine.h"
 
 namespace sb {
@@ -25,6 +27,15 @@ class DiamondSystem : public Component {
 
  private:
   void Break(Collider& entering, const Template& effect, GameObject& diamond);
+  // A finished break effect of that template to play again, else a new clone kept for reuse.
+  GameObject* TakeEffect(const Template& effect, Vec3 position, Quat rotation);
+
+  // Effects by template (the player's three template fields, whose addresses do not change).
+  struct EffectPool {
+    const Template* effect;
+    std::vector<Ref<GameObject>> objects;
+  };
+  std::vector<EffectPool> effectPools_;
   EventToken token_;
 };
 

@@ -1,5 +1,7 @@
 #include "progress/player_data.h"
 
+#include <cstdint>
+
 namespace sb {
 
 Ref<PlayerData> PlayerData::instance;
@@ -19,7 +21,8 @@ void PlayerData::Start() {
 }
 
 void PlayerData::AddDiamonds(uint32_t earnedDiamond) {
-  diamonds += earnedDiamond;
+  // Saturates: a balance at the type's top stays there instead of wrapping to a few diamonds.
+  diamonds = earnedDiamond > UINT32_MAX - diamonds ? UINT32_MAX : diamonds + earnedDiamond;
   data.diamonds = diamonds;
 }
 
@@ -36,6 +39,7 @@ void PlayerData::SaveData() { WriteJsonFile(SavePath(), data); }
 sb::Data PlayerData::ReadData() {
   // A missing file is a first run; an unreadable one is logged and kept aside by the reader.
   sb::Data record;
+  files::RemoveStaleTemps(SavePath());
   ReadJsonFile(SavePath(), record);
   return record;
 }

@@ -10,7 +10,7 @@ std::vector<BallDataPtr> ShopManager::LoadCatalogue() {
   std::vector<BallDataPtr> records;
   for (const auto& path : Assets::List("balls", ".json")) {
     auto record = std::make_shared<BallData>();
-    std::optional<std::string> text = files::ReadAll(path);
+    std::optional<std::string> text = files::ReadAll(path, files::kMaxRecordBytes);
     JsonReadStatus status = text ? FromJson(*text, *record) : JsonReadStatus::ParseError;
     if (status != JsonReadStatus::Ok) {
       // Shipped data is never renamed; the entry is left out and the others still show.

@@ -59,9 +59,11 @@ void BuildGameOver(Scene& s, Transform* canvas, UiManger* ui) {
 }
 
 void BuildBanner(Scene& s, Transform* canvas, UiManger* ui) {
-  GameObject* banner = Box(s, canvas, "ErrorRoot", {{0.5f, 1}, {0, -420}, {1000, 170}}, kInk, 40);
+  // In the strip above the panels' cards and below the top buttons: it covers no title, and two
+  // wrapped lines of text fit in it.
+  GameObject* banner = Box(s, canvas, "ErrorRoot", {{0.5f, 1}, {0, -215}, {1000, 130}}, kInk, 40);
   ui->errorRoot = banner;
-  ui->erroText = Label(s, &banner->transform, "ErrorText", "", {{0.5f, 0.5f}, {0, 0}, {960, 150}}, 44, kWhite);
+  ui->erroText = Label(s, &banner->transform, "ErrorText", "", {{0.5f, 0.5f}, {0, 0}, {940, 120}}, 44, kWhite);
   banner->SetActive(false);
 }
 

@@ -3,9 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
-#include <fstream>
+#include <string_view>
 #include <type_traits>
 
+#include "engine/file_system.h"
 #include "engine/number_text.h"
 
 namespace sb {
@@ -47,47 +48,126 @@ std::optional<int64_t> ParseLocalClock(const std::string& text) {
 
 namespace {
 
-// Reads a script of one value a line (blank lines and # comments skipped); accept turns a trimmed
+// Shorter frames than this are not a frame time but a typo (1e-300 would become 0 as a float).
+constexpr double kMinFrameSeconds = 1e-4;
+
+bool IsFrameTime(double dt) { return std::isfinite(dt) && dt >= kMinFrameSeconds && dt <= 1; }
+
+std::string Trim(std::string_view line) {
+  size_t a = line.find_first_not_of(" \t\r");
+  if (a == std::string_view::npos) return {};
+  size_t b = line.find_last_not_of(" \t\r");
+  return std::string(line.substr(a, b - a + 1));
+}
+
+// Walks a script of one value a line (blank lines and # comments skipped); accept turns a trimmed
 // line into a value, or answers false, and the error then names the flag, the file and the line.
 template <class Accept>
-bool ReadScript(const char* flag, const std::string& path, const char* expected, std::string& error, Accept&& accept) {
-  std::ifstream in(path);
-  if (!in) {
-    error = std::string(flag) + ": cannot read " + path;
-    return false;
-  }
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    size_t a = line.find_first_not_of(" \t\r");
-    if (a == std::string::npos || line[a] == '#') continue;
-    size_t b = line.find_last_not_of(" \t\r");
-    if (!accept(line.substr(a, b - a + 1))) {
+bool ParseScript(const char* flag, const std::string& path, std::string_view text, const char* expected,
+                 std::string& error, Accept&& accept) {
+  std::string_view rest = text;
+  for (int number = 1; !rest.empty(); ++number) {
+    size_t end = rest.find('\n');
+    std::string_view raw = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    if (!accept(line)) {
       error = std::string(flag) + ": " + path + " line " + std::to_string(number) + ": expected " + expected +
-              ", got \"" + line + "\"";
+              ", got \"" + std::string(raw) + "\"";
       return false;
     }
   }
   return true;
 }
 
+std::optional<std::string> ReadScript(const char* flag, const std::string& path, std::string& error) {
+  std::string problem;
+  std::optional<std::string> text = files::ReadAll(path, kMaxScriptBytes, &problem);
+  if (!text) error = std::string(flag) + ": " + path + " " + problem;
+  return text;
+}
+
+// "FRAME" or "FRAME X Y", separated by spaces or tabs.
+bool ParseTapLine(const std::string& line, int64_t& frame, ScriptedTap& tap) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < line.size();) {
+    size_t a = line.find_first_not_of(" \t", at);
+    if (a == std::string::npos) break;
+    size_t b = line.find_first_of(" \t", a);
+    words.push_back(line.substr(a, b == std::string::npos ? std::string::npos : b - a));
+    at = b == std::string::npos ? line.size() : b;
+  }
+  if ((words.size() != 1 && words.size() != 3) || !ParseNumber(words[0], frame) || frame < 1) return false;
+  tap = {};
+  if (words.size() == 3) {
+    float x, y;
+    if (!ParseNumber(words[1], x) || !ParseNumber(words[2], y) || !std::isfinite(x) || !std::isfinite(y) || x < 0 ||
+        y < 0)
+      return false;
+    tap.at = Vec2{x, y};
+  }
+  return true;
+}
+
 }  // namespace
 
-bool ReadTapFrames(const std::string& path, std::set<int64_t>& out, std::string& error) {
-  return ReadScript("--taps", path, "a frame number (1 or more)", error, [&](const std::string& text) {
-    int64_t frame;
-    if (!ParseNumber(text, frame) || frame < 1) return false;
-    out.insert(frame);
+bool ParseTaps(std::string_view text, const std::string& path, std::map<int64_t, ScriptedTap>& out,
+               std::string& error) {
+  return ParseScript("--taps", path, text, "a frame number (1 or more), then X Y pixels if any", error,
+                     [&](const std::string& line) {
+                       int64_t frame;
+                       ScriptedTap tap;
+                       if (!ParseTapLine(line, frame, tap)) return false;
+                       out[frame] = tap;
+                       return true;
+                     });
+}
+
+bool ParseFrameTimes(std::string_view text, const std::string& path, std::vector<double>& out, std::string& error) {
+  return ParseScript("--dt-file", path, text, "seconds between 0.0001 and 1", error, [&](const std::string& line) {
+    double dt;
+    if (!ParseNumber(line, dt) || !IsFrameTime(dt)) return false;
+    out.push_back(dt);
     return true;
   });
 }
 
+bool ReadTaps(const std::string& path, std::map<int64_t, ScriptedTap>& out, std::string& error) {
+  std::optional<std::string> text = ReadScript("--taps", path, error);
+  return text && ParseTaps(*text, path, out, error);
+}
+
 bool ReadFrameTimes(const std::string& path, std::vector<double>& out, std::string& error) {
-  return ReadScript("--dt-file", path, "seconds between 0 and 1", error, [&](const std::string& text) {
-    double dt;
-    if (!ParseNumber(text, dt) || !(dt > 0) || dt > 1) return false;
-    out.push_back(dt);
-    return true;
-  });
+  std::optional<std::string> text = ReadScript("--dt-file", path, error);
+  return text && ParseFrameTimes(*text, path, out, error);
+}
+
+std::optional<BotKind> ParseBotKind(const std::string& text) {
+  if (text == "perfect") return BotKind::Perfect;
+  if (text == "human") return BotKind::Human;
+  return std::nullopt;
+}
+
+const char* SimOptionsHelp() {
+  return "  --seed N          random seed before the scene wakes\n"
+         "  --clock T         local wall clock at start, YYYY-MM-DDTHH:MM:SS\n"
+         "  --frames N        frames to run (default 600; with --until-dead, until the run ends)\n"
+         "  --dt SECONDS      fixed frame time (default 1/60; longer than 1/30 counts as 1/30, as in the window)\n"
+         "  --dt-file FILE    frame times, one per line, for the first frames (then --dt)\n"
+         "  --data-dir DIR    where the save file and preferences live\n"
+         "  --cache-dir DIR   the temporary cache folder (screenshots for sharing)\n"
+         "  --play            press the play button on the first frame\n"
+         "  --autoplay        press play and let the bot tap\n"
+         "  --bot KIND        the bot of --autoplay: perfect (default, never misses) or human (reacts\n"
+         "                    late now and then, sometimes misses; implies --autoplay)\n"
+         "  --bot-seed N      seed of the human bot's own draws (default 1)\n"
+         "  --taps FILE       one tap a line: FRAME (a tap) or FRAME X Y (a click at that window pixel)\n"
+         "  --until-dead      stop when the run ends\n"
+         "  --retry           retry after each death\n"
+         "  --trace FILE      write one JSON object per frame\n"
+         "  --stats-every N   every N frames, one JSON line on stderr: resident memory and what the scene holds\n"
+         "  --help            print these options\n";
 }
 
 SimParse ParseSimOptions(const std::vector<std::string>& args) {
@@ -101,7 +181,10 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
       return true;
     };
     std::string v;
-    if (flag == "--play") {
+    if (flag == "--help" || flag == "-h") {
+      o.help = true;
+      return {o, ""};
+    } else if (flag == "--play") {
       o.play = true;
     } else if (flag == "--autoplay") {
       o.play = o.autoplay = true;
@@ -109,6 +192,13 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
       o.untilDead = true;
     } else if (flag == "--retry") {
       o.retry = true;
+    } else if (flag == "--bot") {
+      std::optional<BotKind> bot = value(v) ? ParseBotKind(v) : std::nullopt;
+      if (!bot) return fail("--bot needs perfect or human, got \"" + v + "\"");
+      o.bot = *bot;
+      o.play = o.autoplay = true;
+    } else if (flag == "--bot-seed") {
+      if (!value(v) || !ParseNumber(v, o.botSeed)) return fail("--bot-seed needs a non-negative integer, got \"" + v + "\"");
     } else if (flag == "--seed") {
       int32_t seed;
       if (!value(v) || !ParseNumber(v, seed)) return fail("--seed needs an integer, got \"" + v + "\"");
@@ -122,8 +212,8 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
       o.frames = n;
     } else if (flag == "--dt") {
       double dt;
-      if (!value(v) || !ParseNumber(v, dt) || !(dt > 0) || dt > 1 || !std::isfinite(dt))
-        return fail("--dt needs seconds between 0 and 1, got \"" + v + "\"");
+      if (!value(v) || !ParseNumber(v, dt) || !IsFrameTime(dt))
+        return fail("--dt needs seconds between 0.0001 and 1, got \"" + v + "\"");
       o.dt = dt;
     } else if (flag == "--data-dir") {
       if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
@@ -137,6 +227,9 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--dt-file") {
       if (!value(v) || v.empty()) return fail("--dt-file needs a file");
       o.dtFile = v;
+    } else if (flag == "--stats-every") {
+      if (!value(v) || !ParseNumber(v, o.statsEvery) || o.statsEvery < 1)
+        return fail("--stats-every needs a positive number of frames, got \"" + v + "\"");
     } else if (flag == "--trace") {
       if (!value(v) || v.empty()) return fail("--trace needs a file");
       o.traceFile = v;
@@ -151,7 +244,7 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
   }
   if (o.tapsFile) {
     std::string error;
-    if (!ReadTapFrames(*o.tapsFile, o.tapFrames, error)) return fail(error);
+    if (!ReadTaps(*o.tapsFile, o.taps, error)) return fail(error);
   }
   return {o, ""};
 }

@@ -1,14 +1,28 @@
 #pragma once
 // The simulator's command line.
 #include <cstdint>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/math.h"
 
 namespace sb {
 
+// Who taps under --autoplay: the perfect bot never misses; the human one reacts late now and then
+// and sometimes not at all, so its runs end.
+enum class BotKind { Perfect, Human };
+
+// One scripted tap: at the centre (a key tap), or a press and release at a point in window pixels.
+struct ScriptedTap {
+  std::optional<Vec2> at;
+  bool operator==(const ScriptedTap&) const = default;
+};
+
 struct SimOptions {
+  bool help = false;
   std::optional<int32_t> seed;
   std::optional<std::string> clock;  // YYYY-MM-DDTHH:MM:SS, local time
   std::optional<int64_t> frames;
@@ -20,11 +34,14 @@ struct SimOptions {
   std::optional<std::string> cacheDir;
   bool play = false;
   bool autoplay = false;
+  BotKind bot = BotKind::Perfect;
+  uint32_t botSeed = 1;  // the human bot's own draws; the game's generator is left alone
   std::optional<std::string> tapsFile;
   bool untilDead = false;
   bool retry = false;
   std::optional<std::string> traceFile;
-  std::set<int64_t> tapFrames;  // filled from tapsFile
+  int64_t statsEvery = 0;  // frames between lines of memory and scene counts on stderr; 0: none
+  std::map<int64_t, ScriptedTap> taps;  // filled from tapsFile, by frame
 };
 
 struct SimParse {
@@ -34,11 +51,22 @@ struct SimParse {
 
 // Arguments after "sim".
 SimParse ParseSimOptions(const std::vector<std::string>& args);
-// One frame number per line; blank lines and lines starting with # are skipped.
-bool ReadTapFrames(const std::string& path, std::set<int64_t>& out, std::string& error);
+// The simulator's options, one a line, for --help.
+const char* SimOptionsHelp();
+
+// Script files are read whole, up to this size.
+inline constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+// One tap a line: "FRAME" (a tap at the centre) or "FRAME X Y" (a click at that window pixel);
+// blank lines and lines starting with # are skipped.
+bool ReadTaps(const std::string& path, std::map<int64_t, ScriptedTap>& out, std::string& error);
 // One frame time in seconds (0 < dt <= 1) per line; blank lines and lines starting with # are skipped.
 bool ReadFrameTimes(const std::string& path, std::vector<double>& out, std::string& error);
+// The same, from a script's text; path only names it in the error.
+bool ParseTaps(std::string_view text, const std::string& path, std::map<int64_t, ScriptedTap>& out, std::string& error);
+bool ParseFrameTimes(std::string_view text, const std::string& path, std::vector<double>& out, std::string& error);
 // Seconds since the epoch for a local YYYY-MM-DDTHH:MM:SS, or nothing if it is not one.
 std::optional<int64_t> ParseLocalClock(const std::string& text);
+// Parses the value of --bot: "perfect" or "human".
+std::optional<BotKind> ParseBotKind(const std::string& text);
 
 }  // namespace sb

@@ -1,6 +1,12 @@
 #include "sim/simulator.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
+
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "gameplay/camera_move.h"
@@ -25,14 +31,46 @@ Simulator::Simulator(SimOptions options) : options_(std::move(options)) {
   if (options_.clock) config.wallClockStart = *ParseLocalClock(*options_.clock);
   session_ = std::make_unique<GameSession>(config);
   frameLimit_ = options_.frames.value_or(options_.untilDead ? kUntilDeadFrameCap : 600);
+  if (options_.bot == BotKind::Human) human_.emplace(options_.botSeed);
+  bool clamped = options_.dt > kMaxFrameSeconds;
+  for (double dt : options_.frameTimes) clamped = clamped || dt > kMaxFrameSeconds;
+  if (clamped) Log::Warning("Frame times longer than 1/30 s are cut to 1/30 s, as the window does");
   if (options_.traceFile) {
     trace_ = std::fopen(options_.traceFile->c_str(), "w");
-    if (!trace_) Log::Error("Cannot write the trace to " + *options_.traceFile);
+    if (!trace_) FailTrace("open");
   }
 }
 
 Simulator::~Simulator() {
   if (trace_) std::fclose(trace_);
+}
+
+void Simulator::FailTrace(const char* what) {
+  if (traceError_.empty())
+    traceError_ = std::string("cannot ") + what + " the trace " + *options_.traceFile + ": " + std::strerror(errno);
+  if (trace_) std::fclose(trace_);
+  trace_ = nullptr;
+}
+
+double Simulator::FrameSeconds(int64_t frame) const {
+  size_t index = static_cast<size_t>(frame);
+  double dt = index < options_.frameTimes.size() ? options_.frameTimes[index] : options_.dt;
+  return std::min(dt, static_cast<double>(kMaxFrameSeconds));
+}
+
+bool Simulator::BotWantsTap() { return human_ ? human_->WantsTap(FrameSeconds(frame_)) : autopilot_.WantsTap(); }
+
+InputFrame Simulator::ScriptedInput(int64_t frame) {
+  auto it = options_.taps.find(frame);
+  if (it == options_.taps.end()) return {};
+  if (!it->second.at) {
+    InputFrame input;
+    input.keyTap = true;
+    return input;
+  }
+  clickPending_ = true;
+  clickAt_ = *it->second.at;
+  return InputFrame::PressAt(clickAt_);
 }
 
 InputFrame Simulator::Click(Button* button) {
@@ -67,22 +105,21 @@ InputFrame Simulator::NextInput() {
       return Click(UiManger::Instance()->retryButton);
     }
   }
-  int64_t next = frame_ + 1;
-  if (options_.autoplay ? autopilot_.WantsTap() : options_.tapFrames.count(next) > 0) input.keyTap = true;
+  if (!options_.autoplay) return ScriptedInput(frame_ + 1);
+  input.keyTap = BotWantsTap();
   return input;
 }
 
 void Simulator::Step(const std::function<void()>& draw) {
   InputFrame input = NextInput();
-  size_t index = static_cast<size_t>(frame_);
-  double dt = index < options_.frameTimes.size() ? options_.frameTimes[index] : options_.dt;
-  session_->Frame(static_cast<float>(dt), input, draw);
+  session_->Frame(static_cast<float>(FrameSeconds(frame_)), input, draw);
   ++frame_;
   if (trace_) WriteTrace();
+  if (options_.statsEvery > 0 && frame_ % options_.statsEvery == 0) WriteStats();
 }
 
 bool Simulator::Finished() const {
-  if (frame_ >= frameLimit_) return true;
+  if (frame_ >= frameLimit_ || !traceError_.empty()) return true;
   if (options_.untilDead && !options_.retry) {
     PlayerScript* player = PlayerScript::Instance();
     return player && player->isDead;
@@ -95,12 +132,43 @@ void Simulator::WriteTrace() {
   Vec3 ball = p->transform().position();
   Vec3 cam = CameraMove::Instance()->transform().position();
   Color c = p->TileMaterial->color;
-  std::fprintf(trace_,
+  int written = std::fprintf(trace_,
                "{\"frame\":%" PRId64 ",\"time\":%.6f,\"dt\":%.6f,\"playState\":\"%s\",\"isDead\":%s,\"score\":%d,"
                "\"diamonds\":%u,\"speed\":%.4f,\"ball\":[%.4f,%.4f,%.4f],\"camera\":[%.4f,%.4f,%.4f],"
                "\"tileColor\":[%.4f,%.4f,%.4f,%.4f]}\n",
                frame_, Time::Clock(), Time::DeltaTime(), PlayStateName(p->playState).data(), p->isDead ? "true" : "false",
                p->ScoreNum, p->diamondNum, p->speed, ball.x, ball.y, ball.z, cam.x, cam.y, cam.z, c.r, c.g, c.b, c.a);
+  if (written < 0 || std::ferror(trace_)) FailTrace("write");
+}
+
+SceneCounts Simulator::Counts() {
+  Scene& scene = session_->scene();
+  SceneCounts c;
+  c.objects = scene.objects().size();
+  c.components = scene.componentCount();
+  c.routines = scene.routines().Count();
+  c.tweens = scene.tweens().ActiveCount();
+  if (TileManager* tiles = TileManager::Instance()) c.pooledTiles = tiles->leftTile.size() + tiles->topTile.size();
+  c.eventHandlers = LiveEventHandlers().load();
+  return c;
+}
+
+long Simulator::ResidentKb() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  long pages = 0, resident = 0;
+  int read = std::fscanf(f, "%ld %ld", &pages, &resident);
+  std::fclose(f);
+  return read == 2 ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+void Simulator::WriteStats() {
+  SceneCounts c = Counts();
+  std::fprintf(stderr,
+               "{\"frame\":%" PRId64 ",\"runs\":%d,\"loads\":%d,\"rssKb\":%ld,\"objects\":%zu,\"components\":%zu,"
+               "\"routines\":%zu,\"tweens\":%zu,\"pooledTiles\":%zu,\"eventHandlers\":%" PRId64 "}\n",
+               frame_, runs_, session_->scene().loadCount(), ResidentKb(), c.objects, c.components, c.routines, c.tweens,
+               c.pooledTiles, c.eventHandlers);
 }
 
 std::string Simulator::Summary() const {
@@ -125,6 +193,17 @@ std::string Simulator::Summary() const {
 
 int Simulator::Run(std::FILE* out) {
   while (!Finished()) Step();
+  // Buffered lines reach the disk only here: a full disk shows up at the flush or the close.
+  if (trace_) {
+    bool ok = std::fflush(trace_) == 0 && std::ferror(trace_) == 0;
+    ok = std::fclose(trace_) == 0 && ok;
+    trace_ = nullptr;
+    if (!ok) FailTrace("write");
+  }
+  if (!traceError_.empty()) {
+    std::fprintf(stderr, "switchback sim: %s\n", traceError_.c_str());
+    return 2;
+  }
   std::fprintf(out, "%s\n", Summary().c_str());
   return 0;
 }

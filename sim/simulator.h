@@ -4,20 +4,30 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "scene/game_session.h"
 #include "sim/autopilot.h"
+#include "sim/human_bot.h"
 #include "sim/sim_options.h"
 
 namespace sb {
+
+// What a scene holds at a moment: after a reload these must be what they were after the first load.
+struct SceneCounts {
+  size_t objects = 0, components = 0, routines = 0, tweens = 0, pooledTiles = 0;
+  int64_t eventHandlers = 0;
+  bool operator==(const SceneCounts&) const = default;
+};
 
 class Simulator {
  public:
   explicit Simulator(SimOptions options);
   ~Simulator();
 
-  // Runs to the end; the summary is the last line written to out.
+  // Runs to the end; the summary is the last line written to out. Exit status: 0, or 2 when the
+  // trace could not be written (the error is on stderr).
   int Run(std::FILE* out);
   // One frame, with the input the options call for; draw runs where the frame is drawn.
   void Step(const std::function<void()>& draw = {});
@@ -26,17 +36,30 @@ class Simulator {
   GameSession& session() { return *session_; }
   int64_t frame() const { return frame_; }
   int runs() const { return runs_; }
+  SceneCounts Counts();
+  // Resident memory of this process in kB (0 where the system does not say).
+  static long ResidentKb();
+  // Why the trace failed (it stops the run), or empty.
+  const std::string& traceError() const { return traceError_; }
+  // The frame time a frame gets: the scripted or fixed one, no longer than the window allows.
+  double FrameSeconds(int64_t frame) const;
 
  private:
   InputFrame NextInput();
   void WriteTrace();
+  void WriteStats();
+  void FailTrace(const char* what);
+  bool BotWantsTap();
+  InputFrame ScriptedInput(int64_t frame);
   // The press of a click over a button; the release comes with the next frame's input.
   InputFrame Click(Button* button);
 
   SimOptions options_;
   std::unique_ptr<GameSession> session_;
   Autopilot autopilot_;
+  std::optional<HumanBot> human_;
   std::FILE* trace_ = nullptr;
+  std::string traceError_;
   int64_t frame_ = 0;
   int64_t frameLimit_ = 0;
   int64_t deadSince_ = -1;

@@ -49,7 +49,10 @@ void UiManger::Play() {
 
 void UiManger::Retry() { scene().LoadScene(scene().activeSceneName()); }
 
-void UiManger::RateUs() { UrlOpener::Open(Settings::Get("storePageUrl")); }
+void UiManger::RateUs() {
+  // The log has the reason; the player gets one short line instead of nothing happening.
+  if (!UrlOpener::Open(Settings::Get("storePageUrl"))) ShowError("Cannot open the store page here");
+}
 
 void UiManger::Credit() { creditPanel->SetActive(true); }
 

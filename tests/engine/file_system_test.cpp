@@ -1,6 +1,7 @@
 #include "engine/file_system.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -36,6 +37,67 @@ TEST(FileSystem, WriteAtomicCreatesFoldersAndReadAllReturnsTheBytes) {
   EXPECT_EQ(files::ReadAll(file), "second");
   // Only the target is left: no temporary files beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+}
+
+// Things that are not a small regular file: each is refused at once (a pipe without a writer would
+// block a plain open; /dev/zero never ends) with a reason.
+struct RefusedReadCase {
+  const char* name;
+  const char* problem;
+  std::function<fs::path(const fs::path& root)> prepare;
+};
+
+class ReadAllRefuses : public testing::TestWithParam<RefusedReadCase> {};
+
+TEST_P(ReadAllRefuses, WithoutBlockingOrReadingPastTheLimit) {
+  TempFolder temp;
+  fs::path file = GetParam().prepare(temp.Path());
+  std::string problem;
+  EXPECT_EQ(files::ReadAll(file, 1024, &problem), std::nullopt);
+  EXPECT_NE(problem.find(GetParam().problem), std::string::npos) << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystem, ReadAllRefuses,
+    testing::Values(RefusedReadCase{"NamedPipe", "not a regular file",
+                                    [](const fs::path& root) {
+                                      ::mkfifo((root / "pipe").c_str(), 0600);
+                                      return root / "pipe";
+                                    }},
+                    RefusedReadCase{"LinkToDevZero", "not a regular file",
+                                    [](const fs::path& root) {
+                                      fs::create_symlink("/dev/zero", root / "zero");
+                                      return root / "zero";
+                                    }},
+                    RefusedReadCase{"Folder", "not a regular file", [](const fs::path& root) { return root; }},
+                    RefusedReadCase{"OverTheLimit", "larger than 1024 bytes",
+                                    [](const fs::path& root) {
+                                      TempFolder::WriteText(root / "big", std::string(1025, 'x'));
+                                      return root / "big";
+                                    }},
+                    RefusedReadCase{"Missing", "cannot be read", [](const fs::path& root) { return root / "no"; }}),
+    [](const testing::TestParamInfo<RefusedReadCase>& param) { return param.param.name; });
+
+TEST(FileSystem, ReadAllTakesAFileOfExactlyTheLimit) {
+  TempFolder temp;
+  TempFolder::WriteText(temp / "full", std::string(1024, 'x'));
+  EXPECT_EQ(files::ReadAll(temp / "full", 1024), std::string(1024, 'x'));
+}
+
+TEST(FileSystem, StaleTemporariesOfOurWritesAreRemovedAndNothingElse) {
+  TempFolder temp;
+  const fs::path file = temp / "prefs.json";
+  const std::vector<std::string> ours = {".prefs.json.tmp-a1B2c3", ".prefs.json.tmp-XXXXXX"};
+  const std::vector<std::string> others = {"prefs.json",          ".prefs.json.tmp-toolong", ".other.json.tmp-a1B2c3",
+                                           "prefs.json.tmp-a1B2c3", ".prefs.json.bad-1"};
+  for (const auto& name : ours) TempFolder::WriteText(temp / name, "half");
+  for (const auto& name : others) TempFolder::WriteText(temp / name, "keep");
+  fs::create_directories(temp / "sub");
+  TempFolder::WriteText(temp / "sub" / ".prefs.json.tmp-a1B2c3", "keep");
+  files::RemoveStaleTemps(file);
+  for (const auto& name : ours) EXPECT_FALSE(fs::exists(temp / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(temp / name)) << name;
+  EXPECT_TRUE(fs::exists(temp / "sub" / ".prefs.json.tmp-a1B2c3"));
 }
 
 TEST(FileSystem, ReadAllOfMissingOrFolderIsEmpty) {

@@ -1,5 +1,10 @@
 #include "engine/json_file.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "tests/engine/log_capture.h"
@@ -78,6 +83,49 @@ INSTANTIATE_TEST_SUITE_P(JsonFile, JsonFileBad,
                                          BadFileCase{"{\"best\": 1", "not valid JSON"},
                                          BadFileCase{R"({"best": "high"})", "best"},
                                          BadFileCase{R"({"balls": ["red", 2]})", "balls[1]"}));
+
+// What stands in the file's place: anything but a regular file of at most 1 MB is a bad file, for the
+// record reader and the document reader alike.
+struct NotAFileCase {
+  const char* name;
+  const char* problem;
+  std::function<void(const fs::path& file)> make;
+};
+
+class JsonFileNotUsable : public testing::TestWithParam<std::tuple<NotAFileCase, bool>> {};
+
+TEST_P(JsonFileNotUsable, IsKeptAsideWithAReason) {
+  const auto& [c, asDocument] = GetParam();
+  TempFolder temp;
+  const fs::path file = temp / "progress.json";
+  c.make(file);
+  test::LogCapture capture;
+  Progress p{3, {"green"}};
+  if (asDocument)
+    EXPECT_EQ(ReadJsonDocument(file), std::nullopt);
+  else
+    EXPECT_EQ(ReadJsonFile(file, p), JsonFileStatus::KeptAside);
+  EXPECT_EQ(p, (Progress{3, {"green"}}));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+  EXPECT_FALSE(KeptAsideCopy(file).empty());
+  EXPECT_TRUE(capture.Has(LogLevel::Error, {file.string(), c.problem}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JsonFile, JsonFileNotUsable,
+    testing::Combine(
+        testing::Values(
+            NotAFileCase{"NamedPipe", "not a regular file", [](const fs::path& f) { ::mkfifo(f.c_str(), 0600); }},
+            NotAFileCase{"LinkToDevZero", "not a regular file",
+                         [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+            NotAFileCase{"OverOneMegabyte", "larger than 1 MB",
+                         [](const fs::path& f) {
+                           TempFolder::WriteText(f, "{\"best\": 1" + std::string(files::kMaxRecordBytes, ' ') + "}");
+                         }}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<NotAFileCase, bool>>& i) {
+      return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "AsDocument" : "AsRecord");
+    });
 
 TEST(JsonFile, DocumentReadKeepsBadFileAside) {
   TempFolder temp;

@@ -1,5 +1,7 @@
 #include "engine/preference_store.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -96,6 +98,59 @@ TEST_F(PlayerPrefsTest, BadFileIsKeptAsideAndTheStoreStartsEmpty) {
     Reopen();
     EXPECT_EQ(PlayerPrefs::GetInt("fresh"), 1);
   }
+}
+
+TEST_F(PlayerPrefsTest, NamedPipeInPlaceOfTheFileIsKeptAsideAndTheStoreStartsEmpty) {
+  fs::create_directories(file_.parent_path());
+  ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+  test::LogCapture capture;
+  PlayerPrefs::Open(file_);
+  EXPECT_TRUE(capture.Has(LogLevel::Error, {file_.string(), "not a regular file"}));
+  EXPECT_EQ(KeptAsideCount(), 1u);
+  PlayerPrefs::SetInt("fresh", 1);
+  Reopen();
+  EXPECT_EQ(PlayerPrefs::GetInt("fresh"), 1);
+}
+
+// The file is written by hand for speed; it must read as the library would have written it.
+TEST_F(PlayerPrefsTest, FileIsTheIndentedDocumentWithEveryKeyEscaped) {
+  PlayerPrefs::Open(file_);
+  PlayerPrefs::SetString("quote\" back\\ \n", "caf\u00e9 \x01");
+  PlayerPrefs::SetInt("b", -3);
+  PlayerPrefs::SetInt("a", 2147483647);
+  nlohmann::ordered_json expected = {{"ints", {{"a", 2147483647}, {"b", -3}}},
+                                     {"floats", nlohmann::ordered_json::object()},
+                                     {"strings", {{"quote\" back\\ \n", "caf\u00e9 \x01"}}}};
+  EXPECT_EQ(TempFolder::ReadText(file_), expected.dump(4) + "\n");
+  PlayerPrefs::SetFloat("f", 0.1f);
+  PlayerPrefs::DeleteKey("quote\" back\\ \n");
+  expected["floats"]["f"] = 0.1;
+  expected["strings"] = nlohmann::ordered_json::object();
+  EXPECT_EQ(TempFolder::ReadText(file_), expected.dump(4) + "\n");
+}
+
+TEST_F(PlayerPrefsTest, LargeStoreKeepsEveryKeyAcrossAWrite) {
+  constexpr int kKeys = 100'000;
+  nlohmann::json document = {{"ints", nlohmann::json::object()}};
+  for (int i = 0; i < kKeys; ++i) document["ints"]["key" + std::to_string(i)] = i;
+  fs::create_directories(file_.parent_path());
+  TempFolder::WriteText(file_, document.dump());
+  PlayerPrefs::Open(file_);
+  PlayerPrefs::SetInt("HighestScore", 9);
+  auto written = nlohmann::json::parse(TempFolder::ReadText(file_), nullptr, false);
+  ASSERT_FALSE(written.is_discarded());
+  EXPECT_EQ(written["ints"].size(), size_t{kKeys} + 1);
+  EXPECT_EQ(written["ints"]["key99999"], 99999);
+  EXPECT_EQ(written["ints"]["HighestScore"], 9);
+}
+
+TEST_F(PlayerPrefsTest, FileOverEightMegabytesIsKeptAside) {
+  fs::create_directories(file_.parent_path());
+  TempFolder::WriteText(file_, "{\"ints\": {}" + std::string(size_t{8} << 20, ' ') + "}");
+  test::LogCapture capture;
+  PlayerPrefs::Open(file_);
+  EXPECT_TRUE(capture.Has(LogLevel::Error, {file_.string(), "larger than 8 MB"}));
+  EXPECT_EQ(KeptAsideCount(), 1u);
 }
 
 TEST_F(PlayerPrefsTest, EntriesOfTheWrongTypeAreSkippedWithAWarning) {

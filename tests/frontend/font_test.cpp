@@ -30,6 +30,44 @@ class FontTest : public testing::Test {
 
 Font* FontTest::font = nullptr;
 
+std::vector<std::string> Wrap(const Font& font, std::string_view text, float px, float width) {
+  std::vector<std::string> lines;
+  for (size_t at = Font::LineStart(text, 0); at < text.size();) {
+    size_t n = font.FitLine(text.substr(at), px, width);
+    lines.emplace_back(text.substr(at, n));
+    at = Font::LineStart(text, at + n);
+  }
+  return lines;
+}
+
+TEST_F(FontTest, LongTextWrapsAtSpacesWithinTheWidth) {
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const std::string shop = "Not enough diamonds, earn more by watching ads...";
+  const float shopWidth = font->Measure(shop, 44);
+  const Case cases[] = {
+      {"TAP TO PLAY", 10000, {"TAP TO PLAY"}},
+      {"", 100, {}},
+      // Two thirds of the width: the break is at the last space that still fits.
+      {shop.c_str(), shopWidth * 0.67f, {"Not enough diamonds, earn more", "by watching ads..."}},
+      {shop.c_str(), shopWidth * 0.4f, {"Not enough", "diamonds, earn", "more by watching", "ads..."}},
+      // A word wider than the line stays whole rather than breaking mid-word.
+      {"SWITCHBACK", 10, {"SWITCHBACK"}},
+      {"a  SWITCHBACK b", 10, {"a", "SWITCHBACK", "b"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = Wrap(*font, c.text, 44, c.width);
+    EXPECT_EQ(lines, c.lines) << c.text << " in " << c.width;
+    for (const std::string& line : lines) {
+      const bool oneWord = line.find(' ') == std::string::npos;
+      EXPECT_TRUE(oneWord || font->Measure(line, 44) <= c.width) << line;
+    }
+  }
+}
+
 TEST_F(FontTest, WidthScalesWithPixelHeight) {
   const float at32 = font->Measure("Score 120", 32);
   EXPECT_GT(at32, 32.0f);

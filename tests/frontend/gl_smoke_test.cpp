@@ -6,6 +6,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -152,6 +153,107 @@ TEST_F(GlSmoke, CubeShowsThreeShadesAndTextIsDrawn) {
   Pixel bar = image.At(width / 2, height - 20);
   EXPECT_NEAR(bar.r, (255 + 20) / 2, 3);
   EXPECT_NEAR(bar.b, (255 + 60) / 2, 3);
+}
+
+// Edge pixels of a cube over the background: with multisampling they blend the two colours; without,
+// every pixel is the background or one of the cube's three face shades.
+TEST_F(GlSmoke, MultisamplingBlendsTheEdges) {
+  struct Case {
+    int samples;
+    bool blended;
+  };
+  for (Case c : {Case{0, false}, Case{Renderer::kDefaultSamples, true}}) {
+    Renderer r;
+    ASSERT_TRUE(r.Init(Font::kDefaultPath, c.samples));
+    if (c.samples > 0 && r.Samples() == 0) GTEST_SKIP() << "this context has no multisampling";
+    const Quat rot = Quat::Euler(30, -45, 0);
+    const Mat4 vp =
+        Renderer::OrthoViewProjection(rot * Vec3{0, 0, -20}, rot, 5.0f, static_cast<float>(width) / height, 0.1f, 50);
+    r.Begin(width, height, kBackground);
+    r.DrawMesh(MeshKind::Cube, Mat4::Scale({4, 4, 4}), vp, Color::FromBytes(240, 150, 60, 255));
+    r.End();
+    Image image = Capture();
+    std::map<int, int> shades;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        Pixel p = image.At(x, y);
+        ++shades[p.r * 65536 + p.g * 256 + p.b];
+      }
+    // The four commonest colours are the background and the faces; the rest are blends.
+    std::vector<int> counts;
+    for (auto [colour, count] : shades) counts.push_back(count);
+    std::sort(counts.rbegin(), counts.rend());
+    int blends = 0;
+    for (size_t i = 4; i < counts.size(); ++i) blends += counts[i];
+    if (c.blended)
+      EXPECT_GT(blends, 200) << c.samples << " samples";
+    else
+      EXPECT_EQ(blends, 0) << "no multisampling";
+  }
+}
+
+// Relative luminance, as contrast ratios are reckoned.
+double Luminance(Pixel p) {
+  auto channel = [](int v) {
+    double c = v / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(p.r) + 0.7152 * channel(p.g) + 0.0722 * channel(p.b);
+}
+
+// A label over the path reads on every colour the path can take: the palest tops (each channel up
+// to 254), the mid shades of their sides, and dark sides. The contrast between the glyphs and the
+// pixels just around them stays at least 3:1, the least for large text.
+TEST_F(GlSmoke, LabelsKeepTheirContrastOverPaleAndDarkGround) {
+  struct Case {
+    const char* name;
+    Color ground, text;
+  };
+  const Color ink = Color::FromBytes(70, 70, 80, 255);
+  const Case cases[] = {
+      {"ink on the palest top", Color::FromBytes(254, 254, 254, 255), ink},
+      {"ink on a pale side", Color::FromBytes(150, 150, 140, 255), ink},
+      {"ink on a mid side", Color::FromBytes(120, 125, 128, 255), ink},
+      {"ink on a dark side", Color::FromBytes(55, 50, 60, 255), ink},
+      {"white on the palest top", Color::FromBytes(254, 254, 254, 255), Color::White()},
+      {"pickup magenta on a pale top", Color::FromBytes(240, 235, 250, 255), Color::FromBytes(230, 0, 255, 255)},
+  };
+  const float px = 90;
+  const float baseline = height / 2.0f;
+  // Which pixels the glyphs cover: white text alone on black.
+  renderer.Begin(width, height, Color::Black());
+  renderer.DrawText("137 SCORE", width / 2.0f, baseline, px, Color::White(), TextAlign::Center);
+  renderer.End();
+  Image mask = Capture();
+  auto inGlyph = [&](int x, int y) { return mask.At(x, y).r > 200; };
+  for (const Case& c : cases) {
+    renderer.Begin(width, height, c.ground);
+    renderer.DrawTextWithHalo("137 SCORE", width / 2.0f, baseline, px, c.text, TextAlign::Center);
+    renderer.End();
+    Image image = Capture();
+    double glyph = 0, ring = 0;
+    int glyphs = 0, rings = 0;
+    for (int y = 2; y < height - 2; ++y)
+      for (int x = 2; x < width - 2; ++x) {
+        if (inGlyph(x, y)) {
+          glyph += Luminance(image.At(x, y));
+          ++glyphs;
+          continue;
+        }
+        bool nearGlyph = false;
+        for (int dy = -2; dy <= 2 && !nearGlyph; ++dy)
+          for (int dx = -2; dx <= 2 && !nearGlyph; ++dx) nearGlyph = inGlyph(x + dx, y + dy);
+        if (nearGlyph) {
+          ring += Luminance(image.At(x, y));
+          ++rings;
+        }
+      }
+    ASSERT_GT(glyphs, 500) << c.name;
+    glyph /= glyphs;
+    ring /= rings;
+    const double contrast = (std::max(glyph, ring) + 0.05) / (std::min(glyph, ring) + 0.05);
+    EXPECT_GE(contrast, 3.0) << c.name << ": glyph " << glyph << ", around " << ring;
+  }
 }
 
 TEST_F(GlSmoke, InterfaceItemsShareOneBatchBetweenMeshes) {

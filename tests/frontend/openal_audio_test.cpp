@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -164,6 +166,10 @@ TEST(DeviceAudio, SourcesFollowPlayPauseAndStop) {
     EXPECT_FALSE(audio.IsPlaying(voice));
     audio.Play(voice);
     EXPECT_TRUE(audio.IsPlaying(voice));
+    audio.SetSuspended(true);  // the player is away: the device holds the sound
+    EXPECT_FALSE(audio.IsPlaying(voice));
+    audio.SetSuspended(false);
+    EXPECT_TRUE(audio.IsPlaying(voice));
     audio.SetClip(voice, clip);  // a new clip stops the voice
     EXPECT_FALSE(audio.IsPlaying(voice));
     audio.SetLoop(voice, true);
@@ -175,6 +181,38 @@ TEST(DeviceAudio, SourcesFollowPlayPauseAndStop) {
     audio.DestroyVoice(voice);
   }
   ::unsetenv("ALSOFT_CONF");
+  fs::remove_all(folder);
+}
+
+// What a machine without a sound card prints: OpenAL Soft on ALSA with nothing to open. Run in a
+// fresh process, since OpenAL reads its configuration once.
+TEST(NoSoundDevice, OneWarningLineAndNothingFromTheSoundLibraries) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path folder = fs::temp_directory_path() / ("sb_nodevice_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "alsoft.conf") << "[general]\ndrivers = alsa\n";
+  std::ofstream(folder / "asound.conf") << "";
+  EXPECT_EXIT(
+      {
+        ::setenv("ALSOFT_CONF", (folder / "alsoft.conf").c_str(), 1);
+        ::setenv("ALSA_CONFIG_PATH", (folder / "asound.conf").c_str(), 1);
+        ::unsetenv("ALSOFT_LOGLEVEL");
+        std::FILE* seen = std::tmpfile();
+        ::dup2(::fileno(seen), STDERR_FILENO);
+        bool device = false;
+        {
+          OpenAlAudio audio;
+          device = audio.HasDevice();
+        }
+        std::fflush(stderr);
+        std::string text(static_cast<size_t>(std::ftell(seen)), '\0');
+        std::rewind(seen);
+        size_t got = std::fread(text.data(), 1, text.size(), seen);
+        text.resize(got);
+        bool oneLine = text == "[warning] No sound device: the game runs silent\n";
+        std::_Exit(device ? 2 : oneLine ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
   fs::remove_all(folder);
 }
 

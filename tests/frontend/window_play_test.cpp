@@ -87,9 +87,11 @@ TEST_F(WindowPlayTest, ABotRunShowsThePathTheBallAndTheScoreWithTheMenuGone) {
   };
   EXPECT_GT(frame.Count(0, 0, width, height, tileShade), width * height / 10);
 
-  // The ball, black, where the camera projects it.
+  // The ball, glossy black where the camera projects it: mostly black, with a bright highlight.
   Vec2 ball = OnScreen(player->transform().position());
-  EXPECT_GT(frame.Count(int(ball.x) - 3, int(ball.y) - 3, int(ball.x) + 4, int(ball.y) + 4, IsBallBlack), 40);
+  EXPECT_GT(frame.Count(int(ball.x) - 4, int(ball.y) - 4, int(ball.x) + 5, int(ball.y) + 5, IsBallBlack), 45);
+  auto isHighlight = [](const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; };
+  EXPECT_GT(frame.Count(int(ball.x) - 4, int(ball.y) - 4, int(ball.x) + 5, int(ball.y) + 5, isHighlight), 0);
 
   // The score, drawn in ink inside the HUD's score label.
   UiManger* ui = UiManger::Instance();

@@ -124,6 +124,32 @@ TEST_F(PlayerDataTest, AddingDiamondsAloneWritesNothing) {
   EXPECT_FALSE(fs::exists(SaveFile()));
 }
 
+struct AddCase {
+  const char* name;
+  uint32_t balance;
+  uint32_t earned;
+  uint32_t expected;
+};
+
+class AddDiamondsTest : public PlayerDataTest, public testing::WithParamInterface<AddCase> {};
+
+// The balance stops at the type's top rather than wrapping round to a handful of diamonds.
+TEST_P(AddDiamondsTest, SaturatesAtTheTop) {
+  const AddCase& c = GetParam();
+  WriteSaveFile(R"({"diamonds": )" + std::to_string(c.balance) + "}");
+  PlayerData* store = Load();
+  store->AddDiamonds(c.earned);
+  EXPECT_EQ(store->diamonds, c.expected);
+  EXPECT_EQ(store->Data().diamonds, c.expected);
+}
+
+constexpr uint32_t kTop = 4'294'967'295u;
+INSTANTIATE_TEST_SUITE_P(Balances, AddDiamondsTest,
+                         testing::Values(AddCase{"Plain", 10, 5, 15}, AddCase{"ReachesTheTop", kTop - 3, 3, kTop},
+                                         AddCase{"OnePast", kTop - 3, 4, kTop}, AddCase{"AtTheTop", kTop, 1, kTop},
+                                         AddCase{"LargestGrant", 1, kTop, kTop}),
+                         [](const testing::TestParamInfo<AddCase>& i) { return i.param.name; });
+
 struct SpendCase {
   const char* name;
   uint32_t cost;

@@ -26,12 +26,33 @@ TEST(SimOptionsTest, ReadsEveryFlag) {
   EXPECT_TRUE(o.retry);
   EXPECT_EQ(o.traceFile, "t.jsonl");
   EXPECT_EQ(o.dataDir, "d");
-  EXPECT_EQ(o.tapFrames, (std::set<int64_t>{12, 40}));
+  EXPECT_EQ(o.taps, (std::map<int64_t, ScriptedTap>{{12, {}}, {40, {}}}));
   SimParse none = ParseSimOptions({});
   ASSERT_TRUE(none.options);
   EXPECT_DOUBLE_EQ(none.options->dt, 1.0 / 60);
   EXPECT_FALSE(none.options->seed);
   EXPECT_TRUE(ParseSimOptions({"--autoplay"}).options->play);
+}
+
+TEST(SimOptionsTest, TapLinesMayCarryAWindowPixel) {
+  TempFolder temp;
+  std::string taps = (temp / "taps.txt").string();
+  TempFolder::WriteText(taps, "3\n10 270 480\n\t12\t 5.5  7 \n");
+  SimParse p = ParseSimOptions({"--taps", taps});
+  ASSERT_TRUE(p.options) << p.error;
+  EXPECT_EQ(p.options->taps, (std::map<int64_t, ScriptedTap>{
+                                 {3, {}}, {10, {Vec2{270, 480}}}, {12, {Vec2{5.5f, 7}}}}));
+}
+
+TEST(SimOptionsTest, HelpAndBotFlags) {
+  EXPECT_TRUE(ParseSimOptions({"--frames", "3", "--help"}).options->help);
+  EXPECT_TRUE(ParseSimOptions({"--help", "--bogus"}).options->help) << "help wins over what follows";
+  SimParse human = ParseSimOptions({"--bot", "human", "--bot-seed", "7"});
+  ASSERT_TRUE(human.options) << human.error;
+  EXPECT_EQ(human.options->bot, BotKind::Human);
+  EXPECT_EQ(human.options->botSeed, 7u);
+  EXPECT_TRUE(human.options->autoplay);
+  EXPECT_EQ(ParseSimOptions({"--autoplay"}).options->bot, BotKind::Perfect);
 }
 
 struct BadArgs {
@@ -65,6 +86,13 @@ TEST(SimOptionsTest, ErrorsNameTheFlag) {
       {{"--play", "--bogus"}, {"--bogus"}},
       {{"frames"}, {"frames"}},
       {{"--autoplay", "--taps", "taps.txt"}, {"--autoplay", "--taps"}},
+      {{"--dt", "1e-300"}, {"--dt", "0.0001"}},
+      {{"--dt", "0.00005"}, {"--dt"}},
+      {{"--bot", "lucky"}, {"--bot", "\"lucky\""}},
+      {{"--bot-seed", "-1"}, {"--bot-seed"}},
+      {{"--taps", "/"}, {"--taps", "/ is not a regular file"}},
+      {{"--dt-file", "/"}, {"--dt-file", "/ is not a regular file"}},
+      {{"--taps", "/dev/zero"}, {"--taps", "not a regular file"}},
   };
   for (const BadArgs& c : cases) {
     SimParse p = ParseSimOptions(c.args);
@@ -85,7 +113,9 @@ TEST(SimOptionsTest, BadLineOfATapsOrFrameTimeFileIsNamedByNumber) {
   std::string file = (temp / "script.txt").string();
   for (Case c : {Case{"--taps", "abc\n", 1}, Case{"--taps", "5\n\n# note\n0\n", 4}, Case{"--taps", "5\n-2\n", 2},
                  Case{"--taps", "3\n7 8\n", 2}, Case{"--taps", "1\n2\n3.5\n", 3}, Case{"--taps", "1\n2\n3\n40x\n", 4},
-                 Case{"--dt-file", "0.5\nfast\n", 2}, Case{"--dt-file", "0\n", 1}, Case{"--dt-file", "# x\n2\n", 2}}) {
+                 Case{"--taps", "4 10\n", 1}, Case{"--taps", "4 10 20 30\n", 1}, Case{"--taps", "4 -1 20\n", 1},
+                 Case{"--taps", "1\n4 x 20\n", 2}, Case{"--dt-file", "0.5\nfast\n", 2}, Case{"--dt-file", "0\n", 1},
+                 Case{"--dt-file", "# x\n2\n", 2}, Case{"--dt-file", "1e-300\n", 1}}) {
     TempFolder::WriteText(file, c.text);
     SimParse p = ParseSimOptions({c.flag, file});
     EXPECT_FALSE(p.options) << c.flag << " " << c.text;

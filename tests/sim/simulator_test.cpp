@@ -11,6 +11,7 @@
 #include "sim/simulator.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "ui/ui_manger.h"
 
 namespace sb::test {
 namespace {
@@ -58,13 +59,13 @@ TEST(SimulatorTest, ScriptedFrameTimesComeFirstThenTheFixedOne) {
   LogCapture log;
   TempFolder temp;
   std::string times = (temp / "dt.txt").string();
-  TempFolder::WriteText(times, "# a stall on the second frame\n0.01\n0.5\n\n0.02\n");
-  RunResult run = RunSim(With(kFixedStart, {"--dt-file", times, "--dt", "0.1", "--frames", "5"}), temp, "dt");
+  TempFolder::WriteText(times, "# a slow second frame\n0.01\n0.03\n\n0.02\n");
+  RunResult run = RunSim(With(kFixedStart, {"--dt-file", times, "--dt", "0.025", "--frames", "5"}), temp, "dt");
   std::vector<std::string> dts;
   for (size_t at = run.trace.find("\"dt\":"); at != std::string::npos; at = run.trace.find("\"dt\":", at + 1))
     dts.push_back(run.trace.substr(at + 5, run.trace.find(',', at) - at - 5));
-  EXPECT_EQ(dts, (std::vector<std::string>{"0.010000", "0.500000", "0.020000", "0.100000", "0.100000"}));
-  EXPECT_NE(run.summary.find("\"seconds\":0.73"), std::string::npos) << run.summary;
+  EXPECT_EQ(dts, (std::vector<std::string>{"0.010000", "0.030000", "0.020000", "0.025000", "0.025000"}));
+  EXPECT_NE(run.summary.find("\"seconds\":0.1099999"), std::string::npos) << run.summary;
 }
 
 TEST(SimulatorTest, BotRunsRepeatAndFollowTheSeed) {
@@ -78,6 +79,80 @@ TEST(SimulatorTest, BotRunsRepeatAndFollowTheSeed) {
   other[1] = "100";
   EXPECT_NE(RunSim(other, temp, "c").trace, a.trace) << "another seed lays another path";
 }
+
+TEST(SimulatorTest, FrameTimesPastTheWindowsCapAreCutSoAFallingRunEnds) {
+  LogCapture log;
+  TempFolder temp;
+  std::string taps = (temp / "taps.txt").string();
+  TempFolder::WriteText(taps, "3\n");
+  RunResult run = RunSim(With(kFixedStart, {"--play", "--taps", taps, "--dt", "0.5", "--until-dead"}), temp, "slow");
+  EXPECT_NE(run.summary.find("\"isDead\":true"), std::string::npos) << run.summary;
+  EXPECT_NE(run.trace.find("\"dt\":0.033333"), std::string::npos);
+  EXPECT_EQ(run.trace.find("\"dt\":0.5"), std::string::npos);
+  EXPECT_TRUE(log.Has(LogLevel::Warning, {"1/30 s"}));
+}
+
+TEST(SimulatorTest, HumanBotEndsItsRunAndRepeatsForItsSeed) {
+  LogCapture log;
+  TempFolder temp;
+  std::vector<std::string> args = With(kFixedStart, {"--bot", "human", "--bot-seed", "3", "--until-dead"});
+  RunResult a = RunSim(args, temp, "a"), b = RunSim(args, temp, "b");
+  EXPECT_NE(a.summary.find("\"isDead\":true"), std::string::npos) << a.summary;
+  EXPECT_EQ(a.summary, b.summary);
+  EXPECT_EQ(a.trace, b.trace);
+  std::vector<std::string> other = args;
+  other[7] = "4";
+  EXPECT_NE(RunSim(other, temp, "c").trace, a.trace) << "another bot seed taps at other moments";
+}
+
+TEST(SimulatorTest, TapAtAWindowPixelPressesTheButtonThere) {
+  LogCapture log;
+  TempFolder temp;
+  SimParse p = ParseSimOptions(With(kFixedStart, {"--frames", "30", "--data-dir", (temp / "d").string()}));
+  ASSERT_TRUE(p.options);
+  Vec2 credits;
+  {
+    Simulator probe(*p.options);
+    probe.Step();
+    credits = ScreenPointOf(UiManger::Instance()->creditButton->gameObject());
+  }
+  std::string taps = (temp / "taps.txt").string();
+  TempFolder::WriteText(taps, "10 " + std::to_string(credits.x) + " " + std::to_string(credits.y) + "\n");
+  p = ParseSimOptions(With(kFixedStart, {"--frames", "30", "--taps", taps, "--data-dir", (temp / "e").string()}));
+  ASSERT_TRUE(p.options) << p.error;
+  Simulator sim(*p.options);
+  while (!sim.Finished()) sim.Step();
+  EXPECT_TRUE(UiManger::Instance()->creditPanel->activeInHierarchy());
+  EXPECT_EQ(PlayerScript::Instance()->playState, PlayState::MAINMENU);
+}
+
+struct TraceFailureCase {
+  const char* name;
+  const char* file;
+  const char* problem;
+};
+
+class TraceFailure : public testing::TestWithParam<TraceFailureCase> {};
+
+TEST_P(TraceFailure, StopsTheRunWithExitTwoAndAReason) {
+  LogCapture log;
+  TempFolder temp;
+  SimParse p = ParseSimOptions(With(kFixedStart, {"--autoplay", "--frames", "2000", "--data-dir", (temp / "d").string(),
+                                                  "--trace", GetParam().file}));
+  ASSERT_TRUE(p.options) << p.error;
+  Simulator sim(*p.options);
+  std::FILE* out = std::tmpfile();
+  EXPECT_EQ(sim.Run(out), 2);
+  EXPECT_EQ(std::ftell(out), 0) << "no summary after a failed trace";
+  std::fclose(out);
+  EXPECT_NE(sim.traceError().find(GetParam().problem), std::string::npos) << sim.traceError();
+  EXPECT_NE(sim.traceError().find(GetParam().file), std::string::npos) << sim.traceError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, TraceFailure,
+                         testing::Values(TraceFailureCase{"DiskFull", "/dev/full", "cannot write"},
+                                         TraceFailureCase{"NoSuchFolder", "/nonexistent/trace.jsonl", "cannot open"}),
+                         [](const testing::TestParamInfo<TraceFailureCase>& i) { return i.param.name; });
 
 // Tiles of both kinds: how many exist, how many are pooled, and whether each pooled one is parked.
 class PoolAudit {
@@ -168,6 +243,68 @@ TEST(SimulatorTest, LongBotRunWithRetriesKeepsThePoolsAsSmallAsThePathNeeds) {
   EXPECT_FALSE(player->isDead);
   EXPECT_GT(player->ScoreNum, 50);
   EXPECT_NE(sim.Summary().find("\"runs\":4"), std::string::npos) << sim.Summary();
+}
+
+// Pickups reuse the break effects made at load: a long run clones none, and each effect plays
+// while it shows.
+TEST(SimulatorTest, BreakEffectsAreReusedNotCloned) {
+  LogCapture log;
+  TempFolder temp;
+  SimParse p = ParseSimOptions(With(kFixedStart, {"--autoplay", "--frames", "20000", "--data-dir", (temp / "d").string()}));
+  ASSERT_TRUE(p.options) << p.error;
+  Simulator sim(*p.options);
+  size_t most = 0, shown = 0;
+  while (!sim.Finished()) {
+    sim.Step();
+    size_t effects = 0;
+    for (const auto& o : sim.session().scene().objects()) {
+      if (o->name != "DiamondBreak(Clone)") continue;
+      ++effects;
+      if (o->activeSelf()) {
+        ++shown;
+        EXPECT_TRUE(o->GetComponent<ParticleSystem>()->isPlaying()) << "frame " << sim.frame();
+      }
+    }
+    most = std::max(most, effects);
+    if (testing::Test::HasFailure()) break;
+  }
+  EXPECT_EQ(most, 12u) << "four of each kind, made at load";
+  EXPECT_GT(shown, 100u) << "the run picked up diamonds";
+}
+
+// A player who taps every 25 frames dies within a few taps: many reloads in few frames. Whatever
+// a load builds, the next load must take down again.
+TEST(SimulatorTest, SceneReloadsLeaveNothingBehind) {
+  LogCapture log;
+  TempFolder temp;
+  std::string taps = (temp / "taps.txt").string();
+  std::string lines;
+  for (int frame = 25; frame <= 20000; frame += 25) lines += std::to_string(frame) + "\n";
+  TempFolder::WriteText(taps, lines);
+  SimParse p = ParseSimOptions(
+      With(kFixedStart, {"--play", "--taps", taps, "--retry", "--frames", "20000", "--data-dir", (temp / "d").string()}));
+  ASSERT_TRUE(p.options) << p.error;
+  Simulator sim(*p.options);
+  std::vector<SceneCounts> atLoad;  // three frames into each load: the main menu, built and started
+  int load = sim.session().scene().loadCount(), framesIntoLoad = 0;
+  while (!sim.Finished() && atLoad.size() < 40) {
+    sim.Step();
+    if (sim.session().scene().loadCount() != load) {
+      load = sim.session().scene().loadCount();
+      framesIntoLoad = 0;
+    }
+    if (++framesIntoLoad == 3) atLoad.push_back(sim.Counts());
+  }
+  ASSERT_EQ(atLoad.size(), 40u) << "too few deaths to reload";
+  for (size_t i = 2; i < atLoad.size(); ++i) {
+    SCOPED_TRACE("load " + std::to_string(i + 1));
+    EXPECT_EQ(atLoad[i].objects, atLoad[1].objects);
+    EXPECT_EQ(atLoad[i].components, atLoad[1].components);
+    EXPECT_EQ(atLoad[i].routines, atLoad[1].routines);
+    EXPECT_EQ(atLoad[i].tweens, atLoad[1].tweens);
+    EXPECT_EQ(atLoad[i].pooledTiles, atLoad[1].pooledTiles);
+    EXPECT_EQ(atLoad[i].eventHandlers, atLoad[1].eventHandlers);
+  }
 }
 
 }  // namespace

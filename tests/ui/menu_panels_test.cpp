@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
+#include "engine/url_opener.h"
 #include "platform/engine.h"
 #include "progress/ball.h"
 #include "tests/support/game_fixture.h"
@@ -59,6 +60,28 @@ TEST_F(MenuPanelsTest, ShopListsTheCatalogueCheapestFirstAndRefusesWithTheBanner
 
   Open(Named("ShopPanel")->Find("Card/CloseButton")->GetComponent<Button>());
   EXPECT_FALSE(Named("ShopPanel")->activeSelf());
+}
+
+TEST_F(MenuPanelsTest, RateSaysSoOnTheBannerWhenNoPageCanBeOpened) {
+  struct Case {
+    bool opened;
+    bool bannerShown;
+  };
+  for (Case c : {Case{true, false}, Case{false, true}}) {
+    int asked = 0;
+    UrlOpener::SetHandler([&](std::string_view) {
+      ++asked;
+      return c.opened;
+    });
+    RunFrames(2);
+    ClickButton(Ui()->rateUsButton);
+    UrlOpener::SetHandler(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Ui()->errorRoot->activeSelf(), c.bannerShown) << "opened: " << c.opened;
+    if (c.bannerShown) {
+      EXPECT_EQ(Ui()->erroText->text, "Cannot open the store page here");
+    }
+  }
 }
 
 TEST_F(MenuPanelsTest, MuteAndUnMuteSwapAndPersistTheFlag) {

@@ -1,0 +1,112 @@
+// Frame times of a real window: 3,600 frames (a minute of play) of a bot run at 1080x1920,
+// each stepped, drawn, finished by the rasteriser and swapped, as the game loop does. Reports the
+// median, 99th percentile and worst frame, for the whole frame (wall clock) and for the CPU time
+// of our own thread (game step plus building the draw calls), and how many frames miss 16.7 ms.
+// Needs a display: run under tests/with_display.sh.
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/screen.h"
+#include "frontend/game_window.h"
+#include "frontend/renderer.h"
+#include "frontend/scene_renderer.h"
+#include "sim/simulator.h"
+
+namespace {
+
+constexpr int kFrames = 3600;
+constexpr double kBudgetMs = 1000.0 / 60.0;
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double WallMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void Report(benchmark::State& state, const char* name, const std::vector<double>& ms) {
+  state.counters[std::string(name) + "_p50_ms"] = Percentile(ms, 0.5);
+  state.counters[std::string(name) + "_p99_ms"] = Percentile(ms, 0.99);
+  state.counters[std::string(name) + "_max_ms"] = *std::max_element(ms.begin(), ms.end());
+}
+
+void BM_WindowFrameTimes(benchmark::State& state) {
+  if (!sb::GameWindow::DisplayAvailable()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  const int samples = int(state.range(0)), height = int(state.range(1)), width = height * 9 / 16;
+  for (auto _ : state) {
+    auto window = std::make_unique<sb::GameWindow>(sb::WindowOptions{.width = width, .height = height, .visible = false});
+    auto renderer = std::make_unique<sb::Renderer>();
+    if (!window->IsOpen() || !renderer->Init(sb::Font::kDefaultPath, samples)) {
+      state.SkipWithError("no window");
+      return;
+    }
+    renderer->multisampleMaxPixels = 1 << 30;  // measure multisampling even where the game leaves it off
+    int fw = 0, fh = 0;
+    window->FramebufferSize(fw, fh);
+    sb::Screen::SetSize(float(fw), float(fh));
+    sb::SimOptions o{};
+    o.seed = 7;
+    o.clock = std::string("2026-12-23T10:00:00");
+    o.play = o.autoplay = true;
+    o.frames = kFrames;
+    auto dir = std::filesystem::temp_directory_path() / "switchback-bench-frametime";
+    std::filesystem::remove_all(dir);
+    o.dataDir = dir.string();
+    {
+      sb::Simulator sim(o);
+      sb::SceneRenderer scene(*renderer);
+      std::vector<double> frame, ours;
+      frame.reserve(kFrames);
+      ours.reserve(kFrames);
+      for (int i = 0; i < kFrames; ++i) {
+        const double wall0 = WallMs(), cpu0 = ThreadCpuMs();
+        window->PollEvents();
+        sim.Step([&] { scene.Draw(sim.session().scene(), fw, fh); });
+        ours.push_back(ThreadCpuMs() - cpu0);
+        window->SwapBuffers();
+        glFinish();  // the rasteriser's work belongs to the frame
+        frame.push_back(WallMs() - wall0);
+      }
+      Report(state, "frame", frame);
+      Report(state, "ours_cpu", ours);
+      state.counters["over_16.7ms"] =
+          double(std::count_if(frame.begin(), frame.end(), [](double ms) { return ms > kBudgetMs; }));
+      state.counters["samples"] = renderer->Samples();
+      state.counters["worst_frame_no"] = double(std::max_element(frame.begin(), frame.end()) - frame.begin());
+    }
+    renderer.reset();
+    window.reset();
+    std::filesystem::remove_all(dir);
+  }
+}
+// Arguments: the multisampling asked for (0: none) and the window's height (width 9/16 of it).
+BENCHMARK(BM_WindowFrameTimes)
+    ->Args({0, 1920})
+    ->Args({sb::Renderer::kDefaultSamples, 1920})
+    ->Args({0, 960})
+    ->Args({sb::Renderer::kDefaultSamples, 960})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

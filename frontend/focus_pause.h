@@ -1,0 +1,30 @@
+#pragma once
+// Holds a run still while the player is away (window unfocused or minimised), as a phone stops a
+// game sent to the background: the scene is drawn but not stepped, and the sound device waits.
+// In the menus the scene goes on as usual. The app's pause and resume hooks fire either way.
+#include <functional>
+
+#include "frontend/input_collector.h"
+
+namespace sb {
+
+class GameSession;
+class OpenAlAudio;
+
+class FocusPause {
+ public:
+  // audio may be null (no sound to hold).
+  FocusPause(GameSession& session, OpenAlAudio* audio) : session_(session), audio_(audio) {}
+  // One displayed frame: steps the session with dt and the frame's input, or only draws it.
+  void Frame(const WindowFrame& frame, float dt, const std::function<void()>& draw);
+  bool Holding() const { return holding_; }
+
+ private:
+  bool RunInProgress();
+
+  GameSession& session_;
+  OpenAlAudio* audio_;
+  bool holding_ = false;
+};
+
+}  // namespace sb

@@ -1,0 +1,158 @@
+// The window going away (unfocused or minimised) holds a run still and lets the menus go on:
+// fake focus events through the input collector, the game drawn in a hidden window.
+#include "frontend/focus_pause.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/mesh_renderer.h"
+#include "engine/time.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/screen_capture.h"
+#include "gameplay/camera_move.h"
+#include "gameplay/player_script.h"
+#include "scene/game_session.h"
+#include "sim/autopilot.h"
+#include "sim/sim_options.h"
+#include "tests/frontend/window_fixture.h"
+#include "ui/ui_manger.h"
+
+namespace sb {
+namespace {
+
+class PauseProbe : public Component {
+ public:
+  std::vector<bool> calls;
+  void OnApplicationPause(bool paused) override { calls.push_back(paused); }
+};
+
+enum class AwayHow { Unfocused, Minimised };
+
+struct AwayCase {
+  const char* name;
+  bool inRun;  // away during a run, or in the main menu
+  AwayHow how;
+};
+
+class FocusPauseTest : public test::WindowFixture, public testing::WithParamInterface<AwayCase> {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // A returning player: no tutorial stops the ball.
+    std::ofstream(folder / "prefs.json") << R"({"ints": {"HighestScore": 9}})";
+    SessionConfig config;
+    config.dataDir = folder;
+    config.seed = 4;
+    config.wallClockStart = *ParseLocalClock("2026-12-23T10:00:00");
+    session = std::make_unique<GameSession>(config);
+    probe = session->scene().CreateObject("PauseProbe")->AddComponent<PauseProbe>();
+    sceneRenderer = std::make_unique<SceneRenderer>(renderer);
+    away = std::make_unique<FocusPause>(*session, nullptr);
+  }
+  void TearDown() override {
+    away.reset();
+    session.reset();
+    WindowFixture::TearDown();
+  }
+
+  void Frame() {
+    if (collector.Frame().input.pointerHeld) collector.OnPrimaryButton(false);
+    if (driving && autopilot.WantsTap()) {
+      collector.OnCursor(width * 0.5, height * 0.5, 1, 1);
+      collector.OnPrimaryButton(true);
+    }
+    const WindowFrame& frame = collector.Frame();
+    away->Frame(frame, 1.0f / 60, [&] {
+      sceneRenderer->Draw(session->scene(), width, height);
+      ScreenCapture::ReadPixels(width, height, pixels);
+    });
+    collector.BeginFrame();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  void PressAndRelease(Vec2 at) {
+    collector.OnCursor(at.x, at.y, 1, 1);
+    collector.OnPrimaryButton(true);
+    Frame();
+    Frame();
+  }
+  void GoAway(bool gone) {
+    if (GetParam().how == AwayHow::Unfocused)
+      collector.OnFocus(!gone);
+    else
+      collector.OnIconify(gone);
+  }
+  // Where everything drawn in the world stands, and the clock.
+  std::vector<float> WorldState() const {
+    std::vector<MeshRenderer*> meshes;
+    session->scene().FindObjectsOfType(meshes, true);
+    std::vector<float> state{Time::Clock(), float(Time::FrameCount())};
+    for (MeshRenderer* m : meshes) {
+      Vec3 p = m->transform().position();
+      state.insert(state.end(), {p.x, p.y, p.z});
+    }
+    Vec3 camera = CameraMove::Instance()->transform().position();
+    state.insert(state.end(), {camera.x, camera.y, camera.z});
+    return state;
+  }
+
+  InputCollector collector;
+  Autopilot autopilot;
+  bool driving = false;
+  std::unique_ptr<GameSession> session;
+  std::unique_ptr<SceneRenderer> sceneRenderer;
+  std::unique_ptr<FocusPause> away;
+  PauseProbe* probe = nullptr;
+  std::vector<uint8_t> pixels;
+};
+
+TEST_P(FocusPauseTest, ARunWaitsWhileAwayAndTheMenusGoOn) {
+  Frames(3);
+  if (GetParam().inRun) {
+    PressAndRelease(ScreenPointOf(UiManger::Instance()->playButton->gameObject()));
+    Frames(10);
+    PressAndRelease({width * 0.5f, height * 0.5f});  // the first tap sends the ball off
+    driving = true;
+    Frames(120);
+    driving = false;
+    ASSERT_EQ(PlayerScript::Instance()->GetPlayState(), PlayState::NORMAL);
+  }
+  ASSERT_FALSE(PlayerScript::Instance()->isDead);
+
+  GoAway(true);
+  Frame();
+  std::vector<float> before = WorldState();
+  std::vector<uint8_t> picture = pixels;
+  Frames(600);  // ten seconds away: enough for a moving ball to have left the path
+  EXPECT_EQ(away->Holding(), GetParam().inRun);
+  if (GetParam().inRun) {
+    EXPECT_EQ(WorldState(), before) << "the world moved while the player was away";
+    EXPECT_EQ(pixels, picture) << "the held frame is drawn unchanged";
+  } else {
+    EXPECT_EQ(Time::FrameCount(), int(before[1]) + 600) << "the menu goes on";
+  }
+  EXPECT_EQ(probe->calls, std::vector<bool>{true});
+
+  GoAway(false);
+  driving = GetParam().inRun;
+  Frames(30);
+  EXPECT_FALSE(away->Holding());
+  EXPECT_NE(WorldState(), before);
+  EXPECT_FALSE(PlayerScript::Instance()->isDead) << "the run goes on where it stopped";
+  EXPECT_EQ(probe->calls, (std::vector<bool>{true, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Away, FocusPauseTest,
+                         testing::Values(AwayCase{"UnfocusedDuringARun", true, AwayHow::Unfocused},
+                                         AwayCase{"MinimisedDuringARun", true, AwayHow::Minimised},
+                                         AwayCase{"UnfocusedInTheMenu", false, AwayHow::Unfocused}),
+                         [](const testing::TestParamInfo<AwayCase>& c) { return std::string(c.param.name); });
+
+}  // namespace
+}  // namespace sb
