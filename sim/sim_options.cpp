@@ -15,7 +15,9 @@ namespace {
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
-  if constexpr (std::is_floating_point_v<T>) {
+  if constexpr (std::is_same_v<T, float>) {
+    return text::ParseFloat(text, out);
+  } else if constexpr (std::is_floating_point_v<T>) {
     return text::ParseDouble(text, out);
   } else {
     const char* end = text.data() + text.size();

@@ -36,8 +36,16 @@ if(TARGET sb_sdk)
   target_link_libraries(sb_game PUBLIC sb_sdk)
 endif()
 
-file(GLOB sb_web_srcs CONFIGURE_DEPENDS frontend/*.cpp frontend/web/*.cpp)  # not frontend/web/sdk/
-list(FILTER sb_web_srcs EXCLUDE REGEX "frontend/(game_window|window_app)\\.cpp$")
+# The window's front end minus what only a desktop window has; a file of frontend/web/ stands in for
+# the one of the same name in frontend/ (not frontend/web/sdk/: that is the sdk library's).
+file(GLOB sb_web_srcs CONFIGURE_DEPENDS frontend/*.cpp)
+file(GLOB sb_web_own CONFIGURE_DEPENDS frontend/web/*.cpp)
+list(FILTER sb_web_srcs EXCLUDE REGEX "frontend/(game_window|window_app|glfw_clipboard)\\.cpp$")
+foreach(own ${sb_web_own})
+  get_filename_component(name ${own} NAME)
+  list(REMOVE_ITEM sb_web_srcs ${CMAKE_SOURCE_DIR}/frontend/${name})
+endforeach()
+list(APPEND sb_web_srcs ${sb_web_own})
 add_executable(switchback ${sb_web_srcs} tools/sound_synth.cpp)
 target_include_directories(switchback PRIVATE ${CMAKE_SOURCE_DIR} ${STB_INCLUDE_DIR})
 target_link_libraries(switchback PRIVATE sb_game)
