@@ -14,7 +14,7 @@ void PrintUsage() {
   std::printf(
       "Usage: switchback [options]            play in a window\n"
       "       switchback --screenshot FILE --frames N [--autoplay | --bot KIND | --taps FILE] [--seed S]\n"
-      "                  [--clock T] [--size WxH] [--data-dir DIR]\n"
+      "                  [--clock T] [--size WxH] [--data-dir DIR] [--ads MODE]\n"
       "                                       run N frames (1/60 s each) and save the last as a PNG\n"
       "       switchback sim [options]        run headless, print a JSON summary\n"
       "       switchback catalogue ...        write the ball catalogue (switchback catalogue --help)\n");

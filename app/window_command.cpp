@@ -6,6 +6,8 @@
 
 #include "sim/sim_options.h"
 
+#include "sdk/ads/ad_inventory.h"
+
 #ifdef SWITCHBACK_HAS_WINDOW
 #include "frontend/window_app.h"
 #endif
@@ -41,7 +43,7 @@ int RunWindowCommand(const std::vector<std::string>& args) {
     }
     if (!hasValue) return Fail(flag == "--screenshot" || flag == "--frames" || flag == "--seed" || flag == "--size" ||
                                        flag == "--data-dir" || flag == "--cache-dir" || flag == "--taps" ||
-                                       flag == "--clock" || flag == "--bot"
+                                       flag == "--clock" || flag == "--bot" || flag == "--ads"
                                    ? flag + " needs a value"
                                    : "unknown flag \"" + flag + "\"");
     ++i;
@@ -75,6 +77,10 @@ int RunWindowCommand(const std::vector<std::string>& args) {
       o.session.cacheDir = v;
     } else if (flag == "--taps") {
       o.tapsFile = v;
+    } else if (flag == "--ads") {
+      AdInventory check;
+      if (!check.ApplyMode(v)) return Fail(std::string("--ads needs ") + AdInventory::kModes + ", got \"" + v + "\"");
+      o.session.adsMode = v;
     } else {
       return Fail("unknown flag \"" + flag + "\"");
     }

@@ -8,7 +8,8 @@ namespace sb {
 
 void GameLoop::Frame(float dt, const InputFrame& input, const std::function<void()>& draw) {
   Time::BeginFrame(dt);
-  Input::SetFrame(input);
+  // Under a held game (a full-screen advert) only the interface hears the pointer.
+  Input::SetFrame(Time::GameHeld() ? InputFrame{} : input);
   events_.Process(scene_, input);
   scene_.RunStarts();
   scene_.RunPhysics(Time::DeltaTime());

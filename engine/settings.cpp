@@ -24,6 +24,11 @@ constexpr Default kDefaults[] = {
     {"rewardedAdUnitId", "sb-rewarded-0001"},
     {"interstitialAdUnitId", "sb-interstitial-0001"},
     {"bannerAdUnitId", "sb-banner-0001"},
+    {"adTestMode", "false"},
+    {"adFill", "ready"},
+    {"adLoadSeconds", "1"},
+    {"adShowOutcome", "finish"},
+    {"adVideoSeconds", "5"},
     {"leaderboardId", "sb-leaderboard-best"},
     {"fontPath", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
 };

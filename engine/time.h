@@ -23,9 +23,16 @@ class Time {
 
   // Engine side.
   static void Reset();
-  static void SetWallClockStart(std::time_t start);
+  // The wall clock at start, to the millisecond when the front end knows it.
+  static void SetWallClockStart(std::time_t start, int milliseconds = 0);
   static void BeginFrame(float deltaSeconds);
   static void SetTimeScale(float scale) { state().timeScale = scale; }
+  // While held (a full-screen advert shows), game time stands still: DeltaTime is 0 and the clock
+  // waits, while UnscaledDeltaTime keeps the real frame time for whatever holds the game.
+  static void SetGameHeld(bool held) { state().gameHeld = held; }
+  static bool GameHeld() { return state().gameHeld; }
+  // Milliseconds (0..999) of the local wall clock, from the game time elapsed since the start.
+  static int LocalMilliseconds();
 
  private:
   struct State {
@@ -36,7 +43,9 @@ class Time {
     int frameCount = 0;
     float timeScale = 1;
     std::time_t wallStart = 0;
+    int wallStartMillis = 0;
     bool wallStartSet = false;
+    bool gameHeld = false;
   };
   static State& state();
 };

@@ -99,4 +99,8 @@ size_t TweenManager::ActiveCount() const {
   return std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.live; });
 }
 
+size_t TweenManager::ActiveCountOn(const Object* target) const {
+  return std::count_if(tweens_.begin(), tweens_.end(), [&](const Tween& t) { return t.live && t.raw == target; });
+}
+
 }  // namespace sb

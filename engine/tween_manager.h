@@ -30,6 +30,7 @@ class TweenManager {
   void Advance(float dt);
   void Clear();
   size_t ActiveCount() const;
+  size_t ActiveCountOn(const Object* target) const;
   static float Evaluate(Ease ease, float t);
 
  private:

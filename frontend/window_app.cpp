@@ -37,6 +37,7 @@ void FirstFrameDrawn(StartupClock& clock, int frame) {
 int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, StartupClock& clock) {
   SimOptions sim;
   sim.seed = options.session.seed;
+  sim.ads = options.session.adsMode;
   if (options.session.dataDir) sim.dataDir = options.session.dataDir->string();
   if (options.session.cacheDir) sim.cacheDir = options.session.cacheDir->string();
   sim.clock = options.clock;
@@ -74,7 +75,9 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
          StartupClock& clock) {
   int width = 0, height = 0;
   SyncScreen(window, width, height);
-  GameSession session(options.session);
+  SessionConfig config = options.session;
+  config.interactiveAds = true;  // the player skips or closes each advert
+  GameSession session(config);
   SceneRenderer sceneRenderer(renderer);
   FocusPause away(session, audio);
   clock.Mark("scene");

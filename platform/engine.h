@@ -13,6 +13,7 @@
 #include "engine/json_file.h"
 #include "engine/json_record.h"
 #include "engine/log.h"
+#include "engine/main_thread_queue.h"
 #include "engine/material.h"
 #include "engine/math.h"
 #include "engine/mesh_renderer.h"

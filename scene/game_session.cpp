@@ -1,7 +1,15 @@
 #include "scene/game_session.h"
 
+#include <chrono>
+
+#include "ads/ad_settings.h"
 #include "platform/engine.h"
+#include "platform/placement_ads.h"
+#include "platform/unit_ads.h"
+#include "scene/ads_layout.h"
 #include "scene/main_scene.h"
+#include "sdk/ads/simulated_placement_ads.h"
+#include "sdk/ads/simulated_unit_ads.h"
 
 namespace sb {
 
@@ -9,16 +17,44 @@ GameSession::GameSession(const SessionConfig& config) : loop_(scene_) {
   DataFolders::Configure(config.dataDir, config.cacheDir);
   PlayerPrefs::Open(DataFolders::Data() / "prefs.json");
   Settings::Load(Assets::Path("settings.json"));
+  AdSettings::ForgetReports();
   Time::Reset();
-  Time::SetWallClockStart(config.wallClockStart.value_or(std::time(nullptr)));
+  if (config.wallClockStart) {
+    Time::SetWallClockStart(*config.wallClockStart, config.wallClockMillis);
+  } else {
+    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    Time::SetWallClockStart(static_cast<std::time_t>(now.count() / 1000), static_cast<int>(now.count() % 1000));
+  }
   Random::InitState(config.seed.value_or(static_cast<int32_t>(std::time(nullptr))));
   Input::Clear();
+  if (config.simulatedAds) InstallAds(config);
   LoadMainScene(scene_);
 }
 
-GameSession::~GameSession() { PlayerPrefs::Close(); }
+GameSession::~GameSession() {
+  scene_.Close();
+  if (placementAds_) PlacementAds::Install(nullptr);
+  if (unitAds_) UnitAds::Install(nullptr);
+  Time::SetGameHeld(false);
+  PlayerPrefs::Close();
+}
+
+void GameSession::InstallAds(const SessionConfig& config) {
+  AdInventory inventory = AdInventory::FromSettings();
+  if (config.adsMode && !inventory.ApplyMode(*config.adsMode))
+    Log::Error("Unknown advert mode \"" + *config.adsMode + "\"; the settings' one is kept");
+  inventory.interactive = config.interactiveAds;
+  // The first placement is the network's default.
+  placementAds_ = std::make_unique<SimulatedPlacementAds>(
+      inventory, std::vector<std::string>{"video", "rewardedVideo", "DoubleDiamond"}, AdScreenTemplate());
+  unitAds_ = std::make_unique<SimulatedUnitAds>(inventory, AdScreenTemplate(), BannerTemplate());
+  PlacementAds::Install(placementAds_.get());
+  UnitAds::Install(unitAds_.get());
+}
 
 void GameSession::Frame(float dt, const InputFrame& input, const std::function<void()>& draw) {
+  if (placementAds_) placementAds_->Tick(dt);
+  if (unitAds_) unitAds_->Tick(dt);
   loop_.Frame(dt, input, draw);
 }
 

@@ -5,7 +5,9 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/game_loop.h"
 #include "engine/scene.h"
@@ -17,7 +19,16 @@ struct SessionConfig {
   std::optional<std::filesystem::path> cacheDir;
   std::optional<int32_t> seed;
   std::optional<std::time_t> wallClockStart;
+  int wallClockMillis = 0;
+  // The simulated advert networks, filled as the settings say unless a --ads mode overrides them.
+  // Tests that script their own networks switch them off; in the window a player answers adverts.
+  bool simulatedAds = true;
+  std::optional<std::string> adsMode;
+  bool interactiveAds = false;
 };
+
+class SimulatedPlacementAds;
+class SimulatedUnitAds;
 
 class GameSession {
  public:
@@ -28,8 +39,14 @@ class GameSession {
   void Frame(float dt, const InputFrame& input, const std::function<void()>& draw = {});
   Scene& scene() { return scene_; }
   GameLoop& loop() { return loop_; }
+  SimulatedPlacementAds* placementAds() { return placementAds_.get(); }
+  SimulatedUnitAds* unitAds() { return unitAds_.get(); }
 
  private:
+  void InstallAds(const SessionConfig& config);
+  // Before the scene: its components still reach the networks while it closes.
+  std::unique_ptr<SimulatedPlacementAds> placementAds_;
+  std::unique_ptr<SimulatedUnitAds> unitAds_;
   Scene scene_;
   GameLoop loop_;
 };

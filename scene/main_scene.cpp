@@ -7,6 +7,7 @@
 #include "gameplay/player_script.h"
 #include "gameplay/tile_manager.h"
 #include "progress/player_data.h"
+#include "scene/ads_layout.h"
 #include "scene/tile_templates.h"
 #include "scene/tutorial_layout.h"
 #include "scene/ui_layout.h"
@@ -92,7 +93,7 @@ void BuildMainScene(Scene& s) {
   BuildPath(s, tileMaterial);
   s.CreateObject("DiamondSystem")->AddComponent<DiamondSystem>();
   BuildAudio(s);
-  BuildUserInterface(s);
+  BuildAds(s, BuildUserInterface(s), player->GetComponent<PlayerData>());
 }
 
 void LoadMainScene(Scene& s) {

@@ -1,5 +1,7 @@
 #include "sim/sim_options.h"
 
+#include "sdk/ads/ad_inventory.h"
+
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -168,6 +170,9 @@ const char* SimOptionsHelp() {
          "  --until-dead      stop when the run ends\n"
          "  --retry           retry after each death\n"
          "  --trace FILE      write one JSON object per frame\n"
+         "  --ads MODE        the simulated advert networks: ready (adverts load after a second and\n"
+         "                    a video plays to its end), never (no advert fills), fail-load, fail-show,\n"
+         "                    or skip (every video is skipped); the window takes it too\n"
          "  --stats-every N   every N frames, one JSON line on stderr: resident memory and what the scene holds\n"
          "  --help            print these options\n";
 }
@@ -235,6 +240,10 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--trace") {
       if (!value(v) || v.empty()) return fail("--trace needs a file");
       o.traceFile = v;
+    } else if (flag == "--ads") {
+      AdInventory check;
+      if (!value(v) || !check.ApplyMode(v)) return fail(std::string("--ads needs ") + AdInventory::kModes + ", got \"" + v + "\"");
+      o.ads = v;
     } else {
       return fail("unknown flag \"" + flag + "\" (see switchback --help)");
     }

@@ -42,6 +42,7 @@ struct SimOptions {
   std::optional<std::string> traceFile;
   int64_t statsEvery = 0;  // frames between lines of memory and scene counts on stderr; 0: none
   std::map<int64_t, ScriptedTap> taps;  // filled from tapsFile, by frame
+  std::optional<std::string> ads;  // how the simulated advert networks fill and end their shows
 };
 
 struct SimParse {

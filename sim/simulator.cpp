@@ -28,6 +28,7 @@ Simulator::Simulator(SimOptions options) : options_(std::move(options)) {
   if (options_.dataDir) config.dataDir = *options_.dataDir;
   if (options_.cacheDir) config.cacheDir = *options_.cacheDir;
   config.seed = options_.seed;
+  config.adsMode = options_.ads;
   if (options_.clock) config.wallClockStart = *ParseLocalClock(*options_.clock);
   session_ = std::make_unique<GameSession>(config);
   frameLimit_ = options_.frames.value_or(options_.untilDead ? kUntilDeadFrameCap : 600);
@@ -93,8 +94,15 @@ InputFrame Simulator::NextInput() {
     playPressedAt_ = -1;
     deadSince_ = -1;
   }
+  // An advert holding the game answers itself; the bot waits, and so does its retry delay.
+  if (Time::GameHeld()) {
+    if (deadSince_ >= 0) ++deadSince_;
+    return input;
+  }
   PlayerScript* player = PlayerScript::Instance();
-  if (options_.play && playPressedAt_ < 0 && player && player->playState == PlayState::MAINMENU) {
+  // Pressed again when an advert that opened meanwhile took the press.
+  bool playDue = playPressedAt_ < 0 || frame_ - playPressedAt_ > kRetryDelayFrames;
+  if (options_.play && playDue && player && player->playState == PlayState::MAINMENU) {
     playPressedAt_ = frame_ + 1;
     return Click(UiManger::Instance()->playButton);
   }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/camera.h"
@@ -13,7 +14,10 @@
 #include "frontend/camera_math.h"
 #include "frontend/game_window.h"
 #include "frontend/renderer.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/screen_capture.h"
 #include "gameplay/camera_move.h"
+#include "scene/game_session.h"
 
 namespace sb::test {
 
@@ -43,6 +47,48 @@ class WindowFixture : public testing::Test {
   Renderer renderer;
   std::filesystem::path folder;
   int width = 0, height = 0;
+};
+
+// The game itself in that window: each frame is drawn and read back, so a test can click through
+// it and look at the pixels.
+class SessionWindowFixture : public WindowFixture {
+ protected:
+  void TearDown() override {
+    session.reset();
+    WindowFixture::TearDown();
+  }
+  void StartSession(const SessionConfig& config) {
+    session = std::make_unique<GameSession>(config);
+    sceneRenderer = std::make_unique<SceneRenderer>(renderer);
+  }
+  void Frame(const InputFrame& input = {}) {
+    session->Frame(1.0f / 60, input, [&] {
+      sceneRenderer->Draw(session->scene(), width, height);
+      ScreenCapture::ReadPixels(width, height, pixels);
+    });
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  // Pressed on one frame, released on the next, over the middle of the button.
+  void Click(Button* b) {
+    ASSERT_NE(b, nullptr);
+    Vec2 at = ScreenPointOf(b->gameObject());
+    Frame(InputFrame::PressAt(at));
+    Frame(InputFrame::ReleaseAt(at));
+  }
+  GameObject* Named(const char* name) { return session->scene().FindObjectByName(name); }
+  const uint8_t* Pixel(Vec2 at) const {
+    return &pixels[(static_cast<size_t>(at.y) * width + static_cast<size_t>(at.x)) * 4];
+  }
+  // The last frame read, as a PNG in the temporary folder.
+  void SavePng(const std::string& name) const {
+    ScreenCapture::WritePng((std::filesystem::temp_directory_path() / name).string(), width, height, pixels);
+  }
+
+  std::unique_ptr<GameSession> session;
+  std::unique_ptr<SceneRenderer> sceneRenderer;
+  std::vector<uint8_t> pixels;
 };
 
 }  // namespace sb::test

@@ -29,9 +29,8 @@
 namespace sb {
 namespace {
 
-namespace fs = std::filesystem;
 
-class WindowShopTest : public test::WindowFixture {
+class WindowShopTest : public test::SessionWindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
@@ -42,36 +41,8 @@ class WindowShopTest : public test::WindowFixture {
     config.dataDir = folder;
     config.seed = 5;
     config.wallClockStart = *ParseLocalClock("2026-12-23T10:00:00");
-    session = std::make_unique<GameSession>(config);
-    sceneRenderer = std::make_unique<SceneRenderer>(renderer);
+    StartSession(config);
   }
-  void TearDown() override {
-    session.reset();
-    WindowFixture::TearDown();
-  }
-
-  void Frame(const InputFrame& input = {}) {
-    session->Frame(1.0f / 60, input, [&] {
-      sceneRenderer->Draw(session->scene(), width, height);
-      ScreenCapture::ReadPixels(width, height, pixels);
-    });
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  void Click(Button* b) {
-    Vec2 at = ScreenPointOf(b->gameObject());
-    Frame(InputFrame::PressAt(at));
-    Frame(InputFrame::ReleaseAt(at));
-  }
-  GameObject* Named(const char* name) { return session->scene().FindObjectByName(name); }
-  const uint8_t* Pixel(Vec2 at) const {
-    return &pixels[(static_cast<size_t>(at.y) * width + static_cast<size_t>(at.x)) * 4];
-  }
-
-  std::unique_ptr<GameSession> session;
-  std::unique_ptr<SceneRenderer> sceneRenderer;
-  std::vector<uint8_t> pixels;
   int diamonds = 5000;
 };
 
@@ -99,7 +70,7 @@ TEST_F(WindowShopBannerTest, TheRefusalWrapsInsideTheScreenBelowTheTopButtonsAnd
   Frames(20);
   Click(Named("ShopGrid")->transform.children().front()->gameObject().GetComponent<Button>());
   Frames(30);  // the banner has popped in
-  ScreenCapture::WritePng((fs::temp_directory_path() / "sb_window_shop_banner.png").string(), width, height, pixels);
+  SavePng("sb_window_shop_banner.png");
 
   UiManger* ui = UiManger::Instance();
   ASSERT_TRUE(ui->errorRoot->activeInHierarchy());
@@ -141,7 +112,7 @@ TEST_F(WindowShopTest, BuyingABallRecoloursTheBallOnScreen) {
   ASSERT_NE(bought, nullptr);
   Click(bought->button);
   Frames(5);
-  ScreenCapture::WritePng((fs::temp_directory_path() / "sb_window_shop_open.png").string(), width, height, pixels);
+  SavePng("sb_window_shop_open.png");
   EXPECT_EQ(bought->priceText->text, "");
   Click(Named("ShopPanel")->Find("Card/CloseButton")->GetComponent<Button>());
   Frames(30);
@@ -162,7 +133,7 @@ TEST_F(WindowShopTest, BuyingABallRecoloursTheBallOnScreen) {
   EXPECT_NEAR(p[0] / seen, want.r / wanted, 0.08f);
   EXPECT_NEAR(p[1] / seen, want.g / wanted, 0.08f);
   EXPECT_NEAR(p[2] / seen, want.b / wanted, 0.08f);
-  ScreenCapture::WritePng((fs::temp_directory_path() / "sb_window_shop_after.png").string(), width, height, pixels);
+  SavePng("sb_window_shop_after.png");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ TEST(SimOptionsTest, ReadsEveryFlag) {
   TempFolder::WriteText(taps, "# frames to tap on\n12\n\n  40 \r\n12\n");
   SimParse p = ParseSimOptions({"--seed", "-5", "--clock", "2024-05-06T07:08:09", "--frames", "100", "--dt", "0.05",
                                 "--play", "--taps", taps, "--until-dead", "--retry", "--trace", "t.jsonl",
-                                "--data-dir", "d"});
+                                "--data-dir", "d", "--ads", "fail-show"});
   ASSERT_TRUE(p.options) << p.error;
   const SimOptions& o = *p.options;
   EXPECT_EQ(o.seed, -5);
@@ -27,6 +27,7 @@ TEST(SimOptionsTest, ReadsEveryFlag) {
   EXPECT_EQ(o.traceFile, "t.jsonl");
   EXPECT_EQ(o.dataDir, "d");
   EXPECT_EQ(o.taps, (std::map<int64_t, ScriptedTap>{{12, {}}, {40, {}}}));
+  EXPECT_EQ(o.ads, "fail-show");
   SimParse none = ParseSimOptions({});
   ASSERT_TRUE(none.options);
   EXPECT_DOUBLE_EQ(none.options->dt, 1.0 / 60);
@@ -83,6 +84,8 @@ TEST(SimOptionsTest, ErrorsNameTheFlag) {
       {{"--taps", "/nonexistent/taps.txt"}, {"--taps", "/nonexistent/taps.txt"}},
       {{"--dt-file", "/nonexistent/dt.txt"}, {"--dt-file", "/nonexistent/dt.txt"}},
       {{"--cache-dir"}, {"--cache-dir"}},
+      {{"--ads"}, {"--ads"}},
+      {{"--ads", "sometimes"}, {"--ads", "\"sometimes\"", "ready|never"}},
       {{"--play", "--bogus"}, {"--bogus"}},
       {{"frames"}, {"frames"}},
       {{"--autoplay", "--taps", "taps.txt"}, {"--autoplay", "--taps"}},

@@ -38,6 +38,7 @@ void GameFixture::StartSession() {
   SessionConfig config;
   config.dataDir = DataDir();
   config.seed = seed;
+  config.simulatedAds = simulatedAds;
   config.wallClockStart = wallClock;
   session = std::make_unique<GameSession>(config);
   SwitchOffTutorial();

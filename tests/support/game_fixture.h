@@ -79,6 +79,8 @@ class GameFixture : public testing::Test {
   std::filesystem::path dataDir = temp / "data";  // may be changed before the session starts
   float dt = 1.0f / 60;
   int32_t seed = 4242;
+  // The simulated advert networks; off, so a test sees no advert unless it installs its own.
+  bool simulatedAds = false;
   std::time_t wallClock = 1700000000;  // 20 seconds past a minute: tiles reseed from the seconds
   Autopilot autopilot;
   std::unique_ptr<GameSession> session;

@@ -1,0 +1,41 @@
+#include "ads/simple_interstitial_ad.h"
+
+#include "ads/ad_settings.h"
+#include "audio/audio_manager.h"
+
+namespace sb {
+
+void SimpleInterstitialAd::Awake() {
+  Random::InitState(Time::LocalNow().tm_sec);
+  probabilityCame = Random::Range(1, 101);
+  isProbabilityFeasible = adShowProbability >= probabilityCame;
+  RequestInterstitial();
+  audioManager = scene().FindObjectOfType<AudioManager>();
+}
+
+void SimpleInterstitialAd::RequestInterstitial() {
+  if (!isProbabilityFeasible) return;
+  std::string unitId = AdSettings::Id("interstitialAdUnitId");
+  if (unitId.empty()) return;
+  interstitial = UnitAds::Sdk().CreateInterstitialAd(unitId);
+  opening_.Subscribe(interstitial->OnAdOpening, [this] { Interstitial_OnAdOpening(); });
+  closed_.Subscribe(interstitial->OnAdClosed, [this] { Interstitial_OnAdClosed(); });
+  interstitial->LoadAd(AdRequest::Builder().Build());
+}
+
+void SimpleInterstitialAd::ShowAd() {
+  if (isProbabilityFeasible && interstitial && interstitial->IsLoaded()) interstitial->Show();
+}
+
+// The network pauses the game and its sound around a full-screen advert itself.
+void SimpleInterstitialAd::Interstitial_OnAdOpening() {}
+void SimpleInterstitialAd::Interstitial_OnAdClosed() {}
+
+void SimpleInterstitialAd::OnDestroy() {
+  if (!interstitial) return;
+  opening_.Unsubscribe();
+  closed_.Unsubscribe();
+  interstitial->Destroy();
+}
+
+}  // namespace sb

@@ -1,0 +1,38 @@
+#pragma once
+// Decides once per scene load, against adShowProbability percent, whether this scene offers an
+// interstitial of the ad-unit network; if so it loads one and shows it when ShowAd is invoked.
+#include <cstdint>
+#include <memory>
+
+#include "ads/main_loop_handler.h"
+#include "platform/engine.h"
+#include "platform/unit_ads.h"
+
+namespace sb {
+
+class AudioManager;
+
+class SimpleInterstitialAd : public Component {
+ public:
+  int32_t adShowProbability = 60;
+  int32_t probabilityCame = 0;
+  bool isProbabilityFeasible = false;
+  std::unique_ptr<InterstitialAd> interstitial;
+  AudioManager* audioManager = nullptr;
+
+  void ShowAd();
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void RequestInterstitial();
+  void Interstitial_OnAdOpening();
+  void Interstitial_OnAdClosed();
+
+  MainLoopHandler<> opening_;
+  MainLoopHandler<> closed_;
+};
+
+}  // namespace sb
