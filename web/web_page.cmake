@@ -60,10 +60,11 @@ target_link_options(switchback PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
   -lidbfs.js -lopenal
   --pre-js ${sb_web_pre}
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/settings.json@/assets/settings.json"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/balls@/assets/balls"
+  # Every asset but the sounds, which the page synthesises at load.
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.wav"
   "SHELL:--preload-file ${sb_web_font}@/assets/font.ttf")
-set_property(TARGET switchback APPEND PROPERTY LINK_DEPENDS ${sb_web_pre} ${sb_web_font})
+file(GLOB_RECURSE sb_web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*.json)
+set_property(TARGET switchback APPEND PROPERTY LINK_DEPENDS ${sb_web_pre} ${sb_web_font} ${sb_web_assets})
 add_dependencies(switchback sb_web_font)
 
 # The static files beside the program, and a service worker whose cache name follows their contents.

@@ -49,6 +49,7 @@ bool WebApp::Start(double nowSeconds) {
   SessionConfig config;
   config.dataDir = kDataDir;
   config.cacheDir = kCacheDir;
+  config.interactiveAds = true;  // the player skips or closes each advert, as in the window
   session_ = std::make_unique<GameSession>(config);
   canvas_.SetVisibilityHandler([this](bool hidden) { OnVisibility(hidden); });
   last_ = nowSeconds;
