@@ -15,27 +15,6 @@ add_custom_command(OUTPUT ${sb_web_font}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/font_subset.js VERBATIM)
 add_custom_target(sb_web_font DEPENDS ${sb_web_font})
 
-# sdk/ as the browser has it: a file under frontend/web/sdk/ replaces the one at the same path under
-# sdk/ (SQLite, D-Bus and worker threads have browser versions); the rest is compiled as it is.
-file(GLOB_RECURSE sb_sdk_srcs CONFIGURE_DEPENDS sdk/*.cpp)
-file(GLOB_RECURSE sb_sdk_swaps CONFIGURE_DEPENDS frontend/web/sdk/*.cpp)
-foreach(swap ${sb_sdk_swaps})
-  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/frontend/web ${swap})
-  list(REMOVE_ITEM sb_sdk_srcs ${CMAKE_SOURCE_DIR}/${rel})
-endforeach()
-if(sb_sdk_srcs OR sb_sdk_swaps)
-  add_library(sb_sdk STATIC ${sb_sdk_srcs} ${sb_sdk_swaps})
-  target_include_directories(sb_sdk PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(sb_sdk PUBLIC sb_engine)
-endif()
-
-# The same game folders as the native sb_game.
-switchback_library(sb_game gameplay/*.cpp progress/*.cpp ui/*.cpp audio/*.cpp ads/*.cpp services/*.cpp scene/*.cpp sim/*.cpp)
-target_link_libraries(sb_game PUBLIC sb_engine)
-if(TARGET sb_sdk)
-  target_link_libraries(sb_game PUBLIC sb_sdk)
-endif()
-
 # The window's front end minus what only a desktop window has; a file of frontend/web/ stands in for
 # the one of the same name in frontend/ (not frontend/web/sdk/: that is the sdk library's).
 file(GLOB sb_web_srcs CONFIGURE_DEPENDS frontend/*.cpp)
