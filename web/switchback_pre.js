@@ -80,12 +80,13 @@ document.addEventListener('visibilitychange', function () {
   });
 });
 
-Module.switchbackShare = function (path, text) {
+// True when the picture went to the system's share sheet; false when it was downloaded instead.
+Module.switchbackShare = function (path, subject, text) {
   var name = path.split('/').pop();
   var file = new File([FS.readFile(path)], name, { type: 'image/png' });
   if (navigator.canShare && navigator.canShare({ files: [file] })) {
-    navigator.share({ files: [file], text: text }).catch(function () {});  // the player may cancel
-    return;
+    navigator.share({ files: [file], title: subject, text: text }).catch(function () {});  // the player may cancel
+    return true;
   }
   var url = URL.createObjectURL(file);
   var link = document.createElement('a');
@@ -95,4 +96,12 @@ Module.switchbackShare = function (path, text) {
   link.click();
   link.remove();
   setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+  return false;
+};
+
+Module.switchbackCopy = function (text) {
+  if (!navigator.clipboard) return;
+  navigator.clipboard.writeText(text).catch(function (err) {
+    console.warn('The text could not be copied: ' + err);
+  });
 };

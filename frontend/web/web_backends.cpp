@@ -21,9 +21,6 @@ EM_JS(void, ConsoleLine, (int level, const char* text), {
   write.call(console, UTF8ToString(text));
 });
 EM_JS(void, Persist, (), { Module.switchbackPersist(); });
-EM_JS(void, Share, (const char* path, const char* text), {
-  Module.switchbackShare(UTF8ToString(path), UTF8ToString(text));
-});
 
 // noopener: the store page gets no handle on the game's tab (and window.open then returns null even
 // when the tab opened, so there is nothing to check).
@@ -60,9 +57,4 @@ void WebBackends::FlushIfChanged() {
   dataChanged = false;
   Persist();
 }
-
-void WebBackends::ShareImage(const std::string& path, const std::string& text) {
-  Share(path.c_str(), text.c_str());
-}
-
 }  // namespace sb
