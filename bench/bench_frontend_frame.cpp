@@ -18,6 +18,7 @@
 #include "sim/simulator.h"
 
 #include "bench/alloc_counter.h"
+#include "bench/bot_run.h"
 
 namespace {
 
@@ -33,16 +34,10 @@ struct Rig {
     if (!sb::GameWindow::DisplayAvailable()) return false;
     window = std::make_unique<sb::GameWindow>(sb::WindowOptions{.width = 1080, .height = 1920, .visible = false});
     if (!window->IsOpen() || !smooth.Init() || !plain.Init(sb::Font::kDefaultPath, 0)) return false;
+    smooth.multisampleMaxPixels = 1 << 30;  // measured even where the game leaves it off
     window->FramebufferSize(width, height);
     sb::Screen::SetSize(float(width), float(height));
-    sb::SimOptions o{};
-    o.seed = 7;
-    o.clock = std::string("2026-12-23T10:00:00");
-    o.play = o.autoplay = true;
-    o.frames = 1'000'000'000;
-    auto dir = std::filesystem::temp_directory_path() / "switchback-bench-frontend";
-    std::filesystem::remove_all(dir);
-    o.dataDir = dir.string();
+    sb::SimOptions o = bench::BotRun("switchback-bench-frontend", 1'000'000'000);
     sim = std::make_unique<sb::Simulator>(o);
     smoothScene = std::make_unique<sb::SceneRenderer>(smooth);
     plainScene = std::make_unique<sb::SceneRenderer>(plain);

@@ -20,6 +20,8 @@
 #include "frontend/scene_renderer.h"
 #include "sim/simulator.h"
 
+#include "bench/bot_run.h"
+
 namespace {
 
 constexpr int kFrames = 3600;
@@ -63,14 +65,7 @@ void BM_WindowFrameTimes(benchmark::State& state) {
     int fw = 0, fh = 0;
     window->FramebufferSize(fw, fh);
     sb::Screen::SetSize(float(fw), float(fh));
-    sb::SimOptions o{};
-    o.seed = 7;
-    o.clock = std::string("2026-12-23T10:00:00");
-    o.play = o.autoplay = true;
-    o.frames = kFrames;
-    auto dir = std::filesystem::temp_directory_path() / "switchback-bench-frametime";
-    std::filesystem::remove_all(dir);
-    o.dataDir = dir.string();
+    sb::SimOptions o = bench::BotRun("switchback-bench-frametime", kFrames);
     {
       sb::Simulator sim(o);
       sb::SceneRenderer scene(*renderer);
@@ -95,7 +90,7 @@ void BM_WindowFrameTimes(benchmark::State& state) {
     }
     renderer.reset();
     window.reset();
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(*o.dataDir);
   }
 }
 // Arguments: the multisampling asked for (0: none) and the window's height (width 9/16 of it).

@@ -10,15 +10,23 @@ void FocusPause::Frame(const WindowFrame& frame, float dt, const std::function<v
   if (frame.pauseChanged) session_.loop().SetPaused(frame.paused);
   // Decided only when away starts: a held run cannot leave its state until it is stepped again.
   bool hold = frame.paused && (holding_ || RunInProgress());
+  const bool resuming = holding_ && !hold;
   if (hold != holding_) {
     holding_ = hold;
     if (audio_) audio_->SetSuspended(hold);
   }
-  if (!hold) {
-    session_.Frame(dt, frame.input, draw);
+  if (hold) {
+    if (draw) draw();
     return;
   }
-  if (draw) draw();
+  if (resuming) {
+    // The click that brings the window back is the desktop's, not a turn of the ball.
+    InputFrame input = frame.input;
+    input.pointerPressed = input.pointerReleased = input.pointerHeld = input.keyTap = false;
+    session_.Frame(dt, input, draw);
+    return;
+  }
+  session_.Frame(dt, frame.input, draw);
 }
 
 bool FocusPause::RunInProgress() {

@@ -47,9 +47,9 @@ void main() {
   float lit = max(dot(n, u_lightDir), 0.0);
   vec3 colour = u_color.rgb * (u_lightMix.x + u_lightMix.y * lit);
   // A glossy surface: a white highlight and a faint rim, so even a black ball shows its shape.
-  float spec = pow(max(dot(n, normalize(u_lightDir + u_viewDir)), 0.0), 40.0);
+  float highlight = pow(max(dot(n, normalize(u_lightDir + u_viewDir)), 0.0), 40.0);
   float rim = pow(1.0 - max(dot(n, u_viewDir), 0.0), 3.0);
-  colour += u_shine * (vec3(0.85 * spec) + vec3(0.22, 0.24, 0.28) * rim * (0.4 + 0.6 * lit));
+  colour += u_shine * (vec3(0.85 * highlight) + vec3(0.22, 0.24, 0.28) * rim * (0.4 + 0.6 * lit));
   gl_FragColor = vec4(colour, u_color.a);
 }
 )";

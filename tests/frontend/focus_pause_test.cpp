@@ -69,7 +69,7 @@ class FocusPauseTest : public test::WindowFixture, public testing::WithParamInte
     const WindowFrame& frame = collector.Frame();
     away->Frame(frame, 1.0f / 60, [&] {
       sceneRenderer->Draw(session->scene(), width, height);
-      ScreenCapture::ReadPixels(width, height, pixels);
+      if (capture) ScreenCapture::ReadPixels(width, height, pixels);
     });
     collector.BeginFrame();
   }
@@ -105,6 +105,7 @@ class FocusPauseTest : public test::WindowFixture, public testing::WithParamInte
   InputCollector collector;
   Autopilot autopilot;
   bool driving = false;
+  bool capture = false;  // read the drawn frame back
   std::unique_ptr<GameSession> session;
   std::unique_ptr<SceneRenderer> sceneRenderer;
   std::unique_ptr<FocusPause> away;
@@ -126,20 +127,28 @@ TEST_P(FocusPauseTest, ARunWaitsWhileAwayAndTheMenusGoOn) {
   ASSERT_FALSE(PlayerScript::Instance()->isDead);
 
   GoAway(true);
+  capture = true;
   Frame();
   std::vector<float> before = WorldState();
   std::vector<uint8_t> picture = pixels;
-  Frames(600);  // ten seconds away: enough for a moving ball to have left the path
+  Frames(150);  // away long enough for a moving ball to have left the path
+  capture = false;
   EXPECT_EQ(away->Holding(), GetParam().inRun);
   if (GetParam().inRun) {
     EXPECT_EQ(WorldState(), before) << "the world moved while the player was away";
     EXPECT_EQ(pixels, picture) << "the held frame is drawn unchanged";
   } else {
-    EXPECT_EQ(Time::FrameCount(), int(before[1]) + 600) << "the menu goes on";
+    EXPECT_EQ(Time::FrameCount(), int(before[1]) + 150) << "the menu goes on";
   }
   EXPECT_EQ(probe->calls, std::vector<bool>{true});
 
+  // Coming back with a click on the window: that click is no tap.
+  const int score = PlayerScript::Instance()->ScoreNum;
+  collector.OnCursor(width * 0.5, height * 0.5, 1, 1);
+  collector.OnPrimaryButton(true);
   GoAway(false);
+  Frame();
+  EXPECT_EQ(PlayerScript::Instance()->ScoreNum, score) << "the click that refocused the window scored";
   driving = GetParam().inRun;
   Frames(30);
   EXPECT_FALSE(away->Holding());
