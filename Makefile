@@ -6,7 +6,7 @@ WERROR = $(if $(CI),-DSWITCHBACK_WERROR=ON,)
 
 FUZZ_SECONDS ?= 30
 
-.PHONY: setup build test play bench fuzz soak release clean web serve-web bench-web
+.PHONY: setup build test play bench fuzz soak load-test release clean web serve-web bench-web
 
 # The browser build: Debian's Emscripten into build/web, the page in build/web/dist.
 WEB = build/web
@@ -49,6 +49,12 @@ soak: setup
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS) --target switchback
 	@tools/soak.sh build/release/switchback $(SOAK_FRAMES)
+
+# The leaderboard server under load on loopback: SUBMISSIONS=10000 by default.
+load-test: setup
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS) --target switchback switchback-server sb_server_load
+	@tools/server_load_test.sh build/release $(or $(SUBMISSIONS),10000)
 
 clean:
 	rm -rf build

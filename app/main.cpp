@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/catalogue_command.h"
+#include "app/replay_command.h"
 #include "app/window_command.h"
 #include "sim/simulator.h"
 
@@ -17,6 +18,10 @@ void PrintUsage() {
       "                  [--clock T] [--size WxH] [--data-dir DIR] [--ads MODE]\n"
       "                                       run N frames (1/60 s each) and save the last as a PNG\n"
       "       switchback sim [options]        run headless, print a JSON summary\n"
+      "       switchback replay FILE [--window | --screenshot PNG]\n"
+      "                                       play a recorded run again (FILE - reads stdin), headless\n"
+      "                                       with a JSON summary, in the window at its own pace, or\n"
+      "                                       hidden at full speed saving the last frame\n"
       "       switchback catalogue ...        write the ball catalogue (switchback catalogue --help)\n");
 }
 
@@ -53,6 +58,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!args.empty() && args[0] == "sim") return RunSim({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "replay") return sb::RunReplayCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "catalogue") return sb::RunCatalogueCommand({args.begin() + 1, args.end()});
   return sb::RunWindowCommand(args);
 }

@@ -1,12 +1,30 @@
 #pragma once
 // Counts heap allocations by replacing the global allocator; include in one benchmark file each.
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace bench {
 inline std::atomic<long> allocations{0};
+
+// Runs one frame per iteration and reports heap allocations per frame ("allocs/frame") and the
+// share of frames that allocated at all ("allocating%").
+template <class Frame>
+void CountFrameAllocations(benchmark::State& state, Frame frame) {
+  long before = allocations.load();
+  long frames = 0, allocatingFrames = 0;
+  for (auto _ : state) {
+    long at = allocations.load(std::memory_order_relaxed);
+    frame();
+    allocatingFrames += allocations.load(std::memory_order_relaxed) != at;
+    ++frames;
+  }
+  state.counters["allocs/frame"] = double(allocations.load() - before) / double(frames);
+  state.counters["allocating%"] = 100.0 * double(allocatingFrames) / double(frames);
 }
+}  // namespace bench
 
 void* operator new(std::size_t n) {
   bench::allocations.fetch_add(1, std::memory_order_relaxed);

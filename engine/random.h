@@ -15,6 +15,9 @@ class Random {
   struct State {
     uint32_t x, y, z, w;
   };
+  // The generator's whole state, so a run started mid-stream (a retry) can be replayed.
+  static State GetState() { return state(); }
+  static void SetState(const State& s) { state() = s; }
 
  private:
   static uint32_t Next();

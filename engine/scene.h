@@ -69,6 +69,8 @@ class Scene {
   void LoadSceneNow(const std::string& name);
   const std::string& activeSceneName() const { return activeSceneName_; }
   int loadCount() const { return loadCount_; }
+  // Runs at every load, before the old objects go and the builder runs (replays capture their start here).
+  void SetBeforeLoad(std::function<void()> hook) { beforeLoad_ = std::move(hook); }
 
   // Frame steps, called by the game loop in this order.
   void RunStarts();
@@ -122,6 +124,7 @@ class Scene {
   size_t buildStart_ = 0;
   bool destroyPending_ = false;
   int loadCount_ = 0;
+  std::function<void()> beforeLoad_;
 };
 
 }  // namespace sb

@@ -1,5 +1,7 @@
 #include "engine/time.h"
 
+#include <cmath>
+
 namespace sb {
 
 Time::State& Time::state() {

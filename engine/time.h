@@ -34,7 +34,6 @@ class Time {
   // Milliseconds (0..999) of the local wall clock, from the game time elapsed since the start.
   static int LocalMilliseconds();
 
- private:
   struct State {
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
@@ -47,6 +46,11 @@ class Time {
     bool wallStartSet = false;
     bool gameHeld = false;
   };
+  // The whole clock, so a run that began mid-session (a retry) can be replayed from its load.
+  static State Save() { return state(); }
+  static void Restore(const State& s) { state() = s; }
+
+ private:
   static State& state();
 };
 

@@ -2,12 +2,16 @@
 
 #include "frontend/openal_audio.h"
 #include "gameplay/player_script.h"
+#include "replay/replay_recorder.h"
 #include "scene/game_session.h"
 
 namespace sb {
 
 void FocusPause::Frame(const WindowFrame& frame, float dt, const std::function<void()>& draw) {
-  if (frame.pauseChanged) session_.loop().SetPaused(frame.paused);
+  if (frame.pauseChanged) {
+    session_.loop().SetPaused(frame.paused);
+    if (recorder_) recorder_->NotePause(frame.paused);
+  }
   // Decided only when away starts: a held run cannot leave its state until it is stepped again.
   bool hold = frame.paused && (holding_ || RunInProgress());
   const bool resuming = holding_ && !hold;
@@ -23,10 +27,17 @@ void FocusPause::Frame(const WindowFrame& frame, float dt, const std::function<v
     // The click that brings the window back is the desktop's, not a turn of the ball.
     InputFrame input = frame.input;
     input.pointerPressed = input.pointerReleased = input.pointerHeld = input.keyTap = false;
-    session_.Frame(dt, input, draw);
+    Step(dt, input, draw);
     return;
   }
-  session_.Frame(dt, frame.input, draw);
+  Step(dt, frame.input, draw);
+}
+
+void FocusPause::Step(float dt, const InputFrame& input, const std::function<void()>& draw) {
+  if (recorder_)
+    recorder_->Frame(session_, dt, input, draw);
+  else
+    session_.Frame(dt, input, draw);
 }
 
 bool FocusPause::RunInProgress() {

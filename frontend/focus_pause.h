@@ -10,20 +10,24 @@ namespace sb {
 
 class GameSession;
 class OpenAlAudio;
+class ReplayRecorder;
 
 class FocusPause {
  public:
-  // audio may be null (no sound to hold).
-  FocusPause(GameSession& session, OpenAlAudio* audio) : session_(session), audio_(audio) {}
+  // audio may be null (no sound to hold); a recorder, when given, records every stepped frame.
+  FocusPause(GameSession& session, OpenAlAudio* audio, ReplayRecorder* recorder = nullptr)
+      : session_(session), audio_(audio), recorder_(recorder) {}
   // One displayed frame: steps the session with dt and the frame's input, or only draws it.
   void Frame(const WindowFrame& frame, float dt, const std::function<void()>& draw);
   bool Holding() const { return holding_; }
 
  private:
   bool RunInProgress();
+  void Step(float dt, const InputFrame& input, const std::function<void()>& draw);
 
   GameSession& session_;
   OpenAlAudio* audio_;
+  ReplayRecorder* recorder_;
   bool holding_ = false;
 };
 

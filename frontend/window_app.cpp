@@ -1,7 +1,9 @@
 #include "frontend/window_app.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/assets.h"
 #include "engine/audio.h"
@@ -14,6 +16,8 @@
 #include "frontend/renderer.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/screen_capture.h"
+#include "replay/replay_player.h"
+#include "replay/replay_recorder.h"
 #include "sim/simulator.h"
 
 namespace sb {
@@ -75,11 +79,13 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
          StartupClock& clock) {
   int width = 0, height = 0;
   SyncScreen(window, width, height);
+  ReplayRecorder recorder;
   SessionConfig config = options.session;
   config.interactiveAds = true;  // the player skips or closes each advert
+  recorder.Attach(config);
   GameSession session(config);
   SceneRenderer sceneRenderer(renderer);
-  FocusPause away(session, audio);
+  FocusPause away(session, audio, &recorder);
   clock.Mark("scene");
   double last = GameWindow::Now();
   for (int frameNo = 0; !window.ShouldClose(); ++frameNo) {
@@ -95,6 +101,30 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   return 0;
 }
 
+// Each recorded frame waits for its time to come; the screen keeps the recorded size for the scene.
+// With a screenshot file the frames run as fast as they can and the last one is saved.
+int PlayReplay(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
+  ReplayPlayer player(*options.replay);
+  SceneRenderer sceneRenderer(renderer);
+  double start = GameWindow::Now(), due = 0;
+  int width = 1, height = 1;
+  while (!window.ShouldClose() && !player.Finished()) {
+    window.PollEvents();
+    double wait = due - (GameWindow::Now() - start);
+    if (wait > 0 && !options.screenshot) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    due += player.NextFrameTime();
+    window.FramebufferSize(width, height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    player.Step([&] { sceneRenderer.Draw(player.session().scene(), width, height); });
+    if (player.Finished() && options.screenshot && !ScreenCapture::SavePng(*options.screenshot, width, height))
+      return 1;
+    window.SwapBuffers();
+  }
+  std::printf("%s\n", player.Summary().c_str());
+  return 0;
+}
+
 }  // namespace
 
 int RunWindowApp(const WindowAppOptions& options) {
@@ -105,8 +135,8 @@ int RunWindowApp(const WindowAppOptions& options) {
   }
   clock.Mark("display");
   WindowOptions windowOptions;
-  windowOptions.width = options.width;
-  windowOptions.height = options.height;
+  windowOptions.width = options.replay ? static_cast<int>(options.replay->screenWidth) : options.width;
+  windowOptions.height = options.replay ? static_cast<int>(options.replay->screenHeight) : options.height;
   windowOptions.visible = !options.screenshot;
   GameWindow window(windowOptions);
   if (!window.IsOpen()) {
@@ -125,8 +155,9 @@ int RunWindowApp(const WindowAppOptions& options) {
       std::make_unique<OpenAlAudio>(options.screenshot ? OpenAlAudio::Device::None : OpenAlAudio::Device::Default);
   Audio::SetBackend(audio.get());
   clock.Mark("sound");
-  int status = options.screenshot ? Screenshot(options, window, renderer, clock)
-                                  : Play(options, window, renderer, audio.get(), clock);
+  int status = options.replay       ? PlayReplay(options, window, renderer)
+               : options.screenshot ? Screenshot(options, window, renderer, clock)
+                                    : Play(options, window, renderer, audio.get(), clock);
   Audio::SetBackend(nullptr);
   return status;
 }

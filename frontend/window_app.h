@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/time.h"
+#include "replay/replay.h"
 #include "scene/game_session.h"
 #include "sim/sim_options.h"
 
@@ -22,6 +23,8 @@ struct WindowAppOptions {
   std::optional<std::string> clock;
   // Scripted taps for screenshot mode, as the simulator reads them ("FRAME" or "FRAME X Y").
   std::optional<std::string> tapsFile;
+  // A recorded run to play back at its own pace, in a window of the size it was recorded in.
+  std::optional<Replay> replay;
 };
 
 int RunWindowApp(const WindowAppOptions& options);

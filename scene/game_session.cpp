@@ -26,7 +26,10 @@ GameSession::GameSession(const SessionConfig& config) : loop_(scene_) {
     Time::SetWallClockStart(static_cast<std::time_t>(now.count() / 1000), static_cast<int>(now.count() % 1000));
   }
   Random::InitState(config.seed.value_or(static_cast<int32_t>(std::time(nullptr))));
+  if (config.clock) Time::Restore(*config.clock);
+  if (config.random) Random::SetState(*config.random);
   Input::Clear();
+  scene_.SetBeforeLoad(config.beforeLoad);
   if (config.simulatedAds) InstallAds(config);
   LoadMainScene(scene_);
 }

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "engine/game_loop.h"
+#include "engine/random.h"
 #include "engine/scene.h"
+#include "engine/time.h"
 
 namespace sb {
 
@@ -19,6 +21,11 @@ struct SessionConfig {
   std::optional<std::filesystem::path> cacheDir;
   std::optional<int32_t> seed;
   std::optional<std::time_t> wallClockStart;
+  // A run that began mid-session (after a retry): the clock and generator as its load found them.
+  std::optional<Time::State> clock;
+  std::optional<Random::State> random;
+  // Runs before every scene load, the first one included.
+  std::function<void()> beforeLoad;
   int wallClockMillis = 0;
   // The simulated advert networks, filled as the settings say unless a --ads mode overrides them.
   // Tests that script their own networks switch them off; in the window a player answers adverts.

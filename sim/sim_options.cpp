@@ -170,6 +170,7 @@ const char* SimOptionsHelp() {
          "  --until-dead      stop when the run ends\n"
          "  --retry           retry after each death\n"
          "  --trace FILE      write one JSON object per frame\n"
+         "  --record FILE     write the replay of the last run that ended (or of the run so far)\n"
          "  --ads MODE        the simulated advert networks: ready (adverts load after a second and\n"
          "                    a video plays to its end), never (no advert fills), fail-load, fail-show,\n"
          "                    or skip (every video is skipped); the window takes it too\n"
@@ -240,6 +241,9 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--trace") {
       if (!value(v) || v.empty()) return fail("--trace needs a file");
       o.traceFile = v;
+    } else if (flag == "--record") {
+      if (!value(v) || v.empty()) return fail("--record needs a file");
+      o.recordFile = v;
     } else if (flag == "--ads") {
       AdInventory check;
       if (!value(v) || !check.ApplyMode(v)) return fail(std::string("--ads needs ") + AdInventory::kModes + ", got \"" + v + "\"");

@@ -40,6 +40,7 @@ struct SimOptions {
   bool untilDead = false;
   bool retry = false;
   std::optional<std::string> traceFile;
+  std::optional<std::string> recordFile;  // the replay of the last run that ended (or of the run so far)
   int64_t statsEvery = 0;  // frames between lines of memory and scene counts on stderr; 0: none
   std::map<int64_t, ScriptedTap> taps;  // filled from tapsFile, by frame
   std::optional<std::string> ads;  // how the simulated advert networks fill and end their shows

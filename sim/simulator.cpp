@@ -14,6 +14,7 @@
 #include "gameplay/tile_manager.h"
 #include "platform/engine.h"
 #include "progress/player_data.h"
+#include "replay/replay_format.h"
 #include "ui/ui_manger.h"
 
 namespace sb {
@@ -30,6 +31,10 @@ Simulator::Simulator(SimOptions options) : options_(std::move(options)) {
   config.seed = options_.seed;
   config.adsMode = options_.ads;
   if (options_.clock) config.wallClockStart = *ParseLocalClock(*options_.clock);
+  if (options_.recordFile) {
+    recorder_ = std::make_unique<ReplayRecorder>();
+    recorder_->Attach(config);
+  }
   session_ = std::make_unique<GameSession>(config);
   frameLimit_ = options_.frames.value_or(options_.untilDead ? kUntilDeadFrameCap : 600);
   if (options_.bot == BotKind::Human) human_.emplace(options_.botSeed);
@@ -120,7 +125,11 @@ InputFrame Simulator::NextInput() {
 
 void Simulator::Step(const std::function<void()>& draw) {
   InputFrame input = NextInput();
-  session_->Frame(static_cast<float>(FrameSeconds(frame_)), input, draw);
+  auto dt = static_cast<float>(FrameSeconds(frame_));
+  if (recorder_)
+    recorder_->Frame(*session_, dt, input, draw);
+  else
+    session_->Frame(dt, input, draw);
   ++frame_;
   if (trace_) WriteTrace();
   if (options_.statsEvery > 0 && frame_ % options_.statsEvery == 0) WriteStats();
@@ -199,6 +208,11 @@ std::string Simulator::Summary() const {
   return j.dump();
 }
 
+bool Simulator::WriteRecording() const {
+  Replay run = recorder_->lastRun() ? *recorder_->lastRun() : recorder_->RunSoFar();
+  return files::WriteAtomic(*options_.recordFile, ReplayFormat::Encode(run));
+}
+
 int Simulator::Run(std::FILE* out) {
   while (!Finished()) Step();
   // Buffered lines reach the disk only here: a full disk shows up at the flush or the close.
@@ -213,7 +227,7 @@ int Simulator::Run(std::FILE* out) {
     return 2;
   }
   std::fprintf(out, "%s\n", Summary().c_str());
-  return 0;
+  return recorder_ && !WriteRecording() ? 1 : 0;
 }
 
 }  // namespace sb

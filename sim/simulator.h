@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "replay/replay_recorder.h"
 #include "scene/game_session.h"
 #include "sim/autopilot.h"
 #include "sim/human_bot.h"
@@ -54,7 +55,11 @@ class Simulator {
   // The press of a click over a button; the release comes with the next frame's input.
   InputFrame Click(Button* button);
 
+  // Writes the --record file; false (logged) when it cannot.
+  bool WriteRecording() const;
+
   SimOptions options_;
+  std::unique_ptr<ReplayRecorder> recorder_;
   std::unique_ptr<GameSession> session_;
   Autopilot autopilot_;
   std::optional<HumanBot> human_;

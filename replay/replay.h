@@ -1,0 +1,52 @@
+#pragma once
+// Everything that decides one run, from its scene load to the frame the ball fell: the clock and
+// generator the load found, the data files it read, then every frame time and every input.
+// The tiles' reseeds need no entry of their own: they read the wall clock, which is the recorded
+// start plus the recorded frame times.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace sb {
+
+// The input of one frame that had any (frames without one had none).
+struct ReplayInput {
+  uint32_t frame = 0;
+  InputFrame input;
+  bool pauseChanged = false;  // the window lost or regained focus just before this frame
+  bool paused = false;
+};
+
+// The window changed size just before this frame.
+struct ReplayResize {
+  uint32_t frame = 0;
+  float width = 0, height = 0;
+};
+
+// What the recording game saw at the end; a re-play checks itself against it and trusts it no further.
+struct ReplayOutcome {
+  int32_t score = 0;
+  uint32_t diamonds = 0;
+  Vec3 ball;
+};
+
+struct Replay {
+  std::string version;  // the build that recorded it
+  Time::State clock;    // at the load, wall-clock start included
+  Random::State random{};
+  float screenWidth = 0, screenHeight = 0;
+  // The session's simulated advert networks: whether there are any, answered by the player, and
+  // the mode they were given ("" for the settings' own).
+  bool simulatedAds = true;
+  bool interactiveAds = false;
+  std::string adsMode;
+  std::string prefs, save;  // the preference and save files as the load read them ("" when missing)
+  std::vector<float> frameTimes;
+  std::vector<ReplayInput> inputs;
+  std::vector<ReplayResize> resizes;
+  ReplayOutcome outcome;
+};
+
+}  // namespace sb

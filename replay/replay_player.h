@@ -1,0 +1,42 @@
+#pragma once
+// Plays a recorded run again in a session of its own: a scratch data folder holding the files the
+// load read, the clock and generator the load found, then the recorded frame times and inputs.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "replay/replay.h"
+#include "scene/game_session.h"
+
+namespace sb {
+
+class ReplayPlayer {
+ public:
+  explicit ReplayPlayer(Replay replay);
+  ~ReplayPlayer();
+  ReplayPlayer(const ReplayPlayer&) = delete;
+
+  bool Finished() const { return frame_ >= replay_.frameTimes.size(); }
+  void Step(const std::function<void()>& draw = {});
+  void Run();
+  // What the re-play saw, in the replay's own terms.
+  ReplayOutcome Outcome() const;
+  // One JSON line: score, diamonds, frames, the ball, and whether the recording saw the same.
+  std::string Summary() const;
+  const Replay& replay() const { return replay_; }
+  GameSession& session() { return *session_; }
+  size_t frame() const { return frame_; }
+  // The frame time of the next frame (the window paces itself by it).
+  float NextFrameTime() const { return replay_.frameTimes[frame_]; }
+
+ private:
+  Replay replay_;
+  std::filesystem::path folder_;
+  std::unique_ptr<GameSession> session_;
+  size_t frame_ = 0;
+  size_t nextInput_ = 0;
+  size_t nextResize_ = 0;
+};
+
+}  // namespace sb

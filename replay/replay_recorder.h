@@ -1,0 +1,47 @@
+#pragma once
+// Records every run of a session as it is played: each scene load starts a recording, the frame the
+// ball falls ends it. A run that beats the best score so far is kept in the data folder.
+// Steady frames do not allocate: the buffers are reserved once and reused from run to run.
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "replay/replay.h"
+#include "scene/game_session.h"
+
+namespace sb {
+
+class ReplayRecorder {
+ public:
+  ReplayRecorder();
+  ReplayRecorder(const ReplayRecorder&) = delete;
+
+  // Hooks the recorder into a session about to be made; call before constructing it, once the
+  // config's advert settings are final.
+  void Attach(SessionConfig& config);
+  // The window's focus changed; recorded with the next frame.
+  void NotePause(bool paused);
+  // One frame of the session, recorded first.
+  void Frame(GameSession& session, float dt, const InputFrame& input, const std::function<void()>& draw = {});
+
+  // The last run that ended, if one has.
+  const std::optional<Replay>& lastRun() const { return lastRun_; }
+  // The run being recorded, as far as it has gone.
+  Replay RunSoFar() const;
+  // Where the best run is kept.
+  static std::filesystem::path BestRunPath();
+
+ private:
+  void BeginRun();
+  void EndRun();
+  static ReplayOutcome OutcomeNow();
+
+  Replay current_;
+  std::optional<Replay> lastRun_;
+  bool recording_ = false;
+  bool pausePending_ = false;
+  bool paused_ = false;
+  int priorBest_ = 0;
+};
+
+}  // namespace sb

@@ -1,0 +1,73 @@
+// switchback-server: a leaderboard that ranks only runs it has played again itself.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "server/leaderboard_server.h"
+#include "server/postgres_run_store.h"
+#include "server/sqlite_run_store.h"
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+void RequestStop(int) { stopRequested = 1; }
+
+std::filesystem::path BesideMe(const char* name) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path(name) : self.parent_path() / name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace sb::server;
+  ConfigParse parse = ParseServerConfig({argv + 1, argv + argc});
+  if (parse.help) {
+    std::printf("%s", ServerUsage());
+    return 0;
+  }
+  if (!parse.config) {
+    std::fprintf(stderr, "switchback-server: %s (see --help)\n", parse.error.c_str());
+    return 2;
+  }
+  ServerConfig config = *parse.config;
+  if (config.replayer.empty()) config.replayer = BesideMe("switchback");
+  if (access(config.replayer.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "switchback-server: the replayer %s cannot be run (see --replayer)\n",
+                 config.replayer.c_str());
+    return 1;
+  }
+  std::unique_ptr<RunStore> store;
+  if (config.postgres)
+    store = std::make_unique<PostgresRunStore>(*config.postgres);
+  else
+    store = std::make_unique<SqliteRunStore>(config.sqliteFile);
+  if (!store->Migrate()) {
+    std::fprintf(stderr, "switchback-server: the store is not usable: %s\n", store->error().c_str());
+    return 1;
+  }
+  auto start = std::chrono::steady_clock::now();
+  LeaderboardServer server(config, *store, [start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  });
+  if (!server.Start()) {
+    std::fprintf(stderr, "switchback-server: %s\n", server.error().c_str());
+    return 1;
+  }
+  std::printf("switchback-server: listening on http://%s:%d (%s)\n", config.host.c_str(), server.port(),
+              config.postgres ? "PostgreSQL" : config.sqliteFile.c_str());
+  std::fflush(stdout);
+  signal(SIGINT, RequestStop);
+  signal(SIGTERM, RequestStop);
+  while (!stopRequested) pause();
+  server.Stop();
+  return 0;
+}

@@ -1,0 +1,74 @@
+#include "server/server_config.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace sb::server {
+
+namespace {
+
+template <class T>
+bool Number(const std::string& text, T& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
+}
+
+}  // namespace
+
+const char* ServerUsage() {
+  return "Usage: switchback-server [options]\n"
+         "  --host ADDR            address to listen on (default 127.0.0.1)\n"
+         "  --port N               port (default 8080; 0 picks a free one and prints it)\n"
+         "  --db FILE              SQLite file (default switchback-runs.sqlite)\n"
+         "  --postgres CONNINFO    keep runs in PostgreSQL instead, e.g. \"host=/run/postgresql dbname=switchback\"\n"
+         "  --replayer PATH        the switchback binary that re-plays runs (default: beside this one)\n"
+         "  --workers N            replays re-played at once (default 4)\n"
+         "  --queue N              submissions waiting at most (default 256; more are refused with 503)\n"
+         "  --http-threads N       request threads (default 8)\n"
+         "  --max-body BYTES       largest request body (default 1048576)\n"
+         "  --max-frames N         longest replay, in frames (default 216000)\n"
+         "  --verify-seconds S     time limit of one re-play (default 10)\n"
+         "  --submit-rate R        submissions per second per client, 0 for no limit (default 1)\n"
+         "  --submit-burst N       submissions at once per client (default 10)\n"
+         "  --read-rate R          reads per second per client, 0 for no limit (default 50)\n"
+         "  --read-burst N         reads at once per client (default 100)\n";
+}
+
+ConfigParse ParseServerConfig(const std::vector<std::string>& args) {
+  ServerConfig c;
+  auto size = [](size_t& field, size_t min) {
+    return [&field, min](const std::string& v) { return Number(v, field) && field >= min; };
+  };
+  auto real = [](double& field) {
+    return [&field](const std::string& v) { return Number(v, field) && field >= 0; };
+  };
+  const std::map<std::string, std::function<bool(const std::string&)>> flags = {
+      {"--host", [&](const std::string& v) { return !(c.host = v).empty(); }},
+      {"--port", [&](const std::string& v) { return Number(v, c.port) && c.port >= 0 && c.port <= 65535; }},
+      {"--db", [&](const std::string& v) { return !(c.sqliteFile = v).empty(); }},
+      {"--postgres", [&](const std::string& v) { return !(c.postgres = v)->empty(); }},
+      {"--replayer", [&](const std::string& v) { return !(c.replayer = v).empty(); }},
+      {"--workers", size(c.workers, 1)},
+      {"--queue", size(c.queueCapacity, 1)},
+      {"--http-threads", size(c.httpThreads, 1)},
+      {"--max-body", size(c.maxBodyBytes, 1024)},
+      {"--max-frames", [&](const std::string& v) { return Number(v, c.maxFrames) && c.maxFrames > 0; }},
+      {"--verify-seconds", [&](const std::string& v) { return Number(v, c.verifySeconds) && c.verifySeconds > 0; }},
+      {"--submit-rate", real(c.submitPerSecond)},
+      {"--submit-burst", real(c.submitBurst)},
+      {"--read-rate", real(c.readPerSecond)},
+      {"--read-burst", real(c.readBurst)},
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") return {std::nullopt, "", true};
+    auto it = flags.find(args[i]);
+    if (it == flags.end()) return {std::nullopt, "unknown flag \"" + args[i] + "\""};
+    if (i + 1 >= args.size()) return {std::nullopt, args[i] + " needs a value"};
+    const std::string& v = args[++i];
+    if (!it->second(v)) return {std::nullopt, "bad value \"" + v + "\" for " + args[i - 1]};
+  }
+  return {c, ""};
+}
+
+}  // namespace sb::server

@@ -1,0 +1,112 @@
+// The replay file refuses what it cannot trust: cut short, oversized, damaged, or another build's.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "replay/replay_format.h"
+#include "tests/engine/temp_folder.h"
+
+namespace sb::test {
+namespace {
+
+Replay SmallReplay() {
+  Replay r;
+  r.version = SWITCHBACK_VERSION;
+  r.clock.wallStart = 1700000013;
+  r.clock.wallStartSet = true;
+  r.random = {1, 2, 3, 4};
+  r.screenWidth = 540;
+  r.screenHeight = 960;
+  r.interactiveAds = true;
+  r.adsMode = "never";
+  r.clock.wallStartMillis = 321;
+  r.prefs = "{\"ints\": {\"HighestScore\": 3}}";
+  r.frameTimes.assign(120, 1 / 60.f);
+  r.inputs.push_back({3, InputFrame::PressAt({10, 20}), false, false});
+  r.inputs.push_back({4, InputFrame::ReleaseAt({10, 20}), true, true});
+  r.resizes.push_back({50, 600, 1000});
+  r.outcome = {7, 3, {1, 2, 3}};
+  return r;
+}
+
+TEST(ReplayFormatTest, WhatIsWrittenReadsBackTheSame) {
+  Replay r = SmallReplay();
+  ReplayFormat::Decoded d = ReplayFormat::Decode(ReplayFormat::Encode(r));
+  ASSERT_TRUE(d.replay) << d.error;
+  EXPECT_EQ(d.replay->prefs, r.prefs);
+  EXPECT_EQ(d.replay->frameTimes, r.frameTimes);
+  ASSERT_EQ(d.replay->inputs.size(), 2u);
+  EXPECT_TRUE(d.replay->inputs[0].input.pointerPressed);
+  EXPECT_EQ(d.replay->inputs[0].input.pointerPosition.y, 20);
+  EXPECT_TRUE(d.replay->inputs[1].pauseChanged && d.replay->inputs[1].paused);
+  EXPECT_EQ(d.replay->resizes[0].width, 600);
+  EXPECT_EQ(d.replay->clock.wallStart, r.clock.wallStart);
+  EXPECT_EQ(d.replay->clock.wallStartMillis, 321);
+  EXPECT_TRUE(d.replay->simulatedAds && d.replay->interactiveAds);
+  EXPECT_EQ(d.replay->adsMode, "never");
+  EXPECT_EQ(d.replay->random.w, 4u);
+  EXPECT_EQ(d.replay->outcome.score, 7);
+}
+
+TEST(ReplayFormatTest, EveryCutShortFileIsRefused) {
+  std::string bytes = ReplayFormat::Encode(SmallReplay());
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    ReplayFormat::Decoded d = ReplayFormat::Decode(std::string_view(bytes).substr(0, n));
+    EXPECT_FALSE(d.replay) << "cut at " << n;
+    EXPECT_FALSE(d.error.empty()) << "cut at " << n;
+  }
+}
+
+struct Refusal {
+  const char* name;
+  void (*damage)(std::string& bytes);
+  const char* expect;  // part of the line that explains it
+};
+
+// Byte offsets of the fixed header: magic 4, format 2, version length 1, version.
+size_t AfterVersion() { return 7 + std::strlen(SWITCHBACK_VERSION); }
+// Clock 41, generator 16, screen 8, adverts 2 + mode, then two files with their lengths.
+size_t PrefsAt() { return AfterVersion() + 41 + 16 + 8 + 2 + SmallReplay().adsMode.size(); }
+size_t FrameCountAt() { return PrefsAt() + 4 + SmallReplay().prefs.size() + 4; }
+
+void PutU32(std::string& bytes, size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
+
+class ReplayRefusalTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(ReplayRefusalTest, NamesWhatIsWrong) {
+  std::string bytes = ReplayFormat::Encode(SmallReplay());
+  GetParam().damage(bytes);
+  ReplayFormat::Decoded d = ReplayFormat::Decode(bytes);
+  EXPECT_FALSE(d.replay);
+  EXPECT_NE(d.error.find(GetParam().expect), std::string::npos) << d.error;
+}
+
+const Refusal kRefusals[] = {
+    {"NotAReplay", [](std::string& b) { b[0] = 'X'; }, "not a replay"},
+    {"AnotherFormat", [](std::string& b) { b[4] = 9; }, "replay format 9"},
+    {"AnotherBuild", [](std::string& b) { b[7] = static_cast<char>(b[7] == '9' ? '8' : '9'); }, "recorded by switchback"},
+    {"TooManyFrames", [](std::string& b) { PutU32(b, FrameCountAt(), ReplayFormat::kMaxFrames + 1); }, "too many frames"},
+    {"FramesBeyondTheFile", [](std::string& b) { PutU32(b, FrameCountAt(), 100000); }, "truncated in the frame times"},
+    {"AHugeDataFile", [](std::string& b) { PutU32(b, PrefsAt(), 1u << 30); }, "oversized data files"},
+    {"ANegativeFrameTime", [](std::string& b) { b[FrameCountAt() + 4 + 3] = static_cast<char>(0xBF); }, "frame time"},
+    {"OneByteFlipped", [](std::string& b) { b[FrameCountAt() + 4 + 400] ^= 1; }, "checksum"},
+    {"BytesAfterTheEnd", [](std::string& b) { b += "x"; }, "after the checksum"},
+    {"Oversized", [](std::string& b) { b.resize(ReplayFormat::kMaxReplayBytes + 1); }, "too large"},
+};
+INSTANTIATE_TEST_SUITE_P(Damage, ReplayRefusalTest, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<Refusal>& p) { return std::string(p.param.name); });
+
+TEST(ReplayFormatTest, AnOversizedFileIsRefusedUnread) {
+  TempFolder temp;
+  std::filesystem::path file = temp / "huge.replay";
+  TempFolder::WriteText(file, "SBRP");
+  std::filesystem::resize_file(file, ReplayFormat::kMaxReplayBytes + 1);
+  ReplayFormat::Decoded d = ReplayFormat::ReadFile(file);
+  EXPECT_FALSE(d.replay);
+  EXPECT_NE(d.error.find("too large"), std::string::npos) << d.error;
+}
+
+}  // namespace
+}  // namespace sb::test

@@ -1,0 +1,309 @@
+// The server end to end, on loopback: it stores the score its own re-play counted, whatever the
+// submission claims, refuses what it cannot play, and keeps answering reads while it verifies.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/data_folders.h"
+#include "replay/replay_format.h"
+#include "replay/replay_player.h"
+#include "server/encoding.h"
+#include "server/leaderboard_server.h"
+#include "sim/simulator.h"
+#include "tests/engine/log_capture.h"
+#include "tests/engine/temp_folder.h"
+#include "tests/server/store_backends.h"
+
+namespace sb::server {
+namespace {
+
+using nlohmann::json;
+using test::TempFolder;
+
+// A bot run of the simulator, recorded.
+std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames) {
+  test::LogCapture quiet;
+  std::string record = (temp / ("run" + std::to_string(seed) + ".replay")).string();
+  SimParse parse = ParseSimOptions({"--seed", std::to_string(seed), "--clock", "2024-05-06T07:08:09", "--autoplay",
+                                    "--frames", std::to_string(frames), "--data-dir",
+                                    (temp / ("sim" + std::to_string(seed))).string(), "--record", record});
+  EXPECT_TRUE(parse.options) << parse.error;
+  if (!parse.options) return "";
+  SimOptions o = *parse.options;
+  {
+    Simulator sim(o);
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    sim.Run(sink);
+    std::fclose(sink);
+  }
+  DataFolders::Reset();
+  return TempFolder::ReadText(record);
+}
+
+int32_t TrueScore(const std::string& bytes) {
+  test::LogCapture quiet;
+  ReplayFormat::Decoded d = ReplayFormat::Decode(bytes);
+  if (!d.replay) return -1;
+  ReplayPlayer player(*d.replay);
+  player.Run();
+  int32_t score = player.Outcome().score;
+  DataFolders::Reset();
+  return score;
+}
+
+class ServerFixture : public testing::Test {
+ protected:
+  void StartServer(ServerConfig c, const Backend& backend = {"Sqlite", OpenSqlite}) {
+    c.port = 0;
+    if (c.replayer.empty()) c.replayer = SWITCHBACK_REPLAYER;
+    store = backend.open(temp);
+    if (!store) GTEST_SKIP() << kNoPostgres;
+    ASSERT_TRUE(store->Migrate()) << store->error();
+    server = std::make_unique<LeaderboardServer>(c, *store, [this] { return now; });
+    ASSERT_TRUE(server->Start()) << server->error();
+    client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  }
+  void TearDown() override {
+    if (server) server->Stop();
+  }
+
+  struct Answer {
+    int status = 0;
+    json body;
+  };
+  Answer Post(const json& body) { return PostText(body.dump()); }
+  Answer PostText(const std::string& text) {
+    auto r = client->Post("/api/runs", text, "application/json");
+    if (!r) return {};
+    return {r->status, json::parse(r->body, nullptr, false)};
+  }
+  Answer Get(const std::string& path) {
+    auto r = client->Get(path.c_str());
+    if (!r) return {};
+    return {r->status, json::parse(r->body, nullptr, false)};
+  }
+  static json Submission(const std::string& player, const std::string& replay) {
+    return {{"player", player}, {"replay", EncodeBase64(replay)}};
+  }
+  // Submits, waits for the re-play, and returns what became of it.
+  json SubmitAndSettle(const json& body) {
+    Answer a = Post(body);
+    EXPECT_EQ(a.status, 202) << a.body.dump();
+    server->WaitIdle();
+    return Get("/api/runs/" + a.body.value("id", std::string())).body;
+  }
+
+  TempFolder temp;
+  double now = 0;
+  std::unique_ptr<RunStore> store;
+  std::unique_ptr<LeaderboardServer> server;
+  std::unique_ptr<httplib::Client> client;
+};
+
+class LeaderboardServerTest : public ServerFixture {
+ protected:
+  static void SetUpTestSuite() {
+    folder = new TempFolder;
+    honest = new std::string(RecordRun(*folder, 11, 1500));
+  }
+  static void TearDownTestSuite() {
+    delete honest;
+    delete folder;
+  }
+  void SetUp() override {
+    ServerConfig c;
+    c.submitPerSecond = 0;
+    c.maxFrames = 20'000;
+    StartServer(c);
+  }
+  static TempFolder* folder;
+  static std::string* honest;
+};
+TempFolder* LeaderboardServerTest::folder = nullptr;
+std::string* LeaderboardServerTest::honest = nullptr;
+
+TEST_F(LeaderboardServerTest, AnHonestRunIsRankedWithItsScore) {
+  int32_t score = TrueScore(*honest);
+  ASSERT_GT(score, 5);
+  json s = SubmitAndSettle(Submission("Zoë \"the ball\" O'Neil", *honest));
+  EXPECT_EQ(s["status"], "verified") << s.dump();
+  EXPECT_EQ(s["score"], score);
+  EXPECT_EQ(s["matchesRecording"], true);
+  json top = Get("/api/top?n=10").body;
+  ASSERT_EQ(top["entries"].size(), 1u) << top.dump();
+  EXPECT_EQ(top["entries"][0]["player"], "Zoë \"the ball\" O'Neil");
+  EXPECT_EQ(top["entries"][0]["score"], score);
+  httplib::Params params = {{"player", "Zoë \"the ball\" O'Neil"}};
+  auto rank = client->Get("/api/rank", params, {});
+  ASSERT_TRUE(rank);
+  EXPECT_EQ(json::parse(rank->body)["rank"], 1) << rank->body;
+  Answer again = Post(Submission("someone else", *honest));
+  EXPECT_EQ(again.status, 200) << "the same replay again is the same submission";
+  EXPECT_EQ(again.body["player"], "Zoë \"the ball\" O'Neil");
+  EXPECT_EQ(Get("/api/top").body["entries"].size(), 1u);
+}
+
+struct Forgery {
+  const char* name;
+  void (*edit)(Replay& replay, json& body);
+};
+
+class ForgedSubmissionTest : public LeaderboardServerTest, public testing::WithParamInterface<Forgery> {};
+
+TEST_P(ForgedSubmissionTest, IsStoredWithItsTrueScoreNeverTheClaimedOne) {
+  Replay replay = *ReplayFormat::Decode(*honest).replay;
+  json body = {{"player", "mallory"}};
+  GetParam().edit(replay, body);
+  std::string bytes = ReplayFormat::Encode(replay);
+  body["replay"] = EncodeBase64(bytes);
+  int32_t truth = TrueScore(bytes);
+  json s = SubmitAndSettle(body);
+  ASSERT_EQ(s["status"], "verified") << s.dump();
+  EXPECT_EQ(s["score"], truth);
+  EXPECT_NE(s["score"], 99999);
+  EXPECT_EQ(Get("/api/top").body["entries"][0]["score"], truth);
+}
+
+const Forgery kForgeries[] = {
+    {"ScoreSentAlong", [](Replay&, json& body) { body["score"] = 99999; }},
+    {"OutcomeInTheReplayEdited", [](Replay& r, json&) { r.outcome.score = 99999; }},
+    {"TapsMoved", [](Replay& r, json&) {
+       for (ReplayInput& in : r.inputs) in.frame += 4;  // the last frame of the run keeps no tap
+       while (!r.inputs.empty() && r.inputs.back().frame >= r.frameTimes.size()) r.inputs.pop_back();
+     }},
+    {"AnotherSeedsPath", [](Replay& r, json&) { r.random = {9, 8, 7, 6}; }},
+};
+INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedSubmissionTest, testing::ValuesIn(kForgeries),
+                         [](const testing::TestParamInfo<Forgery>& p) { return std::string(p.param.name); });
+
+struct BadSubmission {
+  const char* name;
+  std::string (*body)(const std::string& honest);
+  int status;
+  const char* says;
+};
+
+class BadSubmissionTest : public LeaderboardServerTest, public testing::WithParamInterface<BadSubmission> {};
+
+TEST_P(BadSubmissionTest, IsRefusedAtTheDoor) {
+  Answer a = PostText(GetParam().body(*honest));
+  EXPECT_EQ(a.status, GetParam().status) << a.body.dump();
+  EXPECT_NE(a.body.dump().find(GetParam().says), std::string::npos) << a.body.dump();
+  EXPECT_TRUE(Get("/api/top").body["entries"].empty());
+}
+
+std::string WithReplay(const std::string& bytes) {
+  return json{{"player", "p"}, {"replay", EncodeBase64(bytes)}}.dump();
+}
+
+const BadSubmission kBad[] = {
+    {"NotJson", [](const std::string&) { return std::string("{player"); }, 400, "not a JSON object"},
+    {"NoPlayer", [](const std::string& h) { return json{{"replay", EncodeBase64(h)}}.dump(); }, 400, "player"},
+    {"NulInTheName",
+     [](const std::string& h) { return json{{"player", std::string("a\0b", 3)}, {"replay", EncodeBase64(h)}}.dump(); },
+     400, "player"},
+    {"ReplayNotBase64", [](const std::string&) { return json{{"player", "p"}, {"replay", "***"}}.dump(); }, 400,
+     "base64"},
+    {"Truncated", [](const std::string& h) { return WithReplay(h.substr(0, h.size() / 2)); }, 422, "truncated"},
+    {"AnotherBuild",
+     [](const std::string& h) {
+       Replay r = *ReplayFormat::Decode(h).replay;
+       r.version = "0.0.1";
+       return WithReplay(ReplayFormat::Encode(r));
+     },
+     422, "recorded by switchback 0.0.1"},
+    {"LongerThanTheServerPlays",
+     [](const std::string& h) {
+       Replay r = *ReplayFormat::Decode(h).replay;
+       r.frameTimes.resize(20'001, 1 / 60.f);
+       return WithReplay(ReplayFormat::Encode(r));
+     },
+     422, "longer than 20000 frames"},
+};
+INSTANTIATE_TEST_SUITE_P(Bad, BadSubmissionTest, testing::ValuesIn(kBad),
+                         [](const testing::TestParamInfo<BadSubmission>& p) { return std::string(p.param.name); });
+
+// The path through the server once more with PostgreSQL behind it: a forged claim, the true score.
+TEST_F(LeaderboardServerTest, OnPostgresTooAForgedClaimKeepsTheTrueScore) {
+  server->Stop();
+  ServerConfig c;
+  c.submitPerSecond = 0;
+  StartServer(c, {"Postgres", OpenPostgres});
+  if (IsSkipped()) return;
+  json body = Submission("O'Brien; --", *honest);
+  body["score"] = 99999;
+  json s = SubmitAndSettle(body);
+  EXPECT_EQ(s["status"], "verified") << s.dump();
+  EXPECT_EQ(s["score"], TrueScore(*honest));
+  json top = Get("/api/top").body;
+  EXPECT_EQ(top["entries"][0]["player"], "O'Brien; --") << top.dump();
+  EXPECT_EQ(top["entries"][0]["score"], TrueScore(*honest));
+}
+
+TEST_F(ServerFixture, ABodyOverTheCapIsRefusedUnread) {
+  ServerConfig c;
+  c.maxBodyBytes = 4096;
+  StartServer(c);
+  EXPECT_EQ(PostText(std::string(5000, ' ')).status, 413);
+}
+
+TEST_F(ServerFixture, EachClientGetsItsBurstThenItsRate) {
+  ServerConfig c;
+  c.submitPerSecond = 1;
+  c.submitBurst = 3;
+  StartServer(c);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(PostText("{}").status, 400) << i;
+  EXPECT_EQ(PostText("{}").status, 429);
+  now += 1.0;
+  EXPECT_EQ(PostText("{}").status, 400) << "a second later, one more";
+  EXPECT_EQ(PostText("{}").status, 429);
+  EXPECT_EQ(Get("/api/top").status, 200) << "reads have their own allowance";
+}
+
+// A replayer that never finishes: the server answers reads meanwhile and gives up at its limit.
+class StuckReplayerTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    std::filesystem::path script = temp / "stuck.sh";
+    TempFolder::WriteText(script, "#!/bin/sh\nexec sleep 60\n");
+    chmod(script.c_str(), 0755);
+    honest = RecordRun(temp, 12, 300);
+    ServerConfig c;
+    c.replayer = script;
+    c.verifySeconds = 0.3;
+    c.workers = 1;
+    c.queueCapacity = 1;
+    c.submitPerSecond = 0;
+    StartServer(c);
+  }
+  std::string honest;
+};
+
+TEST_F(StuckReplayerTest, ReadsAnswerWhileEveryWorkerIsBusyAndTheReplayIsStoppedAtItsLimit) {
+  Answer a = Post(Submission("p", honest));
+  ASSERT_EQ(a.status, 202);
+  std::string id = a.body["id"];
+  EXPECT_EQ(Get("/api/top").status, 200);
+  EXPECT_EQ(Get("/api/runs/" + id).body["status"], "queued");
+  server->WaitIdle();
+  json s = Get("/api/runs/" + id).body;
+  EXPECT_EQ(s["status"], "refused");
+  EXPECT_NE(s.value("reason", "").find("longer than"), std::string::npos) << s.dump();
+}
+
+TEST_F(StuckReplayerTest, AFullQueueTurnsSubmissionsAwayAtOnce) {
+  int busy = 0;
+  for (int seed = 20; seed < 24; ++seed) {
+    Replay r = *ReplayFormat::Decode(honest).replay;
+    r.random.x = static_cast<uint32_t>(seed);  // distinct replays, not the same one again
+    busy += Post(Submission("p", ReplayFormat::Encode(r))).status == 503;
+  }
+  EXPECT_GE(busy, 2) << "one re-playing and one waiting at most";
+}
+
+}  // namespace
+}  // namespace sb::server

@@ -1,0 +1,111 @@
+// Both stores against the same cases: the board, ranks, duplicates, migrations, and player names
+// that must come back byte for byte. PostgreSQL runs when SWITCHBACK_TEST_PG names a server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "server/store_schema.h"
+#include "tests/engine/temp_folder.h"
+#include "tests/server/store_backends.h"
+
+namespace sb::server {
+namespace {
+
+using test::TempFolder;
+
+class RunStoreTest : public testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    store = GetParam().open(temp);
+    if (!store && std::string(GetParam().name) == "Postgres") GTEST_SKIP() << kNoPostgres;
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->Migrate()) << store->error();
+  }
+  static VerifiedRun Run(std::string player, int score, std::string hash) {
+    return {std::move(hash), std::move(player), score, static_cast<uint32_t>(score / 3), 600, "0.1.0", 1700000000};
+  }
+  InsertResult Put(const std::string& player, int score, const std::string& hash) {
+    return store->Insert(Run(player, score, hash));
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const BoardEntry& e : store->Top(100).value_or(std::vector<BoardEntry>{})) names.push_back(e.player);
+    return names;
+  }
+
+  TempFolder temp;
+  std::unique_ptr<RunStore> store;
+};
+
+TEST_P(RunStoreTest, MigratesOnceAndAgainIsANoOp) {
+  EXPECT_EQ(store->SchemaVersion(), static_cast<int>(StoreSchema::Migrations().size()));
+  EXPECT_TRUE(store->Migrate()) << store->error();
+  EXPECT_EQ(store->SchemaVersion(), static_cast<int>(StoreSchema::Migrations().size()));
+}
+
+TEST_P(RunStoreTest, TheBoardHoldsEachPlayersBestAndTiesGoToTheFirst) {
+  EXPECT_EQ(Put("ann", 40, "h1"), InsertResult::Stored);
+  EXPECT_EQ(Put("bob", 55, "h2"), InsertResult::Stored);
+  EXPECT_EQ(Put("ann", 30, "h3"), InsertResult::Stored);  // kept as a run, not as ann's best
+  EXPECT_EQ(Put("cat", 55, "h4"), InsertResult::Stored);  // ties bob, later
+  EXPECT_EQ(Put("dan", 70, "h5"), InsertResult::Stored);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"dan", "bob", "cat", "ann"}));
+  auto top = store->Top(2);
+  ASSERT_TRUE(top);
+  ASSERT_EQ(top->size(), 2u);
+  EXPECT_EQ((*top)[1].rank, 2);
+  EXPECT_EQ((*top)[1].score, 55);
+  struct Expect {
+    const char* player;
+    int64_t rank;
+    int32_t score;
+  };
+  for (Expect e : {Expect{"dan", 1, 70}, Expect{"bob", 2, 55}, Expect{"cat", 3, 55}, Expect{"ann", 4, 40},
+                   Expect{"nobody", 0, 0}}) {
+    auto r = store->Rank(e.player);
+    ASSERT_TRUE(r) << store->error();
+    EXPECT_EQ(r->rank, e.rank) << e.player;
+    EXPECT_EQ(r->score, e.score) << e.player;
+  }
+  EXPECT_EQ(Put("ann", 90, "h6"), InsertResult::Stored);
+  EXPECT_EQ(store->Rank("ann")->rank, 1);
+}
+
+TEST_P(RunStoreTest, OneReplayCountsOnce) {
+  EXPECT_EQ(Put("ann", 40, "same"), InsertResult::Stored);
+  EXPECT_EQ(Put("eve", 99, "same"), InsertResult::Duplicate);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ann"}));
+}
+
+TEST_P(RunStoreTest, NamesComeBackByteForByte) {
+  const std::string names[] = {
+      "Robert'); DROP TABLE runs;--",
+      "\"quoted\" and \\backslash\\",
+      "$1 $2 ? :name @p",
+      "50% _under_",
+      "Zoë 🏔 名前",
+      " leading and trailing ",
+  };
+  int score = 10;
+  for (const std::string& n : names) {
+    ++score;
+    ASSERT_EQ(Put(n, score, "hash" + std::to_string(score)), InsertResult::Stored) << n;
+  }
+  std::vector<std::string> board = Names();
+  for (const std::string& n : names) {
+    EXPECT_NE(std::find(board.begin(), board.end(), n), board.end()) << n;
+    auto r = store->Rank(n);
+    ASSERT_TRUE(r);
+    EXPECT_GT(r->rank, 0) << n;
+  }
+  EXPECT_EQ(store->Rank("Robert'); DROP TABLE runs;")->rank, 0) << "no prefix matching";
+}
+
+const Backend kBackends[] = {{"Sqlite", OpenSqlite}, {"Postgres", OpenPostgres}};
+INSTANTIATE_TEST_SUITE_P(Stores, RunStoreTest, testing::ValuesIn(kBackends),
+                         [](const testing::TestParamInfo<Backend>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace sb::server
