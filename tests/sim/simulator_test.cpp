@@ -90,7 +90,8 @@ TEST(SimulatorTest, FrameTimesPastTheWindowsCapAreCutSoAFallingRunEnds) {
   // A returning player's run: the first-run tutorial would hold the untapped ball at the corner.
   std::filesystem::create_directories(temp / "slow");
   TempFolder::WriteText(temp / "slow" / "prefs.json", R"({"ints": {"HighestScore": 5}})");
-  RunResult run = RunSim(With(kFixedStart, {"--play", "--taps", taps, "--dt", "0.5", "--until-dead"}), temp, "slow");
+  RunResult run = RunSim(With(kFixedStart, {"--play", "--taps", taps, "--dt", "0.5", "--until-dead", "--frames", "100000"}),
+                         temp, "slow");
   EXPECT_NE(run.summary.find("\"isDead\":true"), std::string::npos) << run.summary;
   EXPECT_NE(run.trace.find("\"dt\":0.033333"), std::string::npos);
   EXPECT_EQ(run.trace.find("\"dt\":0.5"), std::string::npos);

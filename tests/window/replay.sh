@@ -1,12 +1,7 @@
 #!/usr/bin/env bash
 # A headless run's replay, played back in a hidden window, ends where it ended headless; the
 # command line refuses a damaged replay with one line and exit status 1.
-set -euo pipefail
-game="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-here=$(dirname "$0")
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+source "$(dirname "$0")/common.bash"
 
 "$game" sim --seed 4 --clock 2024-05-06T07:08:09 --autoplay --frames 200 --data-dir "$work/sim" \
   --record "$work/run.replay" >/dev/null 2>&1

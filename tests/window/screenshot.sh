@@ -1,14 +1,7 @@
 #!/usr/bin/env bash
 # The command line's screenshot mode writes a PNG of a bot run, and without a display the game
 # says so in one line and points to the simulator.
-set -euo pipefail
-game="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-here=$(dirname "$0")
-# In the sanitizer build, the leak check at exit has to stop Mesa's rasteriser threads, which it
-# cannot always do; leaks are the unit tests' business, this checks the command line.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+source "$(dirname "$0")/common.bash"
 
 if ! "$here/../with_display.sh" "$game" --screenshot "$work/shot.png" --frames 120 --autoplay --seed 4 \
   --size 360x640 --data-dir "$work/data" >"$work/out" 2>"$work/err"; then

@@ -1,12 +1,7 @@
 #!/usr/bin/env bash
 # A screenshot scripted with clicks at window pixels opens the shop, and the same seed, clock and
 # taps give the same picture.
-set -euo pipefail
-game="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-here=$(dirname "$0")
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+source "$(dirname "$0")/common.bash"
 printf '# the shop button of a 540x960 window\n20 270 870\n' >"$work/taps.txt"
 
 shot() {  # name
