@@ -6,7 +6,14 @@ WERROR = $(if $(CI),-DSWITCHBACK_WERROR=ON,)
 
 FUZZ_SECONDS ?= 30
 
-.PHONY: setup build test play bench fuzz soak load-test release clean
+.PHONY: setup build test play bench fuzz soak load-test release clean web serve-web bench-web
+
+# The browser build: Debian's Emscripten into build/web, the page in build/web/dist.
+WEB = build/web
+PORT ?= 8080
+# Its JavaScript optimiser needs Debian's node modules. Its library cache ships prebuilt and frozen
+# (read-only use), so any user can build.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
 
 setup:
 	@scripts/setup
@@ -15,7 +22,7 @@ build: setup
 	@cmake --preset $(PRESET) $(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build web
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 play: setup
@@ -51,3 +58,14 @@ load-test: setup
 
 clean:
 	rm -rf build
+
+web: setup
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB) -j $(JOBS) -- --no-print-directory
+	@echo "web: the page is in $(WEB)/dist"
+
+serve-web: web
+	@node web/serve.js $(WEB)/dist $(PORT)
+
+bench-web: web
+	@node tests/web/page_bench.js $(WEB)/dist

@@ -67,7 +67,18 @@ bool IsOurTemp(const std::string& entry, const std::string& prefix) {
 
 std::string TempPrefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
 
+ChangeHook& CurrentHook() {
+  static ChangeHook hook;
+  return hook;
+}
+
+void Changed(const fs::path& file) {
+  if (const ChangeHook& hook = CurrentHook()) hook(file);
+}
+
 }  // namespace
+
+void SetChangeHook(ChangeHook hook) { CurrentHook() = std::move(hook); }
 
 std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::string* problem) {
   auto fail = [&](std::string why) -> std::optional<std::string> {
@@ -121,6 +132,7 @@ bool WriteAtomic(const fs::path& file, std::string_view contents) {
   }
   if (ok && ::rename(temp.c_str(), file.c_str()) == 0) {
     SyncFolder(folder);
+    Changed(file);
     return true;
   }
   if (ok) error = errno;
@@ -145,6 +157,7 @@ fs::path KeepAside(const fs::path& bad, std::time_t when) {
     LogFailure("Cannot keep aside", bad, ec.message());
     return {};
   }
+  Changed(target);
   return target;
 }
 
@@ -160,8 +173,10 @@ void RemoveStaleTemps(const fs::path& file) {
   for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code entryEc;
     if (!IsOurTemp(it->path().filename().string(), prefix) || !fs::is_regular_file(it->symlink_status(entryEc))) continue;
-    if (fs::remove(it->path(), entryEc))
+    if (fs::remove(it->path(), entryEc)) {
       Log::Info("Removed " + it->path().string() + ", left by an interrupted write");
+      Changed(it->path());
+    }
     else if (entryEc)
       LogFailure("Cannot remove", it->path(), entryEc.message());
   }

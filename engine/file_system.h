@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,5 +36,10 @@ bool Exists(const std::filesystem::path& path);
 // mid-write (only our own ".<name>.tmp-XXXXXX" pattern, only beside the file). Call before the
 // first write of a run: a write in flight elsewhere would lose its temporary file.
 void RemoveStaleTemps(const std::filesystem::path& file);
+
+// Runs after every file this layer replaced or kept aside (null: none). The browser build uses it to
+// flush its persisted folder, whose writes otherwise live only in memory.
+using ChangeHook = std::function<void(const std::filesystem::path&)>;
+void SetChangeHook(ChangeHook hook);
 
 }  // namespace sb::files

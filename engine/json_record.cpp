@@ -1,7 +1,8 @@
 #include "engine/json_record.h"
 
 #include <cfloat>
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -77,11 +78,13 @@ bool IsColor(const nlohmann::json& j) {
 
 double FloatForJson(float value) {
   if (!std::isfinite(value)) return value;
+  // The fewest digits that read back as the same float (the web build's libc++ has no float to_chars).
   char text[32];
-  auto written = std::to_chars(text, text + sizeof text, value);
-  double shortest = value;
-  std::from_chars(text, written.ptr, shortest);
-  return shortest;
+  for (int digits = 1; digits <= FLT_DECIMAL_DIG; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  return std::strtod(text, nullptr);
 }
 
 std::string ReadContext::Describe() const {

@@ -1,5 +1,7 @@
 #pragma once
 // Draws a simple mesh at its object's placement in its material's colour.
+#include <string>
+
 #include "engine/component.h"
 #include "engine/material.h"
 

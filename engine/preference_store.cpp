@@ -127,19 +127,22 @@ std::string PlayerPrefs::GetString(std::string_view key, std::string_view def) {
 
 void PlayerPrefs::SetInt(std::string_view key, int value) {
   Store& s = TheStore();
-  bool changed = Erase(s.floats, key) | Erase(s.strings, key);
+  bool changed = Erase(s.floats, key);
+  changed = Erase(s.strings, key) || changed;
   if (Assign(s.ints, key, value) || changed) WriteThrough();
 }
 
 void PlayerPrefs::SetFloat(std::string_view key, float value) {
   Store& s = TheStore();
-  bool changed = Erase(s.ints, key) | Erase(s.strings, key);
+  bool changed = Erase(s.ints, key);
+  changed = Erase(s.strings, key) || changed;
   if (Assign(s.floats, key, value) || changed) WriteThrough();
 }
 
 void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
   Store& s = TheStore();
-  bool changed = Erase(s.ints, key) | Erase(s.floats, key);
+  bool changed = Erase(s.ints, key);
+  changed = Erase(s.floats, key) || changed;
   if (Assign(s.strings, key, value) || changed) WriteThrough();
 }
 

@@ -60,6 +60,8 @@ class Routine {
 
 // co_await Wait(seconds): resumes on the first frame at least that much game time later.
 struct Wait {
+  // Spelled out: clang (the web build) has no aggregate initialisation from parentheses.
+  constexpr explicit Wait(float s) noexcept : seconds(s) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept {

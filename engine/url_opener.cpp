@@ -36,6 +36,13 @@ std::string Printable(std::string_view url) {
   return text;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has no programs to start: its front end always sets a handler.
+bool SpawnXdgOpen(std::string_view) {
+  Log::Error("No handler opens pages here");
+  return false;
+}
+#else
 // Children of earlier opens, reaped without waiting whenever another page is opened.
 std::vector<pid_t>& Launched() {
   static std::vector<pid_t> pids;
@@ -61,6 +68,7 @@ bool SpawnXdgOpen(std::string_view url) {
   if (::waitpid(pid, nullptr, WNOHANG) == 0) Launched().push_back(pid);
   return true;
 }
+#endif
 
 }  // namespace
 

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <ctime>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/file_system.h"
+#include "engine/number_text.h"
 
 namespace sb {
 
@@ -15,9 +17,15 @@ namespace {
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end && !text.empty();
+  if constexpr (std::is_same_v<T, float>) {
+    return text::ParseFloat(text, out);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return text::ParseDouble(text, out);
+  } else {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+  }
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "sdk/ads/ad_inventory.h"
 
-#include <charconv>
-
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/settings.h"
 
 namespace sb {
@@ -11,8 +10,7 @@ namespace {
 void ReadSeconds(const char* key, float& out) {
   std::string text = Settings::Get(key);
   float value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec == std::errc() && end == text.data() + text.size() && value >= 0 && value <= 600)
+  if (text::ParseFloat(text, value) && value >= 0 && value <= 600)
     out = value;
   else
     Log::Error("Setting '" + std::string(key) + "' should be seconds (0 to 600), got \"" + text + "\"; using " +

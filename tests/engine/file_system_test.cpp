@@ -7,6 +7,7 @@
 #include <cctype>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,25 @@ TEST(FileSystem, KeepAsideOfMissingFileLogsAndReturnsEmpty) {
   test::LogCapture capture;
   EXPECT_TRUE(files::KeepAside(temp / "gone.json").empty());
   EXPECT_TRUE(capture.Has(LogLevel::Error, {"gone.json"}));
+}
+
+// The hook is what flushes a persisted folder: it must see each change that happened, and none that failed.
+TEST(FileSystem, ChangeHookSeesEachReplacedOrKeptAsideFileAndNoFailedWrite) {
+  TempFolder temp;
+  std::vector<fs::path> changed;
+  files::SetChangeHook([&](const fs::path& file) { changed.push_back(file); });
+  fs::path file = temp / "prefs.json";
+  ASSERT_TRUE(files::WriteAtomic(file, "{}"));
+  ASSERT_TRUE(fs::create_directory(temp / "taken"));
+  {
+    test::LogCapture quiet;
+    EXPECT_FALSE(files::WriteAtomic(temp / "taken", "x"));  // a folder is in the way: nothing changed
+    EXPECT_TRUE(files::KeepAside(temp / "gone.json").empty());
+  }
+  fs::path aside = files::KeepAside(file);
+  files::SetChangeHook(nullptr);
+  ASSERT_TRUE(files::WriteAtomic(file, "{}"));
+  EXPECT_EQ(changed, (std::vector<fs::path>{file, aside}));
 }
 
 }  // namespace

@@ -101,6 +101,26 @@ TEST_F(FontTest, SolidTexelIsOpaque) {
   EXPECT_EQ(font->AtlasPixels()[static_cast<size_t>(y) * font->AtlasWidth() + x], 255);
 }
 
+// The page ships the font cut down to printable ASCII: it must bake and space text as the full one does.
+TEST_F(FontTest, AsciiSubsetBakesAndSpacesLikeTheFullFont) {
+#ifndef SWITCHBACK_SUBSET_FONT
+  GTEST_SKIP() << "node is needed to cut the font down";
+#else
+  Font subset;
+  ASSERT_TRUE(subset.Load(SWITCHBACK_SUBSET_FONT));
+  EXPECT_TRUE(subset.AtlasPixels() == font->AtlasPixels()) << "the glyphs differ";
+  EXPECT_EQ(subset.Ascent(100), font->Ascent(100));
+  EXPECT_EQ(subset.Descent(100), font->Descent(100));
+  int differ = 0;
+  for (char a = ' '; a <= '~'; ++a)
+    for (char b = ' '; b <= '~'; ++b) {
+      const char pair[] = {a, b, 0};
+      differ += subset.Measure(pair, 64) != font->Measure(pair, 64);
+    }
+  EXPECT_EQ(differ, 0) << "pairs spaced differently (kerning or advances lost)";
+#endif
+}
+
 TEST(FontUnreadable, LogsOneErrorAndDrawsNothing) {
   const std::string paths[] = {"/nonexistent/font.ttf", std::string(SWITCHBACK_SOURCE_DIR) + "/CMakeLists.txt"};
   for (const std::string& path : paths) {

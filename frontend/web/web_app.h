@@ -1,0 +1,50 @@
+#pragma once
+// The game in a browser page: the canvas's events in, the scene drawn with WebGL, sound through the
+// browser's OpenAL, the data folder persisted in IndexedDB. The page calls Frame once per animation frame.
+#include <memory>
+#include <string>
+
+#include "frontend/openal_audio.h"
+#include "frontend/renderer.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/web/web_canvas.h"
+#include "scene/game_session.h"
+
+namespace sb {
+
+class WebApp {
+ public:
+  // Folders of the page's file system: data is persisted, cache lives in memory.
+  static constexpr const char* kDataDir = "/data";
+  static constexpr const char* kCacheDir = "/cache";
+  static constexpr const char* kAssetsDir = "/assets";
+  // The page's own font (printable ASCII only), in place of the desktop's font setting.
+  static constexpr const char* kFontFile = "/assets/font.ttf";
+
+  WebApp();
+  ~WebApp();
+  WebApp(const WebApp&) = delete;
+  WebApp& operator=(const WebApp&) = delete;
+
+  // False (logged) when the page cannot run the game: no WebGL, or no font.
+  bool Start(double nowSeconds);
+  void Frame(double nowSeconds);
+  // Score, best score, state, game clock and pause as JSON, with the Play button's point in CSS pixels, for the page's checks.
+  std::string State() const;
+
+ private:
+  bool StartRenderer();
+
+  WebCanvas canvas_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<SceneRenderer> sceneRenderer_;
+  std::unique_ptr<OpenAlAudio> audio_;
+  std::unique_ptr<GameSession> session_;
+  void OnVisibility(bool hidden);
+
+  double last_ = 0;
+  bool paused_ = false;  // hidden: no frames run until it is shown again
+  int width_ = 1, height_ = 1;
+};
+
+}  // namespace sb

@@ -1,0 +1,13 @@
+# sdk/ as the browser has it: a file under frontend/web/sdk/ replaces the one at the same path under
+# sdk/ (SQLite, D-Bus and worker threads have browser versions); the rest is compiled as it is.
+set(sb_sdk_srcs ${sdk_srcs})
+file(GLOB_RECURSE sb_sdk_swaps CONFIGURE_DEPENDS frontend/web/sdk/*.cpp)
+foreach(swap ${sb_sdk_swaps})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/frontend/web ${swap})
+  list(REMOVE_ITEM sb_sdk_srcs ${CMAKE_SOURCE_DIR}/${rel})
+endforeach()
+if(sb_sdk_srcs OR sb_sdk_swaps)
+  add_library(sb_sdk STATIC ${sb_sdk_srcs} ${sb_sdk_swaps})
+  target_include_directories(sb_sdk PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(sb_sdk PUBLIC sb_engine)
+endif()
