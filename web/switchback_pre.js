@@ -105,3 +105,11 @@ Module.switchbackCopy = function (text) {
     console.warn('The text could not be copied: ' + err);
   });
 };
+
+// Reminders need the player's leave; browsers let a page ask only in answer to a gesture.
+function switchbackAskNotifications() {
+  document.removeEventListener('pointerup', switchbackAskNotifications, true);
+  if (typeof Notification !== 'undefined' && Notification.permission === 'default' && Notification.requestPermission)
+    Notification.requestPermission().catch(function () {});
+}
+document.addEventListener('pointerup', switchbackAskNotifications, true);

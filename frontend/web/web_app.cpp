@@ -27,6 +27,7 @@ WebApp::WebApp() : canvas_("#canvas") {}
 
 WebApp::~WebApp() {
   session_.reset();
+  InstalledScreenGrabber::Install(nullptr);
   Audio::SetBackend(nullptr);
   WebBackends::Uninstall();
 }
@@ -46,6 +47,7 @@ bool WebApp::Start(double nowSeconds) {
   Audio::SetBackend(audio_.get());
   canvas_.SyncSize(width_, height_);
   Screen::SetSize(static_cast<float>(width_), static_cast<float>(height_));  // the camera fits itself at load
+  InstalledScreenGrabber::Install(&grabber_);
   SessionConfig config;
   config.dataDir = kDataDir;
   config.cacheDir = kCacheDir;

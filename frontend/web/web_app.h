@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/gl_screen_grabber.h"
 #include "frontend/openal_audio.h"
 #include "frontend/renderer.h"
 #include "frontend/scene_renderer.h"
@@ -39,6 +40,7 @@ class WebApp {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<SceneRenderer> sceneRenderer_;
   std::unique_ptr<OpenAlAudio> audio_;
+  GlScreenGrabber grabber_;
   std::unique_ptr<GameSession> session_;
   void OnVisibility(bool hidden);
 

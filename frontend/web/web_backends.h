@@ -1,6 +1,6 @@
 #pragma once
 // What the browser puts behind the engine's hooks: storage flushes, the store page, vibration, the
-// log. The browser's versions of sdk/ backends are under frontend/web/sdk/.
+// log. The browser's versions of sdk/ backends (services among them) are under frontend/web/sdk/.
 namespace sb {
 
 class WebBackends {

@@ -24,12 +24,17 @@ LocalAnalytics::~LocalAnalytics() {
 void LocalAnalytics::CheckAndFixDependenciesAsync(StatusCallback continuation) {
   if (worker_.joinable()) worker_.join();
   std::filesystem::path file = file_;
-  worker_ = std::thread([file, continuation = std::move(continuation)] {
+  auto check = [file, continuation = std::move(continuation)] {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream probe(file, std::ios::app);
     continuation(probe ? DependencyStatus::Available : DependencyStatus::UnavailablePermission);
-  });
+  };
+#ifdef __EMSCRIPTEN__
+  check();  // a page has no threads to start
+#else
+  worker_ = std::thread(std::move(check));
+#endif
 }
 
 void LocalAnalytics::LogEvent(std::string_view name) { LogEvent(name, {}); }

@@ -4,11 +4,8 @@
 #include "platform/game_services.h"
 #include "platform/notifications.h"
 #include "platform/share_sheet.h"
-#include "sdk/services/dbus_desktop_notifier.h"
-#include "sdk/services/desktop_share_sheet.h"
-#include "sdk/services/local_analytics.h"
+#include "sdk/services/desktop_notifier.h"
 #include "sdk/services/local_notifications.h"
-#include "sdk/services/sqlite_game_services.h"
 
 namespace sb {
 
@@ -27,13 +24,7 @@ void UninstallIfOurs(const std::unique_ptr<Backend>& backend) {
 }  // namespace
 
 LocalServices::LocalServices(const LocalServicesOptions& options) {
-  analytics_ = std::make_unique<LocalAnalytics>(options.dataDir / LocalAnalytics::kFileName);
-  gameServices_ = std::make_unique<SqliteGameServices>(options.dataDir / SqliteGameServices::kFileName,
-                                                       SqliteGameServices::LocalPlayerName());
-  notifier_ = std::make_unique<DbusDesktopNotifier>();
-  notifications_ = std::make_unique<LocalNotificationStore>(options.dataDir / LocalNotificationStore::kFileName, notifier_.get());
-  Clipboard* clipboard = InstalledClipboard::HasBackend() ? &InstalledClipboard::Get() : nullptr;
-  shareSheet_ = std::make_unique<DesktopShareSheet>(DesktopShareSheet::DefaultPicturesFolder(), clipboard, options.openSharedFolder);
+  MakeBackends(options);
   InstallIfFree<InstalledAnalytics>(analytics_);
   InstallIfFree<InstalledGameServices>(gameServices_);
   InstallIfFree<InstalledNotifications>(notifications_);

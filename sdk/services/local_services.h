@@ -7,11 +7,11 @@
 
 namespace sb {
 
-class LocalAnalytics;
-class SqliteGameServices;
+class AnalyticsService;
+class GameServices;
 class LocalNotificationStore;
-class DbusDesktopNotifier;
-class DesktopShareSheet;
+class DesktopNotifier;
+class ShareSheet;
 
 struct LocalServicesOptions {
   std::filesystem::path dataDir;
@@ -29,11 +29,15 @@ class LocalServices {
   void Frame(std::time_t now);
 
  private:
-  std::unique_ptr<LocalAnalytics> analytics_;
-  std::unique_ptr<SqliteGameServices> gameServices_;
-  std::unique_ptr<DbusDesktopNotifier> notifier_;
+  // Makes the backends of this platform: local_backends.cpp, which the browser build replaces.
+  void MakeBackends(const LocalServicesOptions& options);
+
+  // By their interfaces: each platform fills them with its own backends.
+  std::unique_ptr<AnalyticsService> analytics_;
+  std::unique_ptr<GameServices> gameServices_;
+  std::unique_ptr<DesktopNotifier> notifier_;
   std::unique_ptr<LocalNotificationStore> notifications_;
-  std::unique_ptr<DesktopShareSheet> shareSheet_;
+  std::unique_ptr<ShareSheet> shareSheet_;
   std::time_t lastCheck_ = 0;
 };
 
