@@ -30,6 +30,7 @@ constexpr Default kDefaults[] = {
     {"adShowOutcome", "finish"},
     {"adVideoSeconds", "5"},
     {"leaderboardId", "sb-leaderboard-best"},
+    {"leaderboardServer", ""},
     {"fontPath", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
 };
 

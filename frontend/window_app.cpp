@@ -18,7 +18,9 @@
 #include "frontend/renderer.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/screen_capture.h"
+#include "platform/game_services.h"
 #include "platform/share_sheet.h"
+#include "replay/replay_format.h"
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"
 #include "sim/simulator.h"
@@ -88,6 +90,8 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   config.openSharedFolder = true;
   recorder.Attach(config);
   GameSession session(config);
+  // Each run the player finishes goes to the shared leaderboard, where one is set.
+  recorder.onRunEnded = [](const Replay& run) { InstalledGameServices::Get().SubmitRun(ReplayFormat::Encode(run)); };
   SceneRenderer sceneRenderer(renderer);
   FocusPause away(session, audio, &recorder);
   clock.Mark("scene");

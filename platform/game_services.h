@@ -27,6 +27,10 @@ struct LeaderboardPage {
   std::vector<LeaderboardEntry> top;       // best first
   std::optional<LeaderboardEntry> playerBest;  // the signed-in player's best run and its rank
   std::string error;                       // why the page is empty, when it is
+  // The shared server's board, when one is set: its top ten once it has answered, else a note.
+  bool globalShown = false;
+  std::vector<LeaderboardEntry> globalTop;
+  std::string globalNote;
 };
 
 // Shows a page of scores; the game's leaderboard screen registers itself as the host.
@@ -50,6 +54,8 @@ class GameServices {
   virtual void ReportScore(int64_t score, const std::string& leaderboardId, ResultCallback callback) = 0;
   // Asks the host to show the leaderboard; does nothing while no host is registered.
   virtual void ShowLeaderboardUI(const std::string& leaderboardId) = 0;
+  // A finished run's replay file, for a shared leaderboard; backends without one drop it.
+  virtual void SubmitRun(const std::string& replayBytes) { (void)replayBytes; }
 
   void SetScreenHost(LeaderboardScreenHost* host) { screenHost_ = host; }
   LeaderboardScreenHost* screenHost() const { return screenHost_; }

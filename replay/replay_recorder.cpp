@@ -91,6 +91,7 @@ void ReplayRecorder::EndRun() {
   bool best = current_.outcome.score > priorBest_ || (current_.outcome.score > 0 && !files::Exists(BestRunPath()));
   if (best && files::WriteAtomic(BestRunPath(), ReplayFormat::Encode(current_)))
     Log::Info("Best run's replay kept in " + BestRunPath().string());
+  if (onRunEnded) onRunEnded(current_);
 }
 
 }  // namespace sb

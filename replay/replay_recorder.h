@@ -31,6 +31,9 @@ class ReplayRecorder {
   // Where the best run is kept.
   static std::filesystem::path BestRunPath();
 
+  // Called with each run as it ends.
+  std::function<void(const Replay&)> onRunEnded;
+
  private:
   void BeginRun();
   void EndRun();

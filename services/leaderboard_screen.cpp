@@ -34,7 +34,19 @@ void LeaderboardScreen::Present(const LeaderboardPage& page) {
   else
     playerBestText->text = "No runs yet";
   emptyText->text = page.top.empty() ? (page.error.empty() ? "Finish a run to get on the board" : page.error) : "";
+  PresentGlobal(page);
   panel->SetActive(true);
+}
+
+void LeaderboardScreen::PresentGlobal(const LeaderboardPage& page) {
+  if (localTitle) localTitle->text = page.globalShown ? "LOCAL" : "";
+  if (globalTitle) globalTitle->text = page.globalShown ? "GLOBAL" : "";
+  if (globalNote) globalNote->text = page.globalShown ? page.globalNote : "";
+  for (size_t i = 0; i < globalRows.size(); ++i) {
+    bool filled = page.globalShown && i < page.globalTop.size();
+    globalRows[i].player->text = filled ? std::to_string(page.globalTop[i].rank) + ". " + page.globalTop[i].player : "";
+    globalRows[i].score->text = filled ? std::to_string(page.globalTop[i].score) : "";
+  }
 }
 
 }  // namespace sb

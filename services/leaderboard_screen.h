@@ -20,8 +20,18 @@ class LeaderboardScreen : public Component, public LeaderboardScreenHost {
   std::vector<Row> rows;
   Text* playerBestText = nullptr;
   Text* emptyText = nullptr;
+  // The shared server's column, beside the local one.
+  struct GlobalRow {
+    Text* player = nullptr;
+    Text* score = nullptr;
+  };
+  std::vector<GlobalRow> globalRows;
+  Text* localTitle = nullptr;
+  Text* globalTitle = nullptr;
+  Text* globalNote = nullptr;
 
   void Present(const LeaderboardPage& page) override;
+  void PresentGlobal(const LeaderboardPage& page);
   // "YYYY-MM-DD" in local time.
   static std::string FormatDate(int64_t secondsSinceEpoch);
 

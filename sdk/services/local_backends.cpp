@@ -5,14 +5,36 @@
 #include "sdk/services/local_analytics.h"
 #include "sdk/services/local_notifications.h"
 #include "sdk/services/local_services.h"
+#include "sdk/services/run_poster.h"
 #include "sdk/services/sqlite_game_services.h"
+#include "engine/log.h"
+#include "engine/settings.h"
 
 namespace sb {
+namespace {
+
+// The shared server named in the settings, if any; runs stay on this machine otherwise.
+std::unique_ptr<RunPoster> MakeRunPoster(const std::filesystem::path& dataDir, const std::string& player) {
+  std::string url = Settings::Get("leaderboardServer");
+  if (url.empty()) {
+    Log::Info("No leaderboard server set: the leaderboard is this machine's only");
+    return nullptr;
+  }
+  if (!RunPoster::ParseUrl(url)) {
+    Log::Error("leaderboardServer \"" + url + "\" is not an http://host:port address: runs stay on this machine");
+    return nullptr;
+  }
+  return std::make_unique<RunPoster>(RunPosterOptions{url, dataDir / RunPoster::kFileName, player});
+}
+
+}  // namespace
 
 void LocalServices::MakeBackends(const LocalServicesOptions& options) {
   analytics_ = std::make_unique<LocalAnalytics>(options.dataDir / LocalAnalytics::kFileName);
-  gameServices_ = std::make_unique<SqliteGameServices>(options.dataDir / SqliteGameServices::kFileName,
-                                                       SqliteGameServices::LocalPlayerName());
+  auto leaderboard = std::make_unique<SqliteGameServices>(options.dataDir / SqliteGameServices::kFileName,
+                                                          SqliteGameServices::LocalPlayerName());
+  leaderboard->SetRunPoster(MakeRunPoster(options.dataDir, leaderboard->playerName()));
+  gameServices_ = std::move(leaderboard);
   notifier_ = std::make_unique<DbusDesktopNotifier>();
   notifications_ = std::make_unique<LocalNotificationStore>(options.dataDir / LocalNotificationStore::kFileName, notifier_.get());
   Clipboard* clipboard = InstalledClipboard::HasBackend() ? &InstalledClipboard::Get() : nullptr;

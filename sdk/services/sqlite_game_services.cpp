@@ -11,6 +11,7 @@
 #include "engine/file_system.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "sdk/services/run_poster.h"
 
 namespace sb {
 
@@ -167,7 +168,21 @@ LeaderboardPage SqliteGameServices::LoadPage(const std::string& leaderboardId, i
 }
 
 void SqliteGameServices::ShowLeaderboardUI(const std::string& leaderboardId) {
-  if (LeaderboardScreenHost* host = screenHost()) host->Present(LoadPage(leaderboardId, 10));
+  LeaderboardScreenHost* host = screenHost();
+  if (!host) return;
+  LeaderboardPage page = LoadPage(leaderboardId, 10);
+  if (poster_) {
+    page.globalShown = true;
+    page.globalTop = poster_->board().top;
+    if (!poster_->board().answered) page.globalNote = "offline: runs will be sent later";
+  }
+  host->Present(page);
 }
+
+void SqliteGameServices::SubmitRun(const std::string& replayBytes) {
+  if (poster_) poster_->Submit(replayBytes);
+}
+
+void SqliteGameServices::SetRunPoster(std::unique_ptr<RunPoster> poster) { poster_ = std::move(poster); }
 
 }  // namespace sb

@@ -4,11 +4,16 @@
 // ten best runs with the player's best and its rank.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/game_services.h"
 
 struct sqlite3;
+
+namespace sb {
+class RunPoster;
+}
 
 namespace sb {
 
@@ -29,6 +34,10 @@ class SqliteGameServices final : public GameServices {
   void Authenticate(ResultCallback callback) override;
   void ReportScore(int64_t score, const std::string& leaderboardId, ResultCallback callback) override;
   void ShowLeaderboardUI(const std::string& leaderboardId) override;
+  void SubmitRun(const std::string& replayBytes) override;
+
+  // Runs go to a shared server too, and its top ten joins the page.
+  void SetRunPoster(std::unique_ptr<RunPoster> poster);
 
   LeaderboardPage LoadPage(const std::string& leaderboardId, int count);
   const std::string& playerName() const { return player_; }
@@ -43,6 +52,7 @@ class SqliteGameServices final : public GameServices {
   std::filesystem::path file_;
   std::string player_;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<RunPoster> poster_;
   bool active_ = false;
   bool authenticated_ = false;
   bool debugLogging_ = false;

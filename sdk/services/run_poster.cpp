@@ -1,0 +1,205 @@
+#include "sdk/services/run_poster.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "engine/file_system.h"
+#include "engine/json_file.h"
+#include "engine/log.h"
+#include "engine/main_thread_queue.h"
+
+namespace sb {
+namespace {
+
+using nlohmann::json;
+
+constexpr auto kFirstBackoff = std::chrono::seconds(2);
+constexpr auto kMaxBackoff = std::chrono::minutes(5);
+constexpr size_t kMaxQueueFileBytes = size_t{64} << 20;
+
+}  // namespace
+
+std::optional<RunPoster::Endpoint> RunPoster::ParseUrl(const std::string& url) {
+  const std::string scheme = "http://";
+  if (url.rfind(scheme, 0) != 0) return std::nullopt;
+  std::string rest = url.substr(scheme.size());
+  if (!rest.empty() && rest.back() == '/') rest.pop_back();
+  Endpoint e;
+  size_t colon = rest.rfind(':');
+  e.host = rest.substr(0, colon);
+  if (colon != std::string::npos) {
+    std::string port = rest.substr(colon + 1);
+    auto [ptr, ec] = std::from_chars(port.data(), port.data() + port.size(), e.port);
+    if (ec != std::errc() || ptr != port.data() + port.size() || e.port < 1 || e.port > 65535) return std::nullopt;
+  }
+  bool hostOk = !e.host.empty() && std::all_of(e.host.begin(), e.host.end(), [](char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-';
+  });
+  if (!hostOk) return std::nullopt;
+  return e;
+}
+
+std::string RunPoster::EncodeBase64(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+  }
+  return out;
+}
+
+RunPoster::RunPoster(RunPosterOptions options) : options_(std::move(options)) {
+  endpoint_ = ParseUrl(options_.serverUrl).value_or(Endpoint{});
+  Load();
+  worker_ = std::thread([this] { Work(); });
+}
+
+RunPoster::~RunPoster() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+void RunPoster::Load() {
+  bool keptAside = false;
+  std::optional<json> doc = ReadJsonDocument(options_.queueFile, &keptAside, kMaxQueueFileBytes);
+  if (!doc) return;
+  if (!doc->is_array()) {
+    KeepBadJsonFile(options_.queueFile, "not a list of runs");
+    return;
+  }
+  for (const json& run : *doc)
+    if (run.is_string() && queue_.size() < options_.maxQueued) queue_.push_back(run.get<std::string>());
+  if (!queue_.empty()) Log::Info(std::to_string(queue_.size()) + " run(s) waiting to be sent to " + options_.serverUrl);
+}
+
+void RunPoster::SaveLocked() const {
+  json doc = json::array();
+  for (const std::string& run : queue_) doc.push_back(run);
+  if (!files::WriteAtomic(options_.queueFile, doc.dump() + "\n"))
+    Log::Error("Could not write the runs waiting to be sent to " + options_.queueFile.string());
+}
+
+void RunPoster::Submit(std::string replayBytes) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queue_.size() >= options_.maxQueued) queue_.pop_front();
+    queue_.push_back(EncodeBase64(replayBytes));
+    SaveLocked();
+    kicked_ = true;
+  }
+  wake_.notify_all();
+}
+
+void RunPoster::RetryNow() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kicked_ = true;
+  }
+  wake_.notify_all();
+}
+
+size_t RunPoster::Pending() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size();
+}
+
+void RunPoster::Work() {
+  auto backoff = std::chrono::steady_clock::duration(kFirstBackoff);
+  bool fetch = true;  // the board is fetched at start and after each run taken
+  while (true) {
+    bool failed = false;
+    while (!failed) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stop_) return;
+        if (queue_.empty()) break;
+      }
+      Sent sent = SendFront();
+      failed = sent == Sent::Failed;
+      fetch = fetch || sent == Sent::Taken;
+    }
+    if (!failed && fetch) {
+      FetchTop();
+      fetch = false;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    bool waiting = failed || !queue_.empty();
+    auto woken = [this] { return stop_ || kicked_; };
+    if (waiting) {
+      if (!wake_.wait_for(lock, backoff, woken)) backoff = std::min<std::chrono::steady_clock::duration>(backoff * 2, kMaxBackoff);
+    } else {
+      wake_.wait(lock, woken);
+    }
+    if (kicked_) backoff = kFirstBackoff;
+    if (kicked_ && failed) fetch = true;
+    kicked_ = false;
+  }
+}
+
+RunPoster::Sent RunPoster::SendFront() {
+  std::string replay;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replay = queue_.front();
+  }
+  httplib::Client client(endpoint_.host, endpoint_.port);
+  client.set_connection_timeout(5);
+  client.set_read_timeout(15);
+  std::string body = json{{"player", options_.player}, {"replay", replay}}.dump();
+  httplib::Result r = client.Post("/api/runs", body, "application/json");
+  // No answer, a busy or failing server: keep the run for later.
+  if (!r || r->status == 429 || r->status >= 500) {
+    Publish(false, std::nullopt);
+    return Sent::Failed;
+  }
+  bool taken = r->status >= 200 && r->status < 300;
+  if (!taken) Log::Error("The leaderboard server refused a run (" + std::to_string(r->status) + "): " + r->body);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!queue_.empty() && queue_.front() == replay) queue_.pop_front();
+  SaveLocked();
+  return taken ? Sent::Taken : Sent::Refused;
+}
+
+void RunPoster::FetchTop() {
+  httplib::Client client(endpoint_.host, endpoint_.port);
+  client.set_connection_timeout(5);
+  client.set_read_timeout(15);
+  httplib::Result r = client.Get("/api/top?n=10");
+  json doc = r && r->status == 200 ? json::parse(r->body, nullptr, false) : json();
+  if (!doc.is_object() || !doc.contains("entries") || !doc["entries"].is_array()) return Publish(false, std::nullopt);
+  std::vector<LeaderboardEntry> top;
+  for (const json& e : doc["entries"]) {
+    if (!e.is_object() || !e.contains("rank") || !e.contains("player") || !e.contains("score")) continue;
+    const json& rank = e["rank"];
+    const json& player = e["player"];
+    const json& score = e["score"];
+    if (!rank.is_number_integer() || !player.is_string() || !score.is_number_integer()) continue;
+    top.push_back({rank.get<int>(), player.get<std::string>(), score.get<int64_t>(), 0});
+  }
+  Publish(true, std::move(top));
+}
+
+void RunPoster::Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top) {
+  // The board is shared, not this poster, so work still queued when the poster goes is harmless.
+  MainThreadQueue::Post([board = board_, answered, top = std::move(top)] {
+    board->answered = answered;
+    if (top) board->top = *top;
+  });
+}
+
+}  // namespace sb
