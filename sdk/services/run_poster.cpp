@@ -21,6 +21,11 @@ constexpr auto kFirstBackoff = std::chrono::seconds(2);
 constexpr auto kMaxBackoff = std::chrono::minutes(5);
 constexpr size_t kMaxQueueFileBytes = size_t{64} << 20;
 
+// The log is the main thread's: the worker's lines are written at the next frame.
+void ErrorLater(std::string line) {
+  MainThreadQueue::Post([line = std::move(line)] { Log::Error(line); });
+}
+
 }  // namespace
 
 std::optional<RunPoster::Endpoint> RunPoster::ParseUrl(const std::string& url) {
@@ -91,7 +96,7 @@ void RunPoster::SaveLocked() const {
   json doc = json::array();
   for (const std::string& run : queue_) doc.push_back(run);
   if (!files::WriteAtomic(options_.queueFile, doc.dump() + "\n"))
-    Log::Error("Could not write the runs waiting to be sent to " + options_.queueFile.string());
+    ErrorLater("Could not write the runs waiting to be sent to " + options_.queueFile.string());
 }
 
 void RunPoster::Submit(std::string replayBytes) {
@@ -146,7 +151,7 @@ void RunPoster::Work() {
       wake_.wait(lock, woken);
     }
     if (kicked_) backoff = kFirstBackoff;
-    if (kicked_ && failed) fetch = true;
+    fetch = fetch || kicked_;
     kicked_ = false;
   }
 }
@@ -168,7 +173,7 @@ RunPoster::Sent RunPoster::SendFront() {
     return Sent::Failed;
   }
   bool taken = r->status >= 200 && r->status < 300;
-  if (!taken) Log::Error("The leaderboard server refused a run (" + std::to_string(r->status) + "): " + r->body);
+  if (!taken) ErrorLater("The leaderboard server refused a run (" + std::to_string(r->status) + "): " + r->body);
   std::lock_guard<std::mutex> lock(mutex_);
   if (!queue_.empty() && queue_.front() == replay) queue_.pop_front();
   SaveLocked();
@@ -198,6 +203,7 @@ void RunPoster::Publish(bool answered, std::optional<std::vector<LeaderboardEntr
   // The board is shared, not this poster, so work still queued when the poster goes is harmless.
   MainThreadQueue::Post([board = board_, answered, top = std::move(top)] {
     board->answered = answered;
+    board->failedTries = answered ? 0 : board->failedTries + 1;
     if (top) board->top = *top;
   });
 }

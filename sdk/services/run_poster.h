@@ -27,6 +27,7 @@ struct RunPosterOptions {
 // What the main loop knows of the server; updated through the main-thread queue.
 struct GlobalBoard {
   bool answered = false;  // the last exchange with the server succeeded
+  int failedTries = 0;    // since it last did
   std::vector<LeaderboardEntry> top;
 };
 
@@ -48,7 +49,7 @@ class RunPoster {
 
   // Queues a replay file's bytes (the oldest run goes when the queue is full) and wakes the worker.
   void Submit(std::string replayBytes);
-  // Skips the current backoff wait.
+  // Skips the current backoff wait and fetches the top ten again.
   void RetryNow();
   size_t Pending() const;
   // Main thread only.

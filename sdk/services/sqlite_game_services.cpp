@@ -175,6 +175,7 @@ void SqliteGameServices::ShowLeaderboardUI(const std::string& leaderboardId) {
     page.globalShown = true;
     page.globalTop = poster_->board().top;
     if (!poster_->board().answered) page.globalNote = "offline: runs will be sent later";
+    poster_->RetryNow();  // fresher for the next look
   }
   host->Present(page);
 }

@@ -16,6 +16,7 @@
 #include "sim/simulator.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "tests/server/server_fixture.h"
 #include "tests/server/store_backends.h"
 
 namespace sb::server {
@@ -23,86 +24,6 @@ namespace {
 
 using nlohmann::json;
 using test::TempFolder;
-
-// A bot run of the simulator, recorded.
-std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames) {
-  test::LogCapture quiet;
-  std::string record = (temp / ("run" + std::to_string(seed) + ".replay")).string();
-  SimParse parse = ParseSimOptions({"--seed", std::to_string(seed), "--clock", "2024-05-06T07:08:09", "--autoplay",
-                                    "--frames", std::to_string(frames), "--data-dir",
-                                    (temp / ("sim" + std::to_string(seed))).string(), "--record", record});
-  EXPECT_TRUE(parse.options) << parse.error;
-  if (!parse.options) return "";
-  SimOptions o = *parse.options;
-  {
-    Simulator sim(o);
-    std::FILE* sink = std::fopen("/dev/null", "w");
-    sim.Run(sink);
-    std::fclose(sink);
-  }
-  DataFolders::Reset();
-  return TempFolder::ReadText(record);
-}
-
-int32_t TrueScore(const std::string& bytes) {
-  test::LogCapture quiet;
-  ReplayFormat::Decoded d = ReplayFormat::Decode(bytes);
-  if (!d.replay) return -1;
-  ReplayPlayer player(*d.replay);
-  player.Run();
-  int32_t score = player.Outcome().score;
-  DataFolders::Reset();
-  return score;
-}
-
-class ServerFixture : public testing::Test {
- protected:
-  void StartServer(ServerConfig c, const Backend& backend = {"Sqlite", OpenSqlite}) {
-    c.port = 0;
-    if (c.replayer.empty()) c.replayer = SWITCHBACK_REPLAYER;
-    store = backend.open(temp);
-    if (!store) GTEST_SKIP() << kNoPostgres;
-    ASSERT_TRUE(store->Migrate()) << store->error();
-    server = std::make_unique<LeaderboardServer>(c, *store, [this] { return now; });
-    ASSERT_TRUE(server->Start()) << server->error();
-    client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
-  }
-  void TearDown() override {
-    if (server) server->Stop();
-  }
-
-  struct Answer {
-    int status = 0;
-    json body;
-  };
-  Answer Post(const json& body) { return PostText(body.dump()); }
-  Answer PostText(const std::string& text) {
-    auto r = client->Post("/api/runs", text, "application/json");
-    if (!r) return {};
-    return {r->status, json::parse(r->body, nullptr, false)};
-  }
-  Answer Get(const std::string& path) {
-    auto r = client->Get(path.c_str());
-    if (!r) return {};
-    return {r->status, json::parse(r->body, nullptr, false)};
-  }
-  static json Submission(const std::string& player, const std::string& replay) {
-    return {{"player", player}, {"replay", EncodeBase64(replay)}};
-  }
-  // Submits, waits for the re-play, and returns what became of it.
-  json SubmitAndSettle(const json& body) {
-    Answer a = Post(body);
-    EXPECT_EQ(a.status, 202) << a.body.dump();
-    server->WaitIdle();
-    return Get("/api/runs/" + a.body.value("id", std::string())).body;
-  }
-
-  TempFolder temp;
-  double now = 0;
-  std::unique_ptr<RunStore> store;
-  std::unique_ptr<LeaderboardServer> server;
-  std::unique_ptr<httplib::Client> client;
-};
 
 class LeaderboardServerTest : public ServerFixture {
  protected:

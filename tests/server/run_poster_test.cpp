@@ -1,0 +1,146 @@
+// The game's side of the shared leaderboard against a real server on loopback: runs are sent, wait
+// on disk while the server is away, and come back on the board with the server's own score.
+#include "sdk/services/run_poster.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "engine/file_system.h"
+#include "engine/main_thread_queue.h"
+#include "tests/engine/log_capture.h"
+#include "tests/server/server_fixture.h"
+
+namespace sb::server {
+namespace {
+
+// A loopback port nobody listens on now.
+int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// Polls, draining the main-thread queue as a frame would, for at most ten seconds.
+bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000; ++i) {
+    MainThreadQueue::Drain();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class RunPosterTest : public ServerFixture {
+ protected:
+  static void SetUpTestSuite() {
+    folder = new test::TempFolder;
+    run = new std::string(RecordRun(*folder, 11, 1500));
+  }
+  static void TearDownTestSuite() {
+    delete run;
+    delete folder;
+  }
+  void StartAt(int port) {
+    ServerConfig c;
+    c.submitPerSecond = 0;
+    c.maxFrames = 20'000;
+    StartServer(c, {"Sqlite", OpenSqlite}, port);
+  }
+  std::unique_ptr<RunPoster> Poster(int port) {
+    return std::make_unique<RunPoster>(RunPosterOptions{"http://127.0.0.1:" + std::to_string(port), queueFile, "Ann"});
+  }
+  // The server's re-play finished, the poster's next fetch shows the run.
+  void ExpectOnTheGlobalBoard(RunPoster& poster) {
+    server->WaitIdle();
+    poster.RetryNow();
+    ASSERT_TRUE(Eventually([&] { return poster.board().answered && !poster.board().top.empty(); }));
+    EXPECT_EQ(poster.board().top[0].player, "Ann");
+    EXPECT_EQ(poster.board().top[0].score, TrueScore(*run));
+    EXPECT_EQ(poster.board().top[0].rank, 1);
+  }
+
+  test::LogCapture log;
+  std::filesystem::path queueFile = temp / RunPoster::kFileName;
+  static test::TempFolder* folder;
+  static std::string* run;
+};
+test::TempFolder* RunPosterTest::folder = nullptr;
+std::string* RunPosterTest::run = nullptr;
+
+TEST_F(RunPosterTest, AFinishedRunIsRankedWithTheServersScore) {
+  StartAt(0);
+  auto poster = Poster(server->port());
+  poster->Submit(*run);
+  ASSERT_TRUE(Eventually([&] { return poster->Pending() == 0; }));
+  ExpectOnTheGlobalBoard(*poster);
+}
+
+TEST_F(RunPosterTest, ARunMadeOfflineWaitsOnDiskAcrossRestartsAndIsSentLater) {
+  int port = FreePort();
+  {
+    auto poster = Poster(port);
+    poster->Submit(*run);
+    ASSERT_TRUE(Eventually([&] { return poster->board().failedTries > 0; }));
+    EXPECT_EQ(poster->Pending(), 1u);
+  }
+  ASSERT_TRUE(files::Exists(queueFile));
+  auto poster = Poster(port);
+  EXPECT_EQ(poster->Pending(), 1u) << "the queue is read back by the next session";
+  StartAt(port);
+  poster->RetryNow();
+  ASSERT_TRUE(Eventually([&] { return poster->Pending() == 0; }));
+  ExpectOnTheGlobalBoard(*poster);
+}
+
+TEST(RunPosterQueueTest, KeepsTheNewestRunsWhenFull) {
+  test::LogCapture log;
+  test::TempFolder temp;
+  RunPosterOptions o{"http://127.0.0.1:" + std::to_string(FreePort()), temp / RunPoster::kFileName, "Ann", 3};
+  {
+    RunPoster poster(o);
+    for (int i = 0; i < 5; ++i) poster.Submit("run" + std::to_string(i));
+    EXPECT_EQ(poster.Pending(), 3u);
+  }
+  nlohmann::json saved = nlohmann::json::parse(test::TempFolder::ReadText(o.queueFile));
+  EXPECT_EQ(saved, (nlohmann::json{RunPoster::EncodeBase64("run2"), RunPoster::EncodeBase64("run3"),
+                                   RunPoster::EncodeBase64("run4")}));
+}
+
+struct UrlCase {
+  const char* name;
+  const char* url;
+  bool valid;
+};
+
+class RunPosterUrlTest : public testing::TestWithParam<UrlCase> {};
+
+TEST_P(RunPosterUrlTest, OnlyPlainHttpHostAndPort) {
+  EXPECT_EQ(RunPoster::ParseUrl(GetParam().url).has_value(), GetParam().valid);
+}
+
+const UrlCase kUrls[] = {
+    {"HostAndPort", "http://127.0.0.1:8080", true},
+    {"TrailingSlash", "http://scores.example/", true},
+    {"NoScheme", "127.0.0.1:8080", false},
+    {"PortOutOfRange", "http://host:70000", false},
+    {"PortNotANumber", "http://host:80x", false},
+    {"PathAfterHost", "http://host/api", false},
+    {"Empty", "", false},
+};
+INSTANTIATE_TEST_SUITE_P(Urls, RunPosterUrlTest, testing::ValuesIn(kUrls),
+                         [](const testing::TestParamInfo<UrlCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace sb::server

@@ -1,0 +1,45 @@
+#include "tests/server/server_fixture.h"
+
+#include <cstdio>
+
+#include "engine/data_folders.h"
+#include "replay/replay_format.h"
+#include "replay/replay_player.h"
+#include "sim/simulator.h"
+#include "tests/engine/log_capture.h"
+
+namespace sb::server {
+
+using test::TempFolder;
+
+std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames) {
+  test::LogCapture quiet;
+  std::string record = (temp / ("run" + std::to_string(seed) + ".replay")).string();
+  SimParse parse = ParseSimOptions({"--seed", std::to_string(seed), "--clock", "2024-05-06T07:08:09", "--autoplay",
+                                    "--frames", std::to_string(frames), "--data-dir",
+                                    (temp / ("sim" + std::to_string(seed))).string(), "--record", record});
+  EXPECT_TRUE(parse.options) << parse.error;
+  if (!parse.options) return "";
+  SimOptions o = *parse.options;
+  {
+    Simulator sim(o);
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    sim.Run(sink);
+    std::fclose(sink);
+  }
+  DataFolders::Reset();
+  return TempFolder::ReadText(record);
+}
+
+int32_t TrueScore(const std::string& bytes) {
+  test::LogCapture quiet;
+  ReplayFormat::Decoded d = ReplayFormat::Decode(bytes);
+  if (!d.replay) return -1;
+  ReplayPlayer player(*d.replay);
+  player.Run();
+  int32_t score = player.Outcome().score;
+  DataFolders::Reset();
+  return score;
+}
+
+}  // namespace sb::server
