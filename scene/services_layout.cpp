@@ -37,34 +37,34 @@ Button* MenuButton(Scene& s, UiManger* ui, const char* name, const char* label, 
 
 Button* BuildLeaderboard(Scene& s, Transform* canvas, UiManger* ui) {
   GameObject* panel = Panel(s, canvas, "LeaderboardPanel", kShade);
-  GameObject* card = Box(s, &panel->transform, "Card", {{0.5f, 0.5f}, {0, 0}, {1040, 1500}}, kWhite, 60);
+  GameObject* card = Box(s, &panel->transform, "Card", {{0.5f, 0.5f}, {0, 0}, {980, 1500}}, kWhite, 60);
   Transform* c = &card->transform;
   Label(s, c, "Title", "LEADERBOARD", {{0.5f, 1}, {0, -100}, {900, 120}}, 86, kInk);
   auto* screen = s.CreateObject("LeaderboardScreen")->AddComponent<LeaderboardScreen>();
   screen->panel = panel;
   // This machine's runs on the left, the shared server's on the right.
-  screen->localTitle = Label(s, c, "LocalTitle", "", {{0.5f, 1}, {-260, -200}, {480, 70}}, 40, kAccent);
-  screen->globalTitle = Label(s, c, "GlobalTitle", "", {{0.5f, 1}, {260, -200}, {480, 70}}, 40, kAccent);
+  screen->localTitle = Label(s, c, "LocalTitle", "", {{0.5f, 1}, {-235, -200}, {450, 70}}, 40, kAccent);
+  screen->globalTitle = Label(s, c, "GlobalTitle", "", {{0.5f, 1}, {240, -200}, {440, 70}}, 40, kAccent);
   for (int i = 0; i < kLeaderboardRows; ++i) {
     float y = -280.0f - 95 * i;
     std::string n = std::to_string(i + 1);
     LeaderboardScreen::Row row;
-    row.player = Label(s, c, "Player" + n, "", {{0.5f, 1}, {-330, y + 12}, {320, 60}}, 40, kInk);
+    row.player = Label(s, c, "Player" + n, "", {{0.5f, 1}, {-345, y}, {230, 80}}, 36, kInk);
     row.player->alignment = TextAnchor::Left;
-    row.score = Label(s, c, "Score" + n, "", {{0.5f, 1}, {-95, y + 12}, {150, 60}}, 40, kAccent);
+    row.score = Label(s, c, "Score" + n, "", {{0.5f, 1}, {-185, y}, {90, 80}}, 36, kAccent);
     row.score->alignment = TextAnchor::Right;
-    row.date = Label(s, c, "Date" + n, "", {{0.5f, 1}, {-330, y - 30}, {320, 40}}, 26, kInk);
-    row.date->alignment = TextAnchor::Left;
+    row.date = Label(s, c, "Date" + n, "", {{0.5f, 1}, {-70, y}, {140, 80}}, 24, kInk);
+    row.date->alignment = TextAnchor::Right;
     screen->rows.push_back(row);
     LeaderboardScreen::GlobalRow global;
-    global.player = Label(s, c, "GlobalPlayer" + n, "", {{0.5f, 1}, {190, y}, {320, 60}}, 40, kInk);
+    global.player = Label(s, c, "GlobalPlayer" + n, "", {{0.5f, 1}, {170, y}, {300, 80}}, 36, kInk);
     global.player->alignment = TextAnchor::Left;
-    global.score = Label(s, c, "GlobalScore" + n, "", {{0.5f, 1}, {425, y}, {150, 60}}, 40, kAccent);
+    global.score = Label(s, c, "GlobalScore" + n, "", {{0.5f, 1}, {390, y}, {140, 80}}, 36, kAccent);
     global.score->alignment = TextAnchor::Right;
     screen->globalRows.push_back(global);
   }
-  screen->emptyText = Label(s, c, "EmptyText", "", {{0.5f, 1}, {-260, -420}, {500, 80}}, 32, kInk);
-  screen->globalNote = Label(s, c, "GlobalNote", "", {{0.5f, 1}, {260, -420}, {500, 80}}, 28, kInk);
+  screen->emptyText = Label(s, c, "EmptyText", "", {{0.5f, 1}, {-235, -420}, {450, 80}}, 28, kInk);
+  screen->globalNote = Label(s, c, "GlobalNote", "", {{0.5f, 1}, {240, -280}, {440, 80}}, 24, kInk);
   screen->playerBestText = Label(s, c, "PlayerBest", "", {{0.5f, 0}, {0, 290}, {900, 90}}, 56, kInk);
   Button* close = MakeButton(s, c, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 120}, {400, 130}}, kAccent, 60);
   close->onClick.AddPersistentListener([panel] { panel->SetActive(false); });

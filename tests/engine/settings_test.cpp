@@ -62,7 +62,7 @@ TEST_F(SettingsTest, ShippedFileHoldsExactlyTheCompiledDefaults) {
   const fs::path file = fs::path(SWITCHBACK_SOURCE_DIR) / "assets" / "settings.json";
   auto document = nlohmann::json::parse(TempFolder::ReadText(file), nullptr, false);
   ASSERT_TRUE(document.is_object());
-  EXPECT_EQ(document.size(), 13u);
+  EXPECT_EQ(document.size(), 14u);
   test::LogCapture capture;
   for (const auto& [key, value] : document.items()) EXPECT_EQ(Settings::Get(key), value) << key;
   Settings::Load(file);

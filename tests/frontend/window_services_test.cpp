@@ -54,11 +54,12 @@ class WindowServicesTest : public test::SessionWindowFixture {
   }
 
   // Dark (text) pixels in a band round the middle of a label on screen.
-  int InkIn(const Text* label) const {
+  // Dark pixels within halfWidth window pixels of the label's centre.
+  int InkIn(const Text* label, int halfWidth = 120) const {
     Vec2 centre = ScreenPointOf(label->gameObject());
     int ink = 0;
     for (int y = int(centre.y) - 12; y <= int(centre.y) + 12; ++y)
-      for (int x = std::max(0, int(centre.x) - 120); x < std::min(width, int(centre.x) + 120); ++x) {
+      for (int x = std::max(0, int(centre.x) - halfWidth); x < std::min(width, int(centre.x) + halfWidth); ++x) {
         const uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
         ink += p[0] + p[1] + p[2] < 400;
       }
@@ -125,9 +126,9 @@ TEST_F(WindowServicesTest, TheLeaderboardListsBothRuns) {
   EXPECT_EQ(screen->rows[1].score->text, "3");
   EXPECT_EQ(screen->rows[2].score->text, "");
   EXPECT_EQ(screen->playerBestText->text, "Your best: 7   Rank: 1");
-  EXPECT_GT(InkIn(screen->rows[0].player), 30);
-  EXPECT_GT(InkIn(screen->rows[1].player), 30);
-  EXPECT_EQ(InkIn(screen->rows[2].player), 0);
+  EXPECT_GT(InkIn(screen->rows[0].player, 50), 30);
+  EXPECT_GT(InkIn(screen->rows[1].player, 50), 30);
+  EXPECT_EQ(InkIn(screen->rows[2].player, 50), 0);
 }
 
 TEST_F(WindowServicesTest, SharingLeavesThePictureInThePicturesFolder) {
