@@ -57,9 +57,9 @@ Button* BuildLeaderboard(Scene& s, Transform* canvas, UiManger* ui) {
     row.date->alignment = TextAnchor::Right;
     screen->rows.push_back(row);
     LeaderboardScreen::GlobalRow global;
-    global.player = Label(s, c, "GlobalPlayer" + n, "", {{0.5f, 1}, {170, y}, {300, 80}}, 36, kInk);
+    global.player = Label(s, c, "GlobalPlayer" + n, "", {{0.5f, 1}, {190, y}, {280, 80}}, 36, kInk);
     global.player->alignment = TextAnchor::Left;
-    global.score = Label(s, c, "GlobalScore" + n, "", {{0.5f, 1}, {390, y}, {140, 80}}, 36, kAccent);
+    global.score = Label(s, c, "GlobalScore" + n, "", {{0.5f, 1}, {395, y}, {130, 80}}, 36, kAccent);
     global.score->alignment = TextAnchor::Right;
     screen->globalRows.push_back(global);
   }
