@@ -77,6 +77,7 @@ RunPoster::~RunPoster() {
   }
   wake_.notify_all();
   worker_.join();
+  Persist();
 }
 
 void RunPoster::Load() {
@@ -92,9 +93,15 @@ void RunPoster::Load() {
   if (!queue_.empty()) Log::Info(std::to_string(queue_.size()) + " run(s) waiting to be sent to " + options_.serverUrl);
 }
 
-void RunPoster::SaveLocked() const {
+// Off the main thread but at the end: the file can be a megabyte and the frame must not wait for it.
+void RunPoster::Persist() {
   json doc = json::array();
-  for (const std::string& run : queue_) doc.push_back(run);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!dirty_) return;
+    dirty_ = false;
+    for (const std::string& run : queue_) doc.push_back(run);
+  }
   if (!files::WriteAtomic(options_.queueFile, doc.dump() + "\n"))
     ErrorLater("Could not write the runs waiting to be sent to " + options_.queueFile.string());
 }
@@ -104,7 +111,7 @@ void RunPoster::Submit(std::string replayBytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (queue_.size() >= options_.maxQueued) queue_.pop_front();
     queue_.push_back(EncodeBase64(replayBytes));
-    SaveLocked();
+    dirty_ = true;
     kicked_ = true;
   }
   wake_.notify_all();
@@ -127,6 +134,7 @@ void RunPoster::Work() {
   auto backoff = std::chrono::steady_clock::duration(kFirstBackoff);
   bool fetch = true;  // the board is fetched at start and after each run taken
   while (true) {
+    Persist();
     bool failed = false;
     while (!failed) {
       {
@@ -163,8 +171,8 @@ RunPoster::Sent RunPoster::SendFront() {
     replay = queue_.front();
   }
   httplib::Client client(endpoint_.host, endpoint_.port);
-  client.set_connection_timeout(5);
-  client.set_read_timeout(15);
+  client.set_connection_timeout(3);
+  client.set_read_timeout(10);
   std::string body = json{{"player", options_.player}, {"replay", replay}}.dump();
   httplib::Result r = client.Post("/api/runs", body, "application/json");
   // No answer, a busy or failing server: keep the run for later.
@@ -174,16 +182,19 @@ RunPoster::Sent RunPoster::SendFront() {
   }
   bool taken = r->status >= 200 && r->status < 300;
   if (!taken) ErrorLater("The leaderboard server refused a run (" + std::to_string(r->status) + "): " + r->body);
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!queue_.empty() && queue_.front() == replay) queue_.pop_front();
-  SaveLocked();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!queue_.empty() && queue_.front() == replay) queue_.pop_front();
+    dirty_ = true;
+  }
+  Persist();
   return taken ? Sent::Taken : Sent::Refused;
 }
 
 void RunPoster::FetchTop() {
   httplib::Client client(endpoint_.host, endpoint_.port);
-  client.set_connection_timeout(5);
-  client.set_read_timeout(15);
+  client.set_connection_timeout(3);
+  client.set_read_timeout(10);
   httplib::Result r = client.Get("/api/top?n=10");
   json doc = r && r->status == 200 ? json::parse(r->body, nullptr, false) : json();
   if (!doc.is_object() || !doc.contains("entries") || !doc["entries"].is_array()) return Publish(false, std::nullopt);

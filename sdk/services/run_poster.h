@@ -47,7 +47,8 @@ class RunPoster {
   ~RunPoster();
   RunPoster(const RunPoster&) = delete;
 
-  // Queues a replay file's bytes (the oldest run goes when the queue is full) and wakes the worker.
+  // Queues a replay file's bytes (the oldest run goes when the queue is full) and wakes the worker,
+  // which writes the file; the last write happens when the poster goes, so a quit keeps the run.
   void Submit(std::string replayBytes);
   // Skips the current backoff wait and fetches the top ten again.
   void RetryNow();
@@ -60,7 +61,7 @@ class RunPoster {
  private:
   enum class Sent { Taken, Refused, Failed };
   void Load();
-  void SaveLocked() const;
+  void Persist();
   void Work();
   Sent SendFront();
   void FetchTop();
@@ -73,6 +74,7 @@ class RunPoster {
   std::deque<std::string> queue_;  // the replays' bytes, oldest first
   bool stop_ = false;
   bool kicked_ = false;
+  bool dirty_ = false;  // the file is behind the queue
   std::shared_ptr<GlobalBoard> board_ = std::make_shared<GlobalBoard>();
   std::thread worker_;
 };
