@@ -6,7 +6,7 @@ WERROR = $(if $(CI),-DSWITCHBACK_WERROR=ON,)
 
 FUZZ_SECONDS ?= 30
 
-.PHONY: setup build test play bench fuzz soak load-test release clean web serve-web bench-web
+.PHONY: setup build test tsan play bench fuzz soak load-test release clean web serve-web bench-web
 
 # The browser build: Debian's Emscripten into build/web, the page in build/web/dist.
 WEB = build/web
@@ -24,6 +24,14 @@ build: setup
 
 test: build web
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@if [ -n "$(CI)" ]; then $(MAKE) --no-print-directory tsan; fi
+
+# The threaded code's tests (adverts' callback thread, analytics' worker) under ThreadSanitizer;
+# only the test binary is built.
+tsan: setup
+	@cmake --preset tsan >/dev/null
+	@cmake --build build/tsan -j $(JOBS) --target switchback_tests
+	@ctest --preset tsan -j $(JOBS)
 
 play: setup
 	@cmake --preset release >/dev/null

@@ -1,6 +1,7 @@
 #include "services/reward_list.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/file_system.h"
 #include "engine/json_record.h"
@@ -26,6 +27,22 @@ std::vector<Reward> RewardList::BuiltIn() {
   return week;
 }
 
+std::optional<std::vector<Reward>> RewardList::Parse(std::string_view text, std::string& problem) {
+  RewardFile parsed;
+  if (FromJson(text, parsed, &problem) != JsonReadStatus::Ok) return std::nullopt;
+  std::vector<Reward>& rewards = parsed.days;
+  if (rewards.empty()) {
+    problem = "has no days";
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < rewards.size(); ++i) {
+    if (rewards[i].reward >= 0) continue;
+    problem = "day " + std::to_string(i + 1) + " has an amount below 0";
+    return std::nullopt;
+  }
+  return std::move(rewards);
+}
+
 std::vector<Reward> RewardList::Load(const std::filesystem::path& file) {
   auto fail = [&file](const std::string& problem) {
     Log::Error("Reward list " + file.string() + ": " + problem + "; using the built-in week");
@@ -33,14 +50,9 @@ std::vector<Reward> RewardList::Load(const std::filesystem::path& file) {
   };
   std::optional<std::string> text = files::ReadAll(file);
   if (!text) return fail("cannot be read");
-  RewardFile parsed;
   std::string problem;
-  if (FromJson(*text, parsed, &problem) != JsonReadStatus::Ok) return fail(problem);
-  std::vector<Reward>& rewards = parsed.days;
-  if (rewards.empty()) return fail("has no days");
-  for (size_t i = 0; i < rewards.size(); ++i)
-    if (rewards[i].reward < 0) return fail("day " + std::to_string(i + 1) + " has an amount below 0");
-  return rewards;
+  std::optional<std::vector<Reward>> rewards = Parse(*text, problem);
+  return rewards ? std::move(*rewards) : fail(problem);
 }
 
 }  // namespace sb
