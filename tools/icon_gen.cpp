@@ -1,4 +1,4 @@
-// Draws the home-screen icon: a zig-zag of path tiles climbing to a ball, on the game's background.
+// Draws the home-screen icon: path tiles turning left and right as they climb to a ball, on the game's background.
 // Usage: sb_icongen <size> <out.png>. The output depends on the size only.
 #include <algorithm>
 #include <cmath>

@@ -101,7 +101,7 @@ TEST(CameraMathWorld, UnturnedCameraSeesTheLeftHandedWorld) {
 }
 
 TEST(CameraMathWorld, PitchedCameraLooksDownOnThePath) {
-  // Pitched 30 degrees down and turned to look between -x and +z, along the zig-zag.
+  // Pitched 30 degrees down and turned to look between -x and +z, along the winding path.
   Quat rot = Quat::Euler(30, -45, 0);
   Mat4 vp = CameraMath::OrthoViewProjection({6, 10, -6}, rot, kOrtho, kAspect, kNear, kFar);
   Vec2 here = CameraMath::WorldToPixels(vp, {0, 0, 0}, kWidth, kHeight);

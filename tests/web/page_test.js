@@ -138,7 +138,7 @@ async function playOnce(page, device) {
     s = await state(page);
   }
   assert.ok(s.score > 0, `the score label did not rise: ${JSON.stringify(s)}`);
-  // Quick taps zig-zag off the path soon enough.
+  // Quick taps turn the ball back and forth until it leaves the path.
   for (let i = 0; i < 200 && !s.isDead; i++) {
     await tap(page, device, width / 2, height * 0.42);
     await page.waitForTimeout(150);
