@@ -1,4 +1,5 @@
-// Draws the home-screen icon: path tiles turning left and right as they climb to a ball, on the game's background.
+// Draws the home-screen icon: path tiles turning left and right as they climb to a ball, on the
+// game's background.
 // Usage: sb_icongen <size> <out.png>. The output depends on the size only.
 #include <algorithm>
 #include <cmath>
