@@ -8,6 +8,7 @@
 #include "app/replay_command.h"
 #include "app/services_command.h"
 #include "app/window_command.h"
+#include "sim/sim_batch.h"
 #include "sim/simulator.h"
 #include "engine/world.h"
 
@@ -45,6 +46,7 @@ int RunSim(const std::vector<std::string>& args) {
     std::printf("Usage: switchback sim [options]\n\n%s", sb::SimOptionsHelp());
     return 0;
   }
+  if (parse.options->runs) return sb::SimBatch(*parse.options).Run(stdout);
   sb::Simulator sim(*parse.options);
   return sim.Run(stdout);
 }
