@@ -41,7 +41,9 @@ bool HumanBot::WantsTap(double frameSeconds) {
     waiting_ = true;
     ++decisions_;
     delayLeft_ = std::max(0.0, habits_.reactionMean + habits_.reactionSpread * Normal());
-    willMiss_ = Uniform() < habits_.missChance;
+    // A miss loses a moving ball; a ball waiting for a tap (the start, a tutorial stop) waits
+    // until the player taps, so there a person only taps late. The draw is made either way.
+    willMiss_ = Uniform() < habits_.missChance && !Now().standing;
   }
   if (willMiss_) {
     ++misses_;

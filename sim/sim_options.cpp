@@ -165,7 +165,7 @@ const char* SimOptionsHelp() {
          "  --autoplay        press play and let the bot tap\n"
          "  --bot KIND        the bot of --autoplay: perfect (default, never misses) or human (reacts\n"
          "                    late now and then, sometimes misses; implies --autoplay)\n"
-         "  --bot-seed N      seed of the human bot's own draws (default 1)\n"
+         "  --bot-seed N      seed of the human bot's own draws (default: --seed, else 1)\n"
          "  --taps FILE       one tap a line: FRAME (a tap) or FRAME X Y (a click at that window pixel)\n"
          "  --until-dead      stop when the run ends\n"
          "  --retry           retry after each death\n"
@@ -225,7 +225,9 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
       o.bot = *bot;
       o.play = o.autoplay = true;
     } else if (flag == "--bot-seed") {
-      if (!value(v) || !ParseNumber(v, o.botSeed)) return fail("--bot-seed needs a non-negative integer, got \"" + v + "\"");
+      uint32_t botSeed;
+      if (!value(v) || !ParseNumber(v, botSeed)) return fail("--bot-seed needs a non-negative integer, got \"" + v + "\"");
+      o.botSeed = botSeed;
     } else if (flag == "--seed") {
       int32_t seed;
       if (!value(v) || !ParseNumber(v, seed)) return fail("--seed needs an integer, got \"" + v + "\"");

@@ -35,7 +35,9 @@ struct SimOptions {
   bool play = false;
   bool autoplay = false;
   BotKind bot = BotKind::Perfect;
-  uint32_t botSeed = 1;  // the human bot's own draws; the game's generator is left alone
+  // The human bot's own draws (the game's generator is left alone); unset, the game's seed, so
+  // each seed of a batch is played by another player.
+  std::optional<uint32_t> botSeed;
   std::optional<std::string> tapsFile;
   bool untilDead = false;
   bool retry = false;

@@ -41,7 +41,7 @@ Simulator::Simulator(SimOptions options, World* world) : options_(std::move(opti
   session_ = std::make_unique<GameSession>(config);
   WorldScope playing(session_->world());
   frameLimit_ = options_.frames.value_or(options_.untilDead ? kUntilDeadFrameCap : 600);
-  if (options_.bot == BotKind::Human) human_.emplace(options_.botSeed);
+  if (options_.bot == BotKind::Human) human_.emplace(options_.botSeed.value_or(static_cast<uint32_t>(options_.seed.value_or(1))));
   bool clamped = options_.dt > kMaxFrameSeconds;
   for (double dt : options_.frameTimes) clamped = clamped || dt > kMaxFrameSeconds;
   if (clamped) Log::Warning("Frame times longer than 1/30 s are cut to 1/30 s, as the window does");

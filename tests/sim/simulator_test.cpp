@@ -111,6 +111,21 @@ TEST(SimulatorTest, HumanBotEndsItsRunAndRepeatsForItsSeed) {
   EXPECT_NE(RunSim(other, temp, "c").trace, a.trace) << "another bot seed taps at other moments";
 }
 
+// On a first launch the tutorial stops the ball until a tap; a bot that draws a miss there must
+// still tap late, as a person would, or the run never ends. These seeds draw that miss.
+TEST(SimulatorTest, HumanBotAnswersATutorialStopEvenWhenItDrewAMiss) {
+  LogCapture log;
+  TempFolder temp;
+  for (const char* seed : {"54", "358"}) {
+    SimParse p = ParseSimOptions({"--seed", seed, "--clock", "2026-12-24T10:00:00", "--bot", "human", "--until-dead",
+                                  "--frames", "30000", "--data-dir", (temp / seed).string()});
+    ASSERT_TRUE(p.options) << p.error;
+    Simulator sim(*p.options);
+    while (!sim.Finished()) sim.Step();
+    EXPECT_NE(sim.Summary().find("\"isDead\":true"), std::string::npos) << "seed " << seed << ": " << sim.Summary();
+  }
+}
+
 TEST(SimulatorTest, TapAtAWindowPixelPressesTheButtonThere) {
   LogCapture log;
   TempFolder temp;
