@@ -110,7 +110,13 @@ bool SqliteGameServices::Migrate() {
 void SqliteGameServices::InitializeInstance(const GameServicesConfig& config) { debugLogging_ = config.debugLogging; }
 
 std::string SqliteGameServices::LocalPlayerName() {
-  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_name && *entry->pw_name) return entry->pw_name;
+  // The reentrant form: games on other threads of this process may be asking at the same time.
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+      *found->pw_name)
+    return found->pw_name;
   if (const char* user = std::getenv("USER"); user && *user) return user;
   return "player";
 }
