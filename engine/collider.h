@@ -56,10 +56,6 @@ class Collider : public Component {
   // Where the physics world keeps a running collider: solid ground and volumes that stay put are
   // filed by place; those on a falling body are looked at every step.
   enum class Listed : uint8_t { None, Still, Moving };
-  struct Cells {
-    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
-    bool everywhere = false;  // too large (or too far out) to file by place
-  };
 
   // The shape changed (size, centre, trigger or not).
   void Changed();
@@ -74,8 +70,6 @@ class Collider : public Component {
   Listed listed_ = Listed::None;
   bool queued_ = false;  // waiting to be filed again where it now is
   Bounds filedBounds_;   // the bounds it is filed under: those of the step's start while a step runs
-  Cells cells_;
-  uint64_t seen_ = 0;      // the query that last returned it, so one query lists it once
   uint64_t sequence_ = 0;  // registration order, which is creation order: ties go as they always went
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // Colliders filed by where they stand on the ground plane, so that what is near a point or a box
 // is found without looking at everything. Cells are hashed into a fixed table: two far cells may
-// share a slot, which only adds candidates (callers test each one exactly), and the table never
-// grows as the path winds on.
+// share a slot (an entry is checked against the cell asked for), and the table never grows as the
+// path winds on. Each entry carries what a query tests first, so most candidates are turned away
+// without touching the collider itself.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -10,29 +12,65 @@
 
 namespace sb {
 
+class GameObject;
+
 class ColliderGrid {
  public:
+  struct Cells {
+    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+    bool everywhere = false;  // too large (or too far out) to file by cell
+    bool Has(int x, int z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
+  };
+  struct Filed {
+    Collider* collider;
+    Bounds bounds;
+    uint64_t sequence;
+    Cells cells;
+    bool trigger;
+    bool box;
+    const GameObject* object;
+  };
+
   ColliderGrid();
 
-  void Insert(Collider* c, const Bounds& bounds);
-  void Remove(Collider* c);
-  // Every filed collider whose cells meet those of the box on the ground plane, each once, in no
-  // particular order (a superset of those that overlap it).
-  void Query(const Bounds& area, std::vector<Collider*>& out);
+  void Insert(const Filed& entry);
+  void Remove(Collider* c, const Bounds& filedBounds);
+  // Calls visit once for every entry whose cells meet those of the area on the ground plane (a
+  // superset of the entries that overlap it), in no particular order.
+  template <class Visit>
+  void ForEachNear(const Bounds& area, Visit&& visit) const {
+    for (const Filed& e : everywhere_) visit(e);
+    Cells q = CellsOf(area);
+    if (q.everywhere) {
+      for (size_t s = 0; s < slots_.size(); ++s)
+        for (const Filed& e : slots_[s])
+          if (!e.cells.everywhere && SlotOf(e.cells.x0, e.cells.z0) == s) visit(e);
+      return;
+    }
+    for (int x = q.x0; x <= q.x1; ++x)
+      for (int z = q.z0; z <= q.z1; ++z)
+        for (const Filed& e : slots_[SlotOf(x, z)])
+          // Once, from the first cell it shares with the area; never for a stranger in the same slot.
+          if (e.cells.Has(x, z) && x == std::max(e.cells.x0, q.x0) && z == std::max(e.cells.z0, q.z0)) visit(e);
+  }
 
  private:
   static constexpr float kCellSize = 4.0f;
-  static constexpr int kSlots = 1024;  // a power of two
+  static constexpr size_t kSlots = 1024;  // a power of two
   static constexpr int kMaxCellsAcross = 8;
   static constexpr float kMaxCoordinate = 1e8f;
 
-  static Collider::Cells CellsOf(const Bounds& b);
-  static size_t SlotOf(int x, int z);
-  void Collect(const std::vector<Collider*>& from, std::vector<Collider*>& out);
+  static int CellOf(float coordinate);
+  static Cells CellsOf(const Bounds& b);
+  static size_t SlotOf(int x, int z) {
+    uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(z) * 0x85EBCA77u;
+    return (h ^ (h >> 15)) & (kSlots - 1);
+  }
+  template <class Each>
+  void ForEachSlot(const Cells& cells, Each&& each);
 
-  std::vector<std::vector<Collider*>> slots_;
-  std::vector<Collider*> everywhere_;  // too large to file by cell
-  uint64_t query_ = 0;
+  std::vector<std::vector<Filed>> slots_;
+  std::vector<Filed> everywhere_;
 };
 
 }  // namespace sb

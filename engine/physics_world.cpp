@@ -92,14 +92,18 @@ void PhysicsWorld::List(Collider* c) {
     c->listed_ = Collider::Listed::Moving;
     return;
   }
-  c->filedBounds_ = c->WorldBounds();
-  still_.Insert(c, c->filedBounds_);
+  File(c);
   c->listed_ = Collider::Listed::Still;
+}
+
+void PhysicsWorld::File(Collider* c) {
+  c->filedBounds_ = c->WorldBounds();
+  still_.Insert({c, c->filedBounds_, c->sequence_, {}, c->isTrigger, c->shape() == ColliderShape::Box, &c->gameObject()});
 }
 
 void PhysicsWorld::Unlist(Collider* c) {
   if (c->listed_ == Collider::Listed::Still)
-    still_.Remove(c);
+    still_.Remove(c, c->filedBounds_);
   else if (c->listed_ == Collider::Listed::Moving)
     std::erase(moving_, c);
   c->listed_ = Collider::Listed::None;
@@ -109,9 +113,8 @@ void PhysicsWorld::FileMoved() {
   for (Collider* c : refile_) {
     c->queued_ = false;
     if (c->listed_ != Collider::Listed::Still) continue;
-    still_.Remove(c);
-    c->filedBounds_ = c->WorldBounds();
-    still_.Insert(c, c->filedBounds_);
+    still_.Remove(c, c->filedBounds_);
+    File(c);
   }
   refile_.clear();
 }
@@ -139,6 +142,7 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
   for (Collider* c : moving_)
     if (c->shape() == ColliderShape::Sphere && !c->isTrigger)
       ResolveRestingContacts(*c->attachedRigidbody(), static_cast<SphereCollider&>(*c));
+  SortMovers();
   ReportChanges(scene);
 }
 
@@ -148,10 +152,13 @@ void PhysicsWorld::Integrate(Rigidbody& body, float dt) {
   if (Vec3::SqrMagnitude(body.angularVelocity) > 0) body.transform().Rotate(body.angularVelocity * dt);
 }
 
-void PhysicsWorld::StillNear(const Bounds& area, std::vector<Collider*>& out) {
-  out.clear();
-  still_.Query(area, out);
-  std::sort(out.begin(), out.end(), BySequence);
+void PhysicsWorld::SolidBoxesNear(const Bounds& area, const GameObject* except) {
+  near_.clear();
+  still_.ForEachNear(area, [&](const ColliderGrid::Filed& e) {
+    if (!e.trigger && e.box && e.object != except) near_.push_back(&e);
+  });
+  std::sort(near_.begin(), near_.end(),
+            [](const ColliderGrid::Filed* a, const ColliderGrid::Filed* b) { return a->sequence < b->sequence; });
 }
 
 void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere) {
@@ -164,10 +171,9 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider&
   // Top faces first: once lifted onto one, the ball clears the edge of the tile it rolls in from,
   // which would otherwise bounce it up at the seam. The other boxes are kept for the side pass.
   otherBoxes_.clear();
-  StillNear(Around(c, r), near_);
-  for (const Collider* box : near_) {
-    if (box->isTrigger || box->shape() != ColliderShape::Box || &box->gameObject() == &body.gameObject()) continue;
-    const Bounds& b = box->filedBounds_;
+  SolidBoxesNear(Around(c, r), &body.gameObject());
+  for (const ColliderGrid::Filed* box : near_) {
+    const Bounds& b = box->bounds;
     // Far away on the ground plane: neither standing on it nor touching its sides.
     if (c.x < b.min.x - r || c.x > b.max.x + r || c.z < b.min.z - r || c.z > b.max.z + r) continue;
     bool overFootprint = c.x > b.min.x && c.x < b.max.x && c.z > b.min.z && c.z < b.max.z;
@@ -191,29 +197,55 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider&
   }
 }
 
+void PhysicsWorld::SortMovers() {
+  movers_.clear();
+  movingTriggers_.clear();
+  unsortedTriggers_.clear();
+  tallestTrigger_ = 0;
+  for (Collider* c : moving_) {
+    Mover m{c, c->WorldBounds(), &c->gameObject()};
+    if (!c->isTrigger) {
+      movers_.push_back(m);
+      continue;
+    }
+    if (!std::isfinite(m.bounds.min.y) || !std::isfinite(m.bounds.max.y)) {
+      unsortedTriggers_.push_back(m);  // no place in an order by height
+      continue;
+    }
+    movingTriggers_.push_back(m);
+    tallestTrigger_ = std::max(tallestTrigger_, m.bounds.max.y - m.bounds.min.y);
+  }
+  // Falling things spread out in height as they fall: sorted by their bottoms, a mover meets only
+  // the few volumes at its own height.
+  std::sort(movingTriggers_.begin(), movingTriggers_.end(),
+            [](const Mover& a, const Mover& b) { return a.bounds.min.y < b.bounds.min.y; });
+}
+
 void PhysicsWorld::FindContacts(std::vector<Pair>& out) {
   out.clear();
-  for (Collider* mover : moving_) {
-    if (mover->isTrigger) continue;
-    const auto* sphere = mover->shape() == ColliderShape::Sphere ? static_cast<const SphereCollider*>(mover) : nullptr;
+  for (const Mover& mover : movers_) {
+    const auto* sphere = mover.collider->shape() == ColliderShape::Sphere
+                             ? static_cast<const SphereCollider*>(mover.collider)
+                             : nullptr;
     Vec3 sc = sphere ? sphere->WorldCenter() : Vec3{};
     float sr = sphere ? sphere->WorldRadius() : 0;
-    const Bounds& moverBounds = mover->WorldBounds();
-    const GameObject* self = &mover->gameObject();
-    auto test = [&](Collider* trigger, const Bounds& bounds) {
-      if (!bounds.Overlaps(moverBounds) || &trigger->gameObject() == self) return;
+    auto test = [&](Collider* trigger, const Bounds& bounds, const GameObject* object, bool box) {
+      if (!bounds.Overlaps(mover.bounds) || object == mover.object) return;
       // Boxes are exact as bounds; a sphere mover is tested against the trigger's own shape.
-      bool overlap = !sphere || (trigger->shape() == ColliderShape::Box
-                                     ? Vec3::SqrMagnitude(bounds.Closest(sc) - sc) <= sr * sr
+      bool overlap = !sphere || (box ? Vec3::SqrMagnitude(bounds.Closest(sc) - sc) <= sr * sr
                                      : trigger->OverlapsSphere(sc, sr));
-      if (overlap) out.emplace_back(mover, trigger);
+      if (overlap) out.emplace_back(mover.collider, trigger);
     };
-    near_.clear();
-    still_.Query(moverBounds, near_);
-    for (Collider* trigger : near_)
-      if (trigger->isTrigger) test(trigger, trigger->filedBounds_);
-    for (Collider* trigger : moving_)
-      if (trigger->isTrigger) test(trigger, trigger->WorldBounds());
+    still_.ForEachNear(mover.bounds, [&](const ColliderGrid::Filed& e) {
+      if (e.trigger) test(e.collider, e.bounds, e.object, e.box);
+    });
+    for (const Mover& t : unsortedTriggers_) test(t.collider, t.bounds, t.object, t.collider->shape() == ColliderShape::Box);
+    // Volumes whose bottoms lie within the tallest volume's height below the mover's bottom, up to its top.
+    float lowest = mover.bounds.min.y - tallestTrigger_;
+    auto from = std::lower_bound(movingTriggers_.begin(), movingTriggers_.end(), lowest,
+                                 [](const Mover& m, float y) { return m.bounds.min.y < y; });
+    for (auto t = from; t != movingTriggers_.end() && t->bounds.min.y <= mover.bounds.max.y; ++t)
+      test(t->collider, t->bounds, t->object, t->collider->shape() == ColliderShape::Box);
   }
   std::sort(out.begin(), out.end());
 }
@@ -273,20 +305,24 @@ bool PhysicsWorld::RaycastAll(Vec3 origin, Vec3 dir, RaycastHit* hit, float maxD
 }
 
 bool PhysicsWorld::RaycastDown(Vec3 origin, Vec3 dir, RaycastHit* hit, float maxDistance, uint32_t layerMask) {
-  near_.clear();
-  still_.Query(Around(origin, 0), near_);
-  near_.insert(near_.end(), moving_.begin(), moving_.end());
   float best = maxDistance;
   Collider* bestCollider = nullptr;
-  for (Collider* c : near_) {
-    if (!Hittable(c, layerMask)) continue;
+  auto consider = [&](Collider* c) {
+    if (!Hittable(c, layerMask)) return;
     float t = c->Raycast(origin, dir);
-    if (t < 0 || t > best) continue;
+    if (t < 0 || t > best) return;
     // The nearest hit; of equal ones the last created, as a walk over every collider in order finds.
-    if (bestCollider && t == best && c->sequence_ < bestCollider->sequence_) continue;
+    if (bestCollider && t == best && c->sequence_ < bestCollider->sequence_) return;
     best = t;
     bestCollider = c;
-  }
+  };
+  Bounds point = Around(origin, 0);
+  still_.ForEachNear(point, [&](const ColliderGrid::Filed& e) {
+    const Bounds& b = e.bounds;
+    if (point.max.x >= b.min.x && point.min.x <= b.max.x && point.max.z >= b.min.z && point.min.z <= b.max.z)
+      consider(e.collider);
+  });
+  for (Collider* c : moving_) consider(c);
   if (!bestCollider) return false;
   if (hit) *hit = RaycastHit{bestCollider, origin + dir * best, best};
   return true;

@@ -16,6 +16,7 @@ namespace sb {
 
 class Collider;
 class Component;
+class GameObject;
 class Rigidbody;
 class Scene;
 
@@ -55,6 +56,8 @@ class PhysicsWorld {
 
   static bool BySequence(const Collider* a, const Collider* b);
   void List(Collider* c);
+  // Files a still collider under its bounds of now.
+  void File(Collider* c);
   // Takes it out of its list and files it again, as it now is.
   void Refile(Collider* c);
   void Unlist(Collider* c);
@@ -66,8 +69,8 @@ class PhysicsWorld {
   void ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere);
   void FindContacts(std::vector<Pair>& out);
   void ReportChanges(Scene& scene);
-  // Still colliders near an area, in creation order.
-  void StillNear(const Bounds& area, std::vector<Collider*>& out);
+  // Into near_: the still solid boxes near an area, but for those of one object, in creation order.
+  void SolidBoxesNear(const Bounds& area, const GameObject* except);
   bool RaycastAll(Vec3 origin, Vec3 dir, RaycastHit* hit, float maxDistance, uint32_t layerMask) const;
   bool RaycastDown(Vec3 origin, Vec3 dir, RaycastHit* hit, float maxDistance, uint32_t layerMask);
   bool Hittable(const Collider* c, uint32_t layerMask) const;
@@ -78,7 +81,17 @@ class PhysicsWorld {
   ColliderGrid still_;               // running colliders that stay put, filed by place
   std::vector<Collider*> moving_;    // running colliders on falling bodies, in creation order
   std::vector<Collider*> refile_;    // still ones that moved since they were filed
-  std::vector<Collider*> near_;      // scratch: what a query found
+  // A falling collider as contacts are looked for: its bounds once it has moved this step.
+  struct Mover {
+    Collider* collider;
+    Bounds bounds;
+    const GameObject* object;
+  };
+  // Splits this step's falling colliders into movers and volumes, the volumes by height.
+  void SortMovers();
+  std::vector<Mover> movers_, movingTriggers_, unsortedTriggers_;
+  float tallestTrigger_ = 0;
+  std::vector<const ColliderGrid::Filed*> near_;  // scratch: what a query found
   uint64_t nextSequence_ = 1;
   std::vector<Bounds> otherBoxes_;   // solid boxes a ball is not standing on, kept between the two passes
 };
