@@ -4,7 +4,10 @@
 
 namespace sb {
 
-ColliderGrid::ColliderGrid() : slots_(kSlots) {}
+ColliderGrid::ColliderGrid() : slots_(kSlots) {
+  // Room up front, so that the path reaching new cells mid-run files its tiles without allocating.
+  for (auto& slot : slots_) slot.reserve(kSlotRoom);
+}
 
 int ColliderGrid::CellOf(float coordinate) {
   // Rounds down, as floor does, without a library call; the range check above keeps it in an int.

@@ -56,7 +56,8 @@ class ColliderGrid {
 
  private:
   static constexpr float kCellSize = 4.0f;
-  static constexpr size_t kSlots = 1024;  // a power of two
+  static constexpr size_t kSlots = 256;  // a power of two, several times the cells a path's tiles cover
+  static constexpr size_t kSlotRoom = 4;  // entries a slot holds before it must grow
   static constexpr int kMaxCellsAcross = 8;
   static constexpr float kMaxCoordinate = 1e8f;
 
