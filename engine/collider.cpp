@@ -4,14 +4,34 @@
 #include <limits>
 
 #include "engine/game_object.h"
+#include "engine/physics_world.h"
 
 namespace sb {
 
-Bounds BoxCollider::WorldBounds() const {
+const Bounds& Collider::WorldBounds() const {
+  if (boundsStale_) {
+    bounds_ = ComputeWorldBounds();
+    boundsStale_ = false;
+  }
+  return bounds_;
+}
+
+void Collider::Changed() {
+  boundsStale_ = true;
+  if (world_) world_->ShapeChanged(this);
+}
+
+void Collider::PlacementChanged() {
+  boundsStale_ = true;
+  if (world_) world_->Moved(this);
+}
+
+Bounds BoxCollider::ComputeWorldBounds() const {
   Transform::World w = transform().WorldPlacement();
   Vec3 c = w.Apply(center);
   Vec3 s = w.scale;
-  Vec3 h = {std::abs(s.x * size.x) * 0.5f, std::abs(s.y * size.y) * 0.5f, std::abs(s.z * size.z) * 0.5f};
+  const Vec3& z = size;
+  Vec3 h = {std::abs(s.x * z.x) * 0.5f, std::abs(s.y * z.y) * 0.5f, std::abs(s.z * z.z) * 0.5f};
   const Quat& q = w.rotation;
   if (q.x == 0 && q.y == 0 && q.z == 0) return {c - h, c + h};  // unrotated: most tiles
   // Rotated half extents: |R| h.
@@ -23,7 +43,7 @@ Bounds BoxCollider::WorldBounds() const {
 }
 
 float BoxCollider::Raycast(Vec3 origin, Vec3 direction) const {
-  Bounds b = WorldBounds();
+  const Bounds& b = WorldBounds();
   if (b.Contains(origin)) return -1;
   float tmin = 0, tmax = std::numeric_limits<float>::infinity();
   const float o[3] = {origin.x, origin.y, origin.z};
@@ -45,7 +65,7 @@ float BoxCollider::Raycast(Vec3 origin, Vec3 direction) const {
 }
 
 bool BoxCollider::OverlapsSphere(Vec3 c, float r) const {
-  Bounds b = WorldBounds();
+  const Bounds& b = WorldBounds();
   return Vec3::SqrMagnitude(b.Closest(c) - c) <= r * r;
 }
 
@@ -53,10 +73,10 @@ Vec3 SphereCollider::WorldCenter() const { return transform().TransformPoint(cen
 
 float SphereCollider::WorldRadius() const {
   Vec3 s = transform().lossyScale();
-  return radius * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+  return radius.get() * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
 }
 
-Bounds SphereCollider::WorldBounds() const {
+Bounds SphereCollider::ComputeWorldBounds() const {
   Vec3 c = WorldCenter();
   float r = WorldRadius();
   return {c - Vec3{r, r, r}, c + Vec3{r, r, r}};

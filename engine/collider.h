@@ -1,8 +1,12 @@
 #pragma once
 // Colliders: solid shapes that bodies rest on and rays hit, or trigger volumes that report
-// enter and exit. Boxes are treated as axis-aligned in the world (their rotated bounds).
+// enter and exit. Boxes are treated as axis-aligned in the world (their rotated bounds), kept
+// until the object's placement or the shape changes.
+#include <cstdint>
+
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/tracked.h"
 
 namespace sb {
 
@@ -20,48 +24,77 @@ struct Bounds {
   }
 };
 
+class ColliderGrid;
+class PhysicsWorld;
 class Rigidbody;
 
 enum class ColliderShape { Box, Sphere };
 
 class Collider : public Component {
  public:
-  explicit Collider(ColliderShape shape) : shape_(shape) {}
+  explicit Collider(ColliderShape shape) : isTrigger(this, false), center(this), shape_(shape) {}
   ColliderShape shape() const { return shape_; }
-  bool isTrigger = false;
-  Vec3 center;
+  Tracked<bool, Collider> isTrigger;
+  Tracked<Vec3, Collider> center;
 
-  virtual Bounds WorldBounds() const = 0;
+  const Bounds& WorldBounds() const;
   // Distance along a unit ray to the surface, or a negative value for a miss. A ray that starts
   // inside the shape does not hit it.
   virtual float Raycast(Vec3 origin, Vec3 direction) const = 0;
   virtual bool OverlapsSphere(Vec3 c, float r) const = 0;
   Rigidbody* attachedRigidbody() const { return body_; }
 
+ protected:
+  virtual Bounds ComputeWorldBounds() const = 0;
+
  private:
   friend class PhysicsWorld;
+  friend class ColliderGrid;
+  friend class Transform;
+  template <class, class>
+  friend class Tracked;
+  // Where the physics world keeps a running collider: solid ground and volumes that stay put are
+  // filed by place; those on a falling body are looked at every step.
+  enum class Listed : uint8_t { None, Still, Moving };
+
+  // The shape changed (size, centre, trigger or not).
+  void Changed();
+  // The object or one of its parents moved.
+  void PlacementChanged();
+
   ColliderShape shape_;
   Rigidbody* body_ = nullptr;
+  PhysicsWorld* world_ = nullptr;
+  mutable Bounds bounds_;
+  mutable bool boundsStale_ = true;
+  Listed listed_ = Listed::None;
+  bool queued_ = false;  // waiting to be filed again where it now is
+  Bounds filedBounds_;   // the bounds it is filed under: those of the step's start while a step runs
+  uint64_t sequence_ = 0;  // registration order, which is creation order: ties go as they always went
 };
 
 class BoxCollider : public Collider {
  public:
-  BoxCollider() : Collider(ColliderShape::Box) {}
-  Vec3 size = Vec3::One();
-  Bounds WorldBounds() const override;
+  BoxCollider() : Collider(ColliderShape::Box), size(this, Vec3::One()) {}
+  Tracked<Vec3, Collider> size;
   float Raycast(Vec3 origin, Vec3 direction) const override;
   bool OverlapsSphere(Vec3 c, float r) const override;
+
+ protected:
+  Bounds ComputeWorldBounds() const override;
 };
 
 class SphereCollider : public Collider {
  public:
-  SphereCollider() : Collider(ColliderShape::Sphere) {}
-  float radius = 0.5f;
+  SphereCollider() : Collider(ColliderShape::Sphere), radius(this, 0.5f) {}
+  Tracked<float, Collider> radius;
   Vec3 WorldCenter() const;
   float WorldRadius() const;
-  Bounds WorldBounds() const override;
   float Raycast(Vec3 origin, Vec3 direction) const override;
   bool OverlapsSphere(Vec3 c, float r) const override;
+
+ protected:
+  Bounds ComputeWorldBounds() const override;
 };
 
 }  // namespace sb

@@ -16,69 +16,149 @@ bool Running(const Component* c) { return c->isActiveAndEnabled(); }
 
 bool IsMoving(const Rigidbody* body) { return body && !body->isKinematic && Running(body); }
 
+// Queries reach this far past what they ask for, so rounding at a cell's edge never hides a collider.
+constexpr float kQueryMargin = 1e-3f;
+
+Bounds Around(Vec3 c, float r) {
+  float reach = r + kQueryMargin;
+  return {c - Vec3{reach, reach, reach}, c + Vec3{reach, reach, reach}};
+}
+
 }  // namespace
+
+bool PhysicsWorld::BySequence(const Collider* a, const Collider* b) { return a->sequence_ < b->sequence_; }
 
 void PhysicsWorld::Register(Component* c) {
   if (auto* collider = dynamic_cast<Collider*>(c)) {
     collider->body_ = c->gameObject().GetComponent<Rigidbody>();
+    collider->world_ = this;
+    collider->sequence_ = nextSequence_++;
+    c->transform().colliders_.push_back(collider);
     colliders_.push_back(collider);
   } else if (auto* body = dynamic_cast<Rigidbody*>(c)) {
     bodies_.push_back(body);
-    for (Collider* other : colliders_)
-      if (&other->gameObject() == &c->gameObject()) other->body_ = body;
+    for (Collider* other : c->transform().colliders_) other->body_ = body;
   }
 }
 
 void PhysicsWorld::Unregister(Component* c) {
   if (auto* collider = dynamic_cast<Collider*>(c)) {
+    Unlist(collider);
+    if (collider->queued_) std::erase(refile_, collider);
+    collider->queued_ = false;
+    collider->world_ = nullptr;
+    std::erase(c->transform().colliders_, collider);
     std::erase(colliders_, collider);
     auto involves = [collider](const Pair& p) { return p.first == collider || p.second == collider; };
     std::erase_if(contacts_, involves);
   } else if (auto* body = dynamic_cast<Rigidbody*>(c)) {
     std::erase(bodies_, body);
-    for (Collider* other : colliders_)
-      if (other->body_ == body) other->body_ = nullptr;
+    body->moving_ = false;
+    for (Collider* other : c->transform().colliders_)
+      if (other->body_ == body) {
+        other->body_ = nullptr;
+        Refile(other);
+      }
   }
+}
+
+void PhysicsWorld::Started(Component* c) {
+  if (auto* collider = dynamic_cast<Collider*>(c)) List(collider);
+}
+
+void PhysicsWorld::Stopped(Component* c) {
+  if (auto* collider = dynamic_cast<Collider*>(c)) Unlist(collider);
+}
+
+void PhysicsWorld::Moved(Collider* c) {
+  // Only what is filed by place needs filing again; a falling collider is looked at every step.
+  if (c->listed_ != Collider::Listed::Still || c->queued_) return;
+  c->queued_ = true;
+  refile_.push_back(c);
+}
+
+void PhysicsWorld::ShapeChanged(Collider* c) { Refile(c); }
+
+void PhysicsWorld::Refile(Collider* c) {
+  if (c->listed_ == Collider::Listed::None) return;
+  Unlist(c);
+  List(c);
+}
+
+void PhysicsWorld::List(Collider* c) {
+  if (!Running(c) || c->listed_ != Collider::Listed::None) return;
+  if (c->body_ && c->body_->moving_) {
+    moving_.insert(std::upper_bound(moving_.begin(), moving_.end(), c, BySequence), c);
+    c->listed_ = Collider::Listed::Moving;
+    return;
+  }
+  File(c);
+  c->listed_ = Collider::Listed::Still;
+}
+
+void PhysicsWorld::File(Collider* c) {
+  c->filedBounds_ = c->WorldBounds();
+  still_.Insert({c, c->filedBounds_, c->sequence_, {}, c->isTrigger, c->shape() == ColliderShape::Box, &c->gameObject()});
+}
+
+void PhysicsWorld::Unlist(Collider* c) {
+  if (c->listed_ == Collider::Listed::Still)
+    still_.Remove(c, c->filedBounds_);
+  else if (c->listed_ == Collider::Listed::Moving)
+    std::erase(moving_, c);
+  c->listed_ = Collider::Listed::None;
+}
+
+void PhysicsWorld::FileMoved() {
+  for (Collider* c : refile_) {
+    c->queued_ = false;
+    if (c->listed_ != Collider::Listed::Still) continue;
+    still_.Remove(c, c->filedBounds_);
+    File(c);
+  }
+  refile_.clear();
+}
+
+void PhysicsWorld::Reclassify(Rigidbody& body) {
+  for (Collider* c : body.transform().colliders_)
+    if (c->body_ == &body) Refile(c);
 }
 
 void PhysicsWorld::Step(Scene& scene, float dt) {
-  Gather();
+  // The bounds of everything that stands still, as the step starts: a volume carried down by a
+  // falling parent is met where it stood when the step began.
+  FileMoved();
+  for (Rigidbody* body : bodies_) {
+    bool moving = IsMoving(body);
+    if (moving == body->moving_) continue;
+    body->moving_ = moving;
+    Reclassify(*body);
+  }
   for (Rigidbody* body : bodies_) {
     // A kinematic body keeps no speed, so a tile released again starts its fall from rest.
     if (body->isKinematic) body->velocity = Vec3::Zero();
-    if (IsMoving(body)) Integrate(*body, dt);
+    if (body->moving_) Integrate(*body, dt);
   }
-  for (const Entry& e : entries_)
-    if (e.moving && e.collider->shape() == ColliderShape::Sphere && !e.collider->isTrigger)
-      ResolveRestingContacts(*e.collider->attachedRigidbody(), static_cast<SphereCollider&>(*e.collider));
-  RefreshMovingBounds();
+  for (Collider* c : moving_)
+    if (c->shape() == ColliderShape::Sphere && !c->isTrigger)
+      ResolveRestingContacts(*c->attachedRigidbody(), static_cast<SphereCollider&>(*c));
+  SortMovers();
   ReportChanges(scene);
-}
-
-void PhysicsWorld::Gather() {
-  entries_.clear();
-  solidStill_.clear();
-  triggers_.clear();
-  for (Collider* c : colliders_) {
-    if (!Running(c)) continue;
-    bool moving = IsMoving(c->attachedRigidbody());
-    if (c->isTrigger)
-      triggers_.push_back(entries_.size());
-    else if (!moving && c->shape() == ColliderShape::Box)
-      solidStill_.push_back(entries_.size());
-    entries_.push_back(Entry{c, c->WorldBounds(), moving});
-  }
-}
-
-void PhysicsWorld::RefreshMovingBounds() {
-  for (Entry& e : entries_)
-    if (e.moving) e.bounds = e.collider->WorldBounds();
 }
 
 void PhysicsWorld::Integrate(Rigidbody& body, float dt) {
   if (body.useGravity) body.velocity += gravity * dt;
   body.transform().TranslateWorld(body.velocity * dt);
   if (Vec3::SqrMagnitude(body.angularVelocity) > 0) body.transform().Rotate(body.angularVelocity * dt);
+}
+
+void PhysicsWorld::SolidBoxesNear(const Bounds& area, const GameObject* except) {
+  near_.clear();
+  still_.ForEachNear(area, [&](const ColliderGrid::Filed& e) {
+    if (!e.trigger && e.box && e.object != except) near_.push_back(&e);
+  });
+  std::sort(near_.begin(), near_.end(),
+            [](const ColliderGrid::Filed* a, const ColliderGrid::Filed* b) { return a->sequence < b->sequence; });
 }
 
 void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere) {
@@ -91,10 +171,9 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider&
   // Top faces first: once lifted onto one, the ball clears the edge of the tile it rolls in from,
   // which would otherwise bounce it up at the seam. The other boxes are kept for the side pass.
   otherBoxes_.clear();
-  for (size_t index : solidStill_) {
-    const Entry& e = entries_[index];
-    if (&e.collider->gameObject() == &body.gameObject()) continue;
-    const Bounds& b = e.bounds;
+  SolidBoxesNear(Around(c, r), &body.gameObject());
+  for (const ColliderGrid::Filed* box : near_) {
+    const Bounds& b = box->bounds;
     // Far away on the ground plane: neither standing on it nor touching its sides.
     if (c.x < b.min.x - r || c.x > b.max.x + r || c.z < b.min.z - r || c.z > b.max.z + r) continue;
     bool overFootprint = c.x > b.min.x && c.x < b.max.x && c.z > b.min.z && c.z < b.max.z;
@@ -118,24 +197,55 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider&
   }
 }
 
-void PhysicsWorld::FindContacts(std::vector<Pair>& out) const {
+void PhysicsWorld::SortMovers() {
+  movers_.clear();
+  movingTriggers_.clear();
+  unsortedTriggers_.clear();
+  tallestTrigger_ = 0;
+  for (Collider* c : moving_) {
+    Mover m{c, c->WorldBounds(), &c->gameObject()};
+    if (!c->isTrigger) {
+      movers_.push_back(m);
+      continue;
+    }
+    if (!std::isfinite(m.bounds.min.y) || !std::isfinite(m.bounds.max.y)) {
+      unsortedTriggers_.push_back(m);  // no place in an order by height
+      continue;
+    }
+    movingTriggers_.push_back(m);
+    tallestTrigger_ = std::max(tallestTrigger_, m.bounds.max.y - m.bounds.min.y);
+  }
+  // Falling things spread out in height as they fall: sorted by their bottoms, a mover meets only
+  // the few volumes at its own height.
+  std::sort(movingTriggers_.begin(), movingTriggers_.end(),
+            [](const Mover& a, const Mover& b) { return a.bounds.min.y < b.bounds.min.y; });
+}
+
+void PhysicsWorld::FindContacts(std::vector<Pair>& out) {
   out.clear();
-  for (const Entry& mover : entries_) {
-    if (!mover.moving || mover.collider->isTrigger) continue;
-    const auto* sphere =
-        mover.collider->shape() == ColliderShape::Sphere ? static_cast<const SphereCollider*>(mover.collider) : nullptr;
+  for (const Mover& mover : movers_) {
+    const auto* sphere = mover.collider->shape() == ColliderShape::Sphere
+                             ? static_cast<const SphereCollider*>(mover.collider)
+                             : nullptr;
     Vec3 sc = sphere ? sphere->WorldCenter() : Vec3{};
     float sr = sphere ? sphere->WorldRadius() : 0;
-    const GameObject* self = &mover.collider->gameObject();
-    for (size_t index : triggers_) {
-      const Entry& trigger = entries_[index];
-      if (!trigger.bounds.Overlaps(mover.bounds) || &trigger.collider->gameObject() == self) continue;
+    auto test = [&](Collider* trigger, const Bounds& bounds, const GameObject* object, bool box) {
+      if (!bounds.Overlaps(mover.bounds) || object == mover.object) return;
       // Boxes are exact as bounds; a sphere mover is tested against the trigger's own shape.
-      bool overlap = !sphere || (trigger.collider->shape() == ColliderShape::Box
-                                     ? Vec3::SqrMagnitude(trigger.bounds.Closest(sc) - sc) <= sr * sr
-                                     : trigger.collider->OverlapsSphere(sc, sr));
-      if (overlap) out.emplace_back(mover.collider, trigger.collider);
-    }
+      bool overlap = !sphere || (box ? Vec3::SqrMagnitude(bounds.Closest(sc) - sc) <= sr * sr
+                                     : trigger->OverlapsSphere(sc, sr));
+      if (overlap) out.emplace_back(mover.collider, trigger);
+    };
+    still_.ForEachNear(mover.bounds, [&](const ColliderGrid::Filed& e) {
+      if (e.trigger) test(e.collider, e.bounds, e.object, e.box);
+    });
+    for (const Mover& t : unsortedTriggers_) test(t.collider, t.bounds, t.object, t.collider->shape() == ColliderShape::Box);
+    // Volumes whose bottoms lie within the tallest volume's height below the mover's bottom, up to its top.
+    float lowest = mover.bounds.min.y - tallestTrigger_;
+    auto from = std::lower_bound(movingTriggers_.begin(), movingTriggers_.end(), lowest,
+                                 [](const Mover& m, float y) { return m.bounds.min.y < y; });
+    for (auto t = from; t != movingTriggers_.end() && t->bounds.min.y <= mover.bounds.max.y; ++t)
+      test(t->collider, t->bounds, t->object, t->collider->shape() == ColliderShape::Box);
   }
   std::sort(out.begin(), out.end());
 }
@@ -164,20 +274,55 @@ void PhysicsWorld::ReportChanges(Scene& scene) {
   }
 }
 
-bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance,
-                           uint32_t layerMask) const {
+bool PhysicsWorld::Hittable(const Collider* c, uint32_t layerMask) const {
+  if (!Running(c) || (c->isTrigger && !queriesHitTriggers)) return false;
+  return (layerMask & (1u << c->gameObject().layer)) != 0;
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, uint32_t layerMask) {
   Vec3 dir = Vec3::Normalize(direction);
+  FileMoved();
+  // A straight-down (or up) ray meets only what stands over its point, so only that cell is asked.
+  bool vertical = std::abs(dir.x) < 1e-8f && std::abs(dir.z) < 1e-8f && dir.y != 0;
+  return vertical ? RaycastDown(origin, dir, hit, maxDistance, layerMask)
+                  : RaycastAll(origin, dir, hit, maxDistance, layerMask);
+}
+
+bool PhysicsWorld::RaycastAll(Vec3 origin, Vec3 dir, RaycastHit* hit, float maxDistance, uint32_t layerMask) const {
   float best = maxDistance;
   Collider* bestCollider = nullptr;
   for (Collider* c : colliders_) {
-    if (!Running(c) || (c->isTrigger && !queriesHitTriggers)) continue;
-    if (!(layerMask & (1u << c->gameObject().layer))) continue;
+    if (!Hittable(c, layerMask)) continue;
     float t = c->Raycast(origin, dir);
     if (t >= 0 && t <= best) {
       best = t;
       bestCollider = c;
     }
   }
+  if (!bestCollider) return false;
+  if (hit) *hit = RaycastHit{bestCollider, origin + dir * best, best};
+  return true;
+}
+
+bool PhysicsWorld::RaycastDown(Vec3 origin, Vec3 dir, RaycastHit* hit, float maxDistance, uint32_t layerMask) {
+  float best = maxDistance;
+  Collider* bestCollider = nullptr;
+  auto consider = [&](Collider* c) {
+    if (!Hittable(c, layerMask)) return;
+    float t = c->Raycast(origin, dir);
+    if (t < 0 || t > best) return;
+    // The nearest hit; of equal ones the last created, as a walk over every collider in order finds.
+    if (bestCollider && t == best && c->sequence_ < bestCollider->sequence_) return;
+    best = t;
+    bestCollider = c;
+  };
+  Bounds point = Around(origin, 0);
+  still_.ForEachNear(point, [&](const ColliderGrid::Filed& e) {
+    const Bounds& b = e.bounds;
+    if (point.max.x >= b.min.x && point.min.x <= b.max.x && point.max.z >= b.min.z && point.min.z <= b.max.z)
+      consider(e.collider);
+  });
+  for (Collider* c : moving_) consider(c);
   if (!bestCollider) return false;
   if (hit) *hit = RaycastHit{bestCollider, origin + dir * best, best};
   return true;

@@ -1,17 +1,22 @@
 #pragma once
 // Bodies under gravity, resting contact of spheres on solid boxes, trigger enter/exit, ray casts.
+// The lists a step needs are kept as colliders come, go, switch on or off and move, rather than
+// gathered again every step: what stands still is filed by place, so a ball looks only at what is
+// near it.
 #include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include "engine/collider.h"
+#include "engine/collider_grid.h"
 #include "engine/math.h"
 
 namespace sb {
 
 class Collider;
 class Component;
+class GameObject;
 class Rigidbody;
 class Scene;
 
@@ -33,33 +38,62 @@ class PhysicsWorld {
 
   void Register(Component* c);
   void Unregister(Component* c);
+  // A registered component started or stopped running (switched on or off, or its object was).
+  void Started(Component* c);
+  void Stopped(Component* c);
   void Step(Scene& scene, float dt);
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit = nullptr,
                float maxDistance = std::numeric_limits<float>::infinity(),
-               uint32_t layerMask = kDefaultRaycastLayers) const;
+               uint32_t layerMask = kDefaultRaycastLayers);
 
  private:
+  friend class Collider;
   using Pair = std::pair<Collider*, Collider*>;  // (moving collider, trigger volume)
-  // A running collider as this step sees it; bounds are computed once a step.
-  struct Entry {
-    Collider* collider;
-    Bounds bounds;
-    bool moving;  // on a body under gravity
-  };
-  void Gather();
+
+  // From the collider: its placement or its shape changed.
+  void Moved(Collider* c);
+  void ShapeChanged(Collider* c);
+
+  static bool BySequence(const Collider* a, const Collider* b);
+  void List(Collider* c);
+  // Files a still collider under its bounds of now.
+  void File(Collider* c);
+  // Takes it out of its list and files it again, as it now is.
+  void Refile(Collider* c);
+  void Unlist(Collider* c);
+  // Files again, at their bounds of now, the still colliders that moved since they were filed.
+  void FileMoved();
+  // A body that started or stopped falling takes its colliders from one list to the other.
+  void Reclassify(Rigidbody& body);
   void Integrate(Rigidbody& body, float dt);
   void ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere);
-  void RefreshMovingBounds();
-  void FindContacts(std::vector<Pair>& out) const;
+  void FindContacts(std::vector<Pair>& out);
   void ReportChanges(Scene& scene);
+  // Into near_: the still solid boxes near an area, but for those of one object, in creation order.
+  void SolidBoxesNear(const Bounds& area, const GameObject* except);
+  bool RaycastAll(Vec3 origin, Vec3 dir, RaycastHit* hit, float maxDistance, uint32_t layerMask) const;
+  bool RaycastDown(Vec3 origin, Vec3 dir, RaycastHit* hit, float maxDistance, uint32_t layerMask);
+  bool Hittable(const Collider* c, uint32_t layerMask) const;
 
-  std::vector<Collider*> colliders_;
+  std::vector<Collider*> colliders_;  // every registered one, in creation order
   std::vector<Rigidbody*> bodies_;
   std::vector<Pair> contacts_, nextContacts_, changes_;
-  std::vector<Bounds> otherBoxes_;
-  std::vector<Entry> entries_;      // every running collider, this step
-  std::vector<size_t> solidStill_;  // entries: solid boxes that stay put (what a ball rests on)
-  std::vector<size_t> triggers_;    // entries: trigger volumes  // solid boxes a ball is not standing on, kept between the two passes
+  ColliderGrid still_;               // running colliders that stay put, filed by place
+  std::vector<Collider*> moving_;    // running colliders on falling bodies, in creation order
+  std::vector<Collider*> refile_;    // still ones that moved since they were filed
+  // A falling collider as contacts are looked for: its bounds once it has moved this step.
+  struct Mover {
+    Collider* collider;
+    Bounds bounds;
+    const GameObject* object;
+  };
+  // Splits this step's falling colliders into movers and volumes, the volumes by height.
+  void SortMovers();
+  std::vector<Mover> movers_, movingTriggers_, unsortedTriggers_;
+  float tallestTrigger_ = 0;
+  std::vector<const ColliderGrid::Filed*> near_;  // scratch: what a query found
+  uint64_t nextSequence_ = 1;
+  std::vector<Bounds> otherBoxes_;   // solid boxes a ball is not standing on, kept between the two passes
 };
 
 // The ray casts of the current scene, as game code calls them.

@@ -13,6 +13,10 @@ class Rigidbody : public Component {
   Vec3 velocity;
   // Degrees per second about the body's own axes, applied while it is not kinematic.
   Vec3 angularVelocity;
+
+ private:
+  friend class PhysicsWorld;
+  bool moving_ = false;  // falling, as the physics world last filed its colliders
 };
 
 }  // namespace sb

@@ -110,6 +110,7 @@ void Scene::EnableComponent(Component* c) {
   }
   if (!c->enabled_ || c->enabledState_) return;
   c->enabledState_ = true;
+  physics_->Started(c);
   live_.insert(std::upper_bound(live_.begin(), live_.end(), c, ByOrder), c);
   if (!c->started_ && !c->queuedForStart_) {
     c->queuedForStart_ = true;
@@ -121,6 +122,7 @@ void Scene::EnableComponent(Component* c) {
 void Scene::DisableComponent(Component* c) {
   if (!c->enabledState_) return;
   c->enabledState_ = false;
+  physics_->Stopped(c);
   auto at = std::lower_bound(live_.begin(), live_.end(), c, ByOrder);
   if (at != live_.end() && *at == c) live_.erase(at);
   routines_.StopAll(c);
@@ -256,7 +258,10 @@ void Scene::Sweep() {
   std::erase_if(startQueue_, swept);
   for (GameObject* o : doomed) o->transform.DetachFromParent();
   for (GameObject* o : doomed)
-    for (Transform* child : o->transform.children()) child->parent_ = nullptr;
+    for (Transform* child : o->transform.children()) {
+      child->parent_ = nullptr;
+      child->Changed();
+    }
   // Free only the objects whose hooks ran above; those destroyed by the hooks wait for the next sweep.
   std::sort(doomed.begin(), doomed.end());
   std::erase_if(objects_, [&doomed](const std::unique_ptr<GameObject>& o) {

@@ -2,49 +2,81 @@
 
 #include <algorithm>
 
+#include "engine/collider.h"
 #include "engine/game_object.h"
 
 namespace sb {
 
+void Transform::Changed() {
+  if (subtreeStale_) return;
+  kept_ = 0;
+  subtreeStale_ = true;
+  for (Collider* c : colliders_) c->PlacementChanged();
+  for (Transform* child : children_) child->Changed();
+}
+
+void Transform::MarkFresh() const {
+  // A fresh object's parents are all fresh, so the walk stops at the first one.
+  for (const Transform* t = this; t && t->subtreeStale_; t = t->parent_) t->subtreeStale_ = false;
+}
+
+const Transform::World& Transform::KeptWorld() const {
+  if (kept_ & kWorld) return world_;
+  if (!parent_) {
+    world_ = {localPosition, localRotation, localScale};
+  } else {
+    const World& p = parent_->KeptWorld();
+    world_ = {p.Apply(localPosition), p.rotation * localRotation.get(), Vec3::Scale(p.scale, localScale)};
+  }
+  kept_ |= kWorld;
+  MarkFresh();
+  return world_;
+}
+
 Vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+  if (kept_ & kPosition) return position_;
+  // Not the kept world position: a walk through the parents rounds differently, and positions
+  // must stay what they always were.
+  position_ = parent_ ? parent_->TransformPoint(localPosition) : localPosition.get();
+  kept_ |= kPosition;
+  MarkFresh();
+  return position_;
 }
 
 void Transform::SetPosition(Vec3 world) {
   localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+Quat Transform::rotation() const { return KeptWorld().rotation; }
 
 void Transform::SetRotation(Quat world) {
   localRotation = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world;
 }
 
-Vec3 Transform::lossyScale() const {
-  return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale) : localScale;
-}
+Vec3 Transform::lossyScale() const { return KeptWorld().scale; }
 
-Transform::World Transform::WorldPlacement() const {
-  if (!parent_) return {localPosition, localRotation, localScale};
-  World p = parent_->WorldPlacement();
-  return {p.Apply(localPosition), p.rotation * localRotation, Vec3::Scale(p.scale, localScale)};
-}
+Transform::World Transform::WorldPlacement() const { return KeptWorld(); }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-  Vec3 p = localRotation * Vec3::Scale(localScale, local) + localPosition;
+  Vec3 p = localRotation.get() * Vec3::Scale(localScale, local) + localPosition.get();
   return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   Vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
-  Vec3 r = localRotation.Inverse() * (p - localPosition);
+  Vec3 r = localRotation.get().Inverse() * (p - localPosition.get());
+  const Vec3& s = localScale;
   auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-  return {safeDiv(r.x, localScale.x), safeDiv(r.y, localScale.y), safeDiv(r.z, localScale.z)};
+  return {safeDiv(r.x, s.x), safeDiv(r.y, s.y), safeDiv(r.z, s.z)};
 }
 
 Mat4 Transform::LocalToWorld() const {
+  if (kept_ & kMatrix) return matrix_;
   Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
-  return parent_ ? parent_->LocalToWorld() * local : local;
+  matrix_ = parent_ ? parent_->LocalToWorld() * local : local;
+  kept_ |= kMatrix;
+  MarkFresh();
+  return matrix_;
 }
 
 void Transform::TranslateWorld(Vec3 delta) { SetPosition(position() + delta); }
@@ -57,6 +89,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
+  Changed();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
@@ -72,6 +105,7 @@ void Transform::DetachFromParent() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  Changed();
 }
 
 Transform* Transform::FindDirectChild(std::string_view name) const {

@@ -1,24 +1,29 @@
 #pragma once
 // Placement of an object: local position, rotation and scale under a parent, and world views of
 // them. Moving and rotating "along the object's own axes" is the default, as in editors.
+// World values are kept once computed: a write to a local value or a new parent drops them for
+// the object and everything under it, and tells the colliders there that their bounds moved.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/tracked.h"
 
 namespace sb {
 
+class Collider;
 class GameObject;
 
 class Transform {
  public:
-  explicit Transform(GameObject* owner) : owner_(owner) {}
+  explicit Transform(GameObject* owner) : localPosition(this), localRotation(this), localScale(this, Vec3::One()), owner_(owner) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  Vec3 localPosition;
-  Quat localRotation;
-  Vec3 localScale = Vec3::One();
+  Tracked<Vec3, Transform> localPosition;
+  Tracked<Quat, Transform> localRotation;
+  Tracked<Vec3, Transform> localScale;
 
   GameObject& gameObject() const { return *owner_; }
   Transform* parent() const { return parent_; }
@@ -50,10 +55,10 @@ class Transform {
   Mat4 LocalToWorld() const;
 
   // Moves by delta measured along the object's own axes.
-  void Translate(Vec3 delta) { localPosition += localRotation * delta; }
+  void Translate(Vec3 delta) { localPosition += localRotation.get() * delta; }
   void TranslateWorld(Vec3 delta);
   // Rotates by Euler degrees (z, then x, then y) about the object's own axes.
-  void Rotate(Vec3 eulerDegrees) { localRotation = (localRotation * Quat::Euler(eulerDegrees)).Normalized(); }
+  void Rotate(Vec3 eulerDegrees) { localRotation = (localRotation.get() * Quat::Euler(eulerDegrees)).Normalized(); }
 
   // Child by a path of names, as "Tile/LeftAttachPoint"; inactive children are found too.
   Transform* Find(std::string_view path) const;
@@ -61,11 +66,30 @@ class Transform {
 
  private:
   friend class Scene;
+  friend class PhysicsWorld;
+  template <class, class>
+  friend class Tracked;
+
+  // Which world values are kept.
+  enum Kept : uint8_t { kWorld = 1, kPosition = 2, kMatrix = 4 };
+
   void DetachFromParent();
+  // A local value or the parent changed: the kept world values of this subtree are gone.
+  void Changed();
+  const World& KeptWorld() const;
+  // Something under here was computed again, so a later change must walk down to it.
+  void MarkFresh() const;
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  std::vector<Collider*> colliders_;  // of this object, told when the placement changes
+  mutable World world_;
+  mutable Vec3 position_;  // as the walk through each parent's TransformPoint gives it
+  mutable Mat4 matrix_;
+  mutable uint8_t kept_ = 0;
+  // This object and all below it keep nothing and their colliders know: a change stops here.
+  mutable bool subtreeStale_ = false;
 };
 
 }  // namespace sb

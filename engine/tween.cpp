@@ -23,7 +23,7 @@ TweenHandle Tween::Alpha(Text& text, float to, float seconds) {
 
 TweenHandle Tween::MoveLocalX(GameObject& object, float to, float seconds) {
   TweenManager& m = object.scene().tweens();
-  float from = object.transform.localPosition.x;
+  float from = object.transform.localPosition.get().x;
   return {m, m.Add(TweenProperty::LocalX, &object, {from, 0, 0}, {to, 0, 0}, seconds)};
 }
 

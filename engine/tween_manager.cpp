@@ -61,9 +61,11 @@ void TweenManager::Apply(Tween& t, float eased) {
     case TweenProperty::Alpha:
       static_cast<Text*>(t.raw)->color.a = v.x;
       break;
-    case TweenProperty::LocalX:
-      static_cast<GameObject*>(t.raw)->transform.localPosition.x = v.x;
+    case TweenProperty::LocalX: {
+      Transform& moved = static_cast<GameObject*>(t.raw)->transform;
+      moved.localPosition = Vec3{v.x, moved.localPosition.get().y, moved.localPosition.get().z};
       break;
+    }
     case TweenProperty::Scale:
       static_cast<GameObject*>(t.raw)->transform.localScale = v;
       break;

@@ -26,7 +26,8 @@ Rect RectTransform::LocalRect() const {
 }
 
 RectTransform::Mapping RectTransform::ToCanvas() const {
-  Vec2 own{transform().localScale.x, transform().localScale.y};
+  const Vec3& scale = transform().localScale;
+  Vec2 own{scale.x, scale.y};
   RectTransform* parent = ParentRect();
   const Vec3& local = transform().localPosition;
   if (!parent) {

@@ -104,8 +104,10 @@ GameObject* StartPlatform(Scene& s, MaterialPtr tileMaterial) {
   root->transform.localPosition = {0, kTileTop, -farRow};
   Vec3 size{kPlatformSize, kTileHeight, kPlatformSize};
   Block(s, root, size, std::move(tileMaterial));
-  root->Find("Tile/LeftAttachPoint")->transform.localPosition.z = farRow;
-  root->Find("Tile/TopAttachPoint")->transform.localPosition.z = farRow + kTileSize;
+  Transform& left = root->Find("Tile/LeftAttachPoint")->transform;
+  left.localPosition = Vec3{left.localPosition.get().x, left.localPosition.get().y, farRow};
+  Transform& top = root->Find("Tile/TopAttachPoint")->transform;
+  top.localPosition = Vec3{top.localPosition.get().x, top.localPosition.get().y, farRow + kTileSize};
   Bodies(root, size);
   root->AddComponent<TileScript>();
   return root;

@@ -46,7 +46,7 @@ void BuildTutorial(Scene& s, GameObject& ball) {
   using namespace geometry;
   GameObject* o = s.CreateObject("Tutorial", &ball.transform);
   Vec3 offset{kLookBehind, kTileTop + kLookAboveTiles - BallStart().y, 0};
-  o->transform.localPosition = offset * (1.0f / ball.transform.localScale.x);
+  o->transform.localPosition = offset * (1.0f / ball.transform.localScale.get().x);
   o->transform.localRotation = TutorialLookRotation();
   o->AddComponent<Tutorial>()->layerMask = kDefaultRaycastLayers;
 }
@@ -64,7 +64,8 @@ void BuildTutorialUi(Scene& s, Transform* canvas) {
 
   Placement hidden{{0.5f, 0.5f}, {0, 0}, {kHandSize, kHandSize}};  // the local x places it
   GameObject* hand = Box(s, &holder->transform, "TutorialHand", hidden, Color::FromBytes(70, 70, 80, 200));
-  hand->transform.localPosition.x = TutorialHand::kHiddenX;
+  const Vec3& at = hand->transform.localPosition;
+  hand->transform.localPosition = Vec3{TutorialHand::kHiddenX, at.y, at.z};
   auto* picture = hand->GetComponent<Image>();
   picture->sprite = Sprite{"hand"};
   picture->raycastTarget = false;  // taps go through to whatever lies below

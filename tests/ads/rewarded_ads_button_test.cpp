@@ -113,7 +113,7 @@ TEST_F(RewardedAdsButtonTest, TwoRefusedPurchasesGiveTwoPulsesEachBackToOne) {
   ClickButton(dear->button);
   ClickButton(dear->button);
   EXPECT_EQ(tweens.ActiveCountOn(pulsing), 2u);
-  EXPECT_GT(button->transform().localScale.x, 1.0f);
+  EXPECT_GT(button->transform().localScale.get().x, 1.0f);
   RunFrames(20);  // past 0.29 s: both are on their way back
   EXPECT_EQ(tweens.ActiveCountOn(pulsing), 2u);
   RunFrames(20);

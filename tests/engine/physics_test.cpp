@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -172,6 +173,107 @@ TEST_P(RaycastTest, DownwardRay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RaycastTest, testing::ValuesIn(kRays));
+
+// What the world keeps between steps (bounds, lists, where things are filed) must follow every
+// change: after each one the ground is found where it now is, and nowhere else.
+struct GroundChange {
+  const char* name;
+  std::function<void(GameObject& ground, GameObject& holder)> change;
+  Vec3 groundAt;  // where a ray should now find it; x = NaN for nowhere
+};
+
+void PrintTo(const GroundChange& c, std::ostream* os) { *os << c.name; }
+
+class GroundChangeTest : public PhysicsTest, public testing::WithParamInterface<GroundChange> {};
+
+TEST_P(GroundChangeTest, RaysAndTheBallFindTheGroundWhereItNowIs) {
+  GameObject* holder = scene.CreateObject("Holder");
+  GameObject* ground = Box("Ground", {0, 0, 0}, {2, 1, 2});
+  ground->transform.SetParent(&holder->transform);
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vec3::Down()));
+  Frame();  // a step has filed it
+  GetParam().change(*ground, *holder);
+  Frame();
+  const Vec3 at = GetParam().groundAt;
+  RaycastHit hit;
+  bool foundOld = Physics::Raycast({0, 5, 0}, Vec3::Down(), &hit);
+  if (std::isnan(at.x)) {
+    EXPECT_FALSE(foundOld) << "found where it was";
+    return;
+  }
+  bool moved = at.x != 0 || at.z != 0;
+  EXPECT_EQ(foundOld, !moved) << "the ray where it was";
+  ASSERT_TRUE(Physics::Raycast({at.x, 5, at.z}, Vec3::Down(), &hit)) << "the ray where it is";
+  EXPECT_FLOAT_EQ(hit.point.y, at.y + 0.5f);
+  // A ball dropped there comes to rest on its top.
+  Ball({at.x, at.y + 1.5f, at.z});
+  Frames(60);
+  EXPECT_NEAR(ball->transform.position().y, at.y + 1.0f, 1e-4f);
+}
+
+const float kNowhere = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, GroundChangeTest,
+    testing::Values(
+        GroundChange{"MovedByCode", [](GameObject& g, GameObject&) { g.transform.localPosition = {13, 0, -9}; },
+                     {13, 0, -9}},
+        GroundChange{"ParentMoved", [](GameObject&, GameObject& h) { h.transform.localPosition = {-7, 2, 30}; },
+                     {-7, 2, 30}},
+        GroundChange{"MovedWhileSwitchedOff",
+                     [](GameObject& g, GameObject&) {
+                       g.SetActive(false);
+                       g.transform.localPosition = {40, 0, 0};
+                       g.SetActive(true);
+                     },
+                     {40, 0, 0}},
+        GroundChange{"ParentSwitchedOff", [](GameObject&, GameObject& h) { h.SetActive(false); },
+                     {kNowhere, 0, 0}},
+        GroundChange{"ColliderSwitchedOff",
+                     [](GameObject& g, GameObject&) { g.GetComponent<BoxCollider>()->SetEnabled(false); },
+                     {kNowhere, 0, 0}},
+        GroundChange{"Destroyed", [](GameObject& g, GameObject&) { g.scene().Destroy(&g); }, {kNowhere, 0, 0}},
+        GroundChange{"MadeATriggerVolume",
+                     [](GameObject& g, GameObject&) { g.GetComponent<BoxCollider>()->isTrigger = true; },
+                     {kNowhere, 0, 0}},
+        GroundChange{"CentreShifted",
+                     [](GameObject& g, GameObject&) { g.GetComponent<BoxCollider>()->center = {20, 0, 0}; },
+                     {20, 0, 0}},
+        GroundChange{"FarOutOnThePlane",
+                     [](GameObject& g, GameObject&) { g.transform.localPosition = {3e8f, 0, -3e8f}; },
+                     {3e8f, 0, -3e8f}},
+        GroundChange{"FellAndWasStopped",
+                     [](GameObject& g, GameObject&) {
+                       auto* body = g.AddComponent<Rigidbody>();
+                       for (int i = 0; i < 20; ++i) g.scene().RunPhysics(1 / 60.0f);
+                       body->isKinematic = true;
+                       g.transform.SetPosition({6, -2, 6});
+                     },
+                     {6, -2, 6}}),
+    [](const testing::TestParamInfo<GroundChange>& p) { return std::string(p.param.name); });
+
+TEST_F(PhysicsTest, OfTwoEqualHitsTheLaterCreatedIsFound) {
+  Box("First", {0, 0, 0}, {2, 1, 2});
+  Box("Second", {0.5f, 0, 0.5f}, {2, 1, 2});
+  Box("Third", {-0.5f, 0, 0}, {2, 1, 2});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0.2f, 5, 0.2f}, Vec3::Down(), &hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Third");
+}
+
+TEST_F(PhysicsTest, AVolumeCarriedByAFallingParentIsMetWhereTheStepBegan) {
+  // The gate falls away under the ball at once; the step that moves it still sees it where it was.
+  GameObject* carrier = Box("Carrier", {0, -5, 0}, {1, 1, 1});
+  GameObject* gate = Box("Gate", {0, 0, 0}, {1, 1, 1}, true);
+  gate->transform.SetParent(&carrier->transform);
+  gate->transform.SetPosition({0, 0, 0});
+  gate->AddComponent<TriggerLog>(trace);
+  carrier->AddComponent<Rigidbody>()->velocity = {0, -600, 0};
+  Ball({0, 0, 0}, false);
+  Frame();
+  Frame();
+  EXPECT_EQ(trace, (Trace{"Gate enter Ball", "Gate exit Ball"}));
+}
 
 }  // namespace
 }  // namespace sb

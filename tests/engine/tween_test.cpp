@@ -22,7 +22,7 @@ TEST_F(TweenTest, ScaleEndsExactlyOnTheTargetAndCompletesOnce) {
     int completed = 0;
     Tween::Scale(*o, Vec3::One(), 0.6f).SetEase(ease).OnComplete([&] { ++completed; });
     Frames(3);
-    EXPECT_GT(o->transform.localScale.z, 0.37f);
+    EXPECT_GT(o->transform.localScale.get().z, 0.37f);
     EXPECT_EQ(completed, 0);
     Frames(5);
     const Vec3 s = o->transform.localScale;
@@ -75,9 +75,9 @@ TEST_F(TweenTest, KeepsRunningWhileItsObjectIsSwitchedOff) {
   int completed = 0;
   Tween::MoveLocalX(*o, 5, 1).OnComplete([&] { ++completed; });
   Frames(5);
-  EXPECT_NEAR(o->transform.localPosition.x, 2.5f, 1e-4f);
+  EXPECT_NEAR(o->transform.localPosition.get().x, 2.5f, 1e-4f);
   Frames(7);
-  EXPECT_EQ(o->transform.localPosition.x, 5.0f);
+  EXPECT_EQ(o->transform.localPosition.get().x, 5.0f);
   EXPECT_EQ(completed, 1);
 }
 

@@ -32,7 +32,7 @@ TEST_F(DecorativeMotionTest, DiamondSpinsThirtyDegreesASecondAtAnyFrameRate) {
     Frame();  // first frames wake and start; the turn is counted from here
     Quat start = spin->transform().localRotation;
     Frames(static_cast<int>(rate));
-    Quat turned = spin->transform().localRotation * start.Inverse();
+    Quat turned = spin->transform().localRotation.get() * start.Inverse();
     Vec3 right = turned * Vec3::Right();
     EXPECT_NEAR(std::atan2(right.y, right.x) * kRadToDeg, 30.0f, 0.1f);
     EXPECT_NEAR(Vec3::Dot(turned * Vec3::Forward(), Vec3::Forward()), 1.0f, 1e-5f) << "about its own z axis";
@@ -80,7 +80,7 @@ TEST_F(DecorativeMotionTest, PulseGrowsFirstAndNeverOvershoots) {
   float previous = 1;
   for (int i = 1; i <= 30; ++i) {
     Frame();
-    float s = a->transform().localScale.x;
+    float s = a->transform().localScale.get().x;
     bool growing = ((i - 1) / 10) % 2 == 0;  // the phase flips after every ten frames
     SCOPED_TRACE(i);
     if (growing) EXPECT_GE(s, previous); else EXPECT_LE(s, previous);

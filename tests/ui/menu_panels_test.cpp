@@ -140,8 +140,8 @@ TEST_P(PanelCardTest, CardGrowsFromNothingWhenThePanelOpens) {
   EXPECT_EQ(card->transform.localScale, Vec3::Zero());
   GetParam().open(Ui());
   RunFrame();
-  EXPECT_GT(card->transform.localScale.x, 0);
-  EXPECT_LT(card->transform.localScale.x, 1);
+  EXPECT_GT(card->transform.localScale.get().x, 0);
+  EXPECT_LT(card->transform.localScale.get().x, 1);
   RunFrames(kGrowFrames);
   EXPECT_EQ(card->transform.localScale, Vec3::One());
 }
@@ -163,8 +163,8 @@ TEST_F(MenuPanelsTest, PlayButtonBreathes) {
   float low = 10, high = 0;
   for (int i = 0; i < 120; ++i) {
     RunFrame();
-    low = std::min(low, play.localScale.x);
-    high = std::max(high, play.localScale.x);
+    low = std::min(low, play.localScale.get().x);
+    high = std::max(high, play.localScale.get().x);
   }
   EXPECT_NEAR(high, 1.1f, 0.01f);
   EXPECT_NEAR(low, 0.9f, 0.01f);

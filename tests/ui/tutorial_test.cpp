@@ -36,7 +36,8 @@ class TutorialTest : public test::SceneFixture {
     scene.BeginBuild();
     hand = scene.CreateObject("Hand");
     hand->AddComponent<RectTransform>();
-    hand->transform.localPosition.x = TutorialHand::kHiddenX;
+    const Vec3& at = hand->transform.localPosition;
+    hand->transform.localPosition = Vec3{TutorialHand::kHiddenX, at.y, at.z};
     hand->AddComponent<TutorialHand>();
     hand->SetActive(false);  // shown by a prompt
     label = scene.CreateObject("TutorialText")->AddComponent<Text>();
@@ -247,17 +248,17 @@ TEST_F(TutorialTest, HandSlidesInWhenShownAndOutWhenHidden) {
   hand->SetActive(true);
   Frames(3);  // 0.3 of the 0.5 s, at an even pace
   float span = TutorialHand::kHiddenX - TutorialHand::kShownX;
-  EXPECT_NEAR(hand->transform.localPosition.x, TutorialHand::kHiddenX - 0.6f * span, 1e-3f);
+  EXPECT_NEAR(hand->transform.localPosition.get().x, TutorialHand::kHiddenX - 0.6f * span, 1e-3f);
   Frames(3);
-  EXPECT_FLOAT_EQ(hand->transform.localPosition.x, TutorialHand::kShownX);
+  EXPECT_FLOAT_EQ(hand->transform.localPosition.get().x, TutorialHand::kShownX);
   float shownLeft = rect->CanvasRect().x;
 
   hand->SetActive(false);
   Frames(5);
-  EXPECT_FLOAT_EQ(hand->transform.localPosition.x, TutorialHand::kHiddenX);
+  EXPECT_FLOAT_EQ(hand->transform.localPosition.get().x, TutorialHand::kHiddenX);
   EXPECT_NEAR(rect->CanvasRect().x - shownLeft, span, 1e-3f) << "the rectangle follows the slide";
   hand->SetActive(true);
-  EXPECT_FLOAT_EQ(hand->transform.localPosition.x, TutorialHand::kHiddenX) << "shown again from where it slid out";
+  EXPECT_FLOAT_EQ(hand->transform.localPosition.get().x, TutorialHand::kHiddenX) << "shown again from where it slid out";
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// A field that tells its owner about every write, so the owner can keep what it derives from the
+// field (a world placement, a collider's bounds) until the field really changes, instead of
+// deriving it again on every read. Reads convert to the value; writes go through assignment.
+#include <utility>
+
+namespace sb {
+
+template <class T, class Owner>
+class Tracked {
+ public:
+  explicit Tracked(Owner* owner, T value = T{}) : owner_(owner), value_(std::move(value)) {}
+  Tracked(const Tracked&) = delete;
+  Tracked& operator=(const Tracked& other) { return *this = other.value_; }
+
+  Tracked& operator=(const T& value) {
+    value_ = value;
+    owner_->Changed();
+    return *this;
+  }
+  Tracked& operator+=(const T& delta) { return *this = value_ + delta; }
+
+  operator const T&() const { return value_; }
+  const T& get() const { return value_; }
+  friend bool operator==(const Tracked& a, const T& b) { return a.value_ == b; }
+
+ private:
+  Owner* owner_;
+  T value_;
+};
+
+}  // namespace sb
