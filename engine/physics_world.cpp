@@ -247,7 +247,15 @@ void PhysicsWorld::FindContacts(std::vector<Pair>& out) {
     for (auto t = from; t != movingTriggers_.end() && t->bounds.min.y <= mover.bounds.max.y; ++t)
       test(t->collider, t->bounds, t->object, t->collider->shape() == ColliderShape::Box);
   }
-  std::sort(out.begin(), out.end());
+  std::sort(out.begin(), out.end(), ByCreation);
+}
+
+// Pairs in the order their colliders were made, not where they lie in memory: the order of
+// enter and exit calls must not depend on what the process allocated before (a re-play among
+// others), or the same inputs would give another run.
+bool PhysicsWorld::ByCreation(const Pair& a, const Pair& b) {
+  if (a.first != b.first) return Scene::ByOrder(a.first, b.first);
+  return a.second != b.second && Scene::ByOrder(a.second, b.second);
 }
 
 void PhysicsWorld::ReportChanges(Scene& scene) {
@@ -255,10 +263,10 @@ void PhysicsWorld::ReportChanges(Scene& scene) {
   // Exits first (pairs that were touching and are not now), then enters.
   changes_.clear();
   std::set_difference(contacts_.begin(), contacts_.end(), nextContacts_.begin(), nextContacts_.end(),
-                      std::back_inserter(changes_));
+                      std::back_inserter(changes_), ByCreation);
   size_t exits = changes_.size();
   std::set_difference(nextContacts_.begin(), nextContacts_.end(), contacts_.begin(), contacts_.end(),
-                      std::back_inserter(changes_));
+                      std::back_inserter(changes_), ByCreation);
   std::swap(contacts_, nextContacts_);
   for (size_t i = 0; i < changes_.size(); ++i) {
     auto [mover, trigger] = changes_[i];

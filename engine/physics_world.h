@@ -68,6 +68,7 @@ class PhysicsWorld {
   void Integrate(Rigidbody& body, float dt);
   void ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere);
   void FindContacts(std::vector<Pair>& out);
+  static bool ByCreation(const Pair& a, const Pair& b);
   void ReportChanges(Scene& scene);
   // Into near_: the still solid boxes near an area, but for those of one object, in creation order.
   void SolidBoxesNear(const Bounds& area, const GameObject* except);

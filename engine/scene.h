@@ -98,8 +98,10 @@ class Scene {
   void DispatchTriggerEnter(Collider& self, Collider& other);
   void DispatchTriggerExit(Collider& self, Collider& other);
 
- private:
+  // Creation order, which is update order; ties never depend on where objects lie in memory.
   static bool ByOrder(const Component* a, const Component* b);
+
+ private:
   void ActivateCreatedSince(size_t firstIndex);
   void MarkActive(GameObject* object);
   void EnableTree(GameObject* object);

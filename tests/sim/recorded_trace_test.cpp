@@ -113,6 +113,7 @@ Played Play(const TraceCase& c, const TempFolder& temp) {
   Played played;
   if (!parsed.options) return played;
   Simulator sim(*parsed.options);
+  auto reading = sim.session().Enter();  // the frame lines read the simulator's game
   while (!sim.Finished()) {
     sim.Step();
     if (sim.frame() == 1) played.firstTile = FirstTile(sim.session().scene());
