@@ -5,6 +5,7 @@
 #include "sdk/services/local_analytics.h"
 #include "sdk/services/local_notifications.h"
 #include "sdk/services/local_services.h"
+#include "sdk/services/notification_courier.h"
 #include "sdk/services/run_poster.h"
 #include "sdk/services/sqlite_game_services.h"
 #include "engine/log.h"
@@ -35,7 +36,7 @@ void LocalServices::MakeBackends(const LocalServicesOptions& options) {
                                                           SqliteGameServices::LocalPlayerName());
   leaderboard->SetRunPoster(MakeRunPoster(options.dataDir, leaderboard->playerName()));
   gameServices_ = std::move(leaderboard);
-  notifier_ = std::make_unique<DbusDesktopNotifier>();
+  notifier_ = std::make_unique<NotificationCourier>(std::make_unique<DbusDesktopNotifier>());
   notifications_ = std::make_unique<LocalNotificationStore>(options.dataDir / LocalNotificationStore::kFileName, notifier_.get());
   Clipboard* clipboard = InstalledClipboard::HasBackend() ? &InstalledClipboard::Get() : nullptr;
   shareSheet_ = std::make_unique<DesktopShareSheet>(DesktopShareSheet::DefaultPicturesFolder(), clipboard, options.openSharedFolder);
