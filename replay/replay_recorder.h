@@ -21,6 +21,8 @@ class ReplayRecorder {
   void Attach(SessionConfig& config);
   // The window's focus changed; recorded with the next frame.
   void NotePause(bool paused);
+  // The front end stepped the wall clock (Time::StepWallClock); recorded with the next frame.
+  void NoteWallClockStep(int64_t milliseconds);
   // One frame of the session, recorded first.
   void Frame(GameSession& session, float dt, const InputFrame& input, const std::function<void()>& draw = {});
 
@@ -44,6 +46,7 @@ class ReplayRecorder {
   bool recording_ = false;
   bool pausePending_ = false;
   bool paused_ = false;
+  int64_t pendingWallStep_ = 0;
   int priorBest_ = 0;
 };
 
