@@ -57,9 +57,7 @@ int RunWindowCommand(const std::vector<std::string>& args) {
       if (!Number(v, seed)) return Fail("--seed needs an integer, got \"" + v + "\"");
       o.session.seed = seed;
     } else if (flag == "--size") {
-      size_t x = v.find('x');
-      if (x == std::string::npos || !Number(v.substr(0, x), o.width) || !Number(v.substr(x + 1), o.height) ||
-          o.width < 64 || o.height < 64 || o.width > 8192 || o.height > 8192)
+      if (!ParseWindowSize(v, o.width, o.height))
         return Fail("--size needs WIDTHxHEIGHT (64..8192), got \"" + v + "\"");
     } else if (flag == "--clock") {
       std::optional<int64_t> start = ParseLocalClock(v);

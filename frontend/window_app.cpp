@@ -59,11 +59,12 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
       std::fprintf(stderr, "switchback: %s\n", error.c_str());
       return 2;
     }
-    // A script that clicks window pixels presses Play itself (or opens a panel first).
-    sim.play = std::none_of(sim.taps.begin(), sim.taps.end(), [](const auto& tap) { return tap.second.at.has_value(); });
+    sim.play = TapsPressPlay(sim.taps);
   }
   int width = 0, height = 0;
-  SyncScreen(window, width, height);  // before the scene wakes: the camera fits itself to it
+  SyncScreen(window, width, height);
+  sim.width = width;  // the simulator's screen is the window's
+  sim.height = height;
   Simulator simulator(sim);
   SceneRenderer sceneRenderer(renderer);
   clock.Mark("scene");

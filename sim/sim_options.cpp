@@ -2,6 +2,7 @@
 
 #include "sdk/ads/ad_inventory.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -147,6 +148,20 @@ bool ReadFrameTimes(const std::string& path, std::vector<double>& out, std::stri
   return text && ParseFrameTimes(*text, path, out, error);
 }
 
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+  size_t x = text.find('x');
+  int w = 0, h = 0;
+  if (x == std::string::npos || !ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
+  if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+bool TapsPressPlay(const std::map<int64_t, ScriptedTap>& taps) {
+  return !taps.empty() && std::none_of(taps.begin(), taps.end(), [](const auto& tap) { return tap.second.at.has_value(); });
+}
+
 std::optional<BotKind> ParseBotKind(const std::string& text) {
   if (text == "perfect") return BotKind::Perfect;
   if (text == "human") return BotKind::Human;
@@ -166,7 +181,9 @@ const char* SimOptionsHelp() {
          "  --bot KIND        the bot of --autoplay: perfect (default, never misses) or human (reacts\n"
          "                    late now and then, sometimes misses; implies --autoplay)\n"
          "  --bot-seed N      seed of the human bot's own draws (default 1)\n"
-         "  --taps FILE       one tap a line: FRAME (a tap) or FRAME X Y (a click at that window pixel)\n"
+         "  --taps FILE       one tap a line: FRAME (a tap) or FRAME X Y (a click at that window pixel,\n"
+         "                    from the top left); a file of bare frames presses Play first\n"
+         "  --size WxH        the window's size in pixels, which taps are given in (default 540x960)\n"
          "  --until-dead      stop when the run ends\n"
          "  --retry           retry after each death\n"
          "  --trace FILE      write one JSON object per frame\n"
@@ -214,6 +231,8 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--clock") {
       if (!value(v) || !ParseLocalClock(v)) return fail("--clock needs YYYY-MM-DDTHH:MM:SS, got \"" + v + "\"");
       o.clock = v;
+    } else if (flag == "--size") {
+      if (!value(v) || !ParseWindowSize(v, o.width, o.height)) return fail("--size needs WIDTHxHEIGHT (64..8192), got \"" + v + "\"");
     } else if (flag == "--frames") {
       int64_t n;
       if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--frames needs a positive integer, got \"" + v + "\"");
@@ -260,6 +279,7 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
   if (o.tapsFile) {
     std::string error;
     if (!ReadTaps(*o.tapsFile, o.taps, error)) return fail(error);
+    o.play = o.play || TapsPressPlay(o.taps);
   }
   return {o, ""};
 }

@@ -31,6 +31,8 @@ Simulator::Simulator(SimOptions options) : options_(std::move(options)) {
   config.seed = options_.seed;
   config.adsMode = options_.ads;
   if (options_.clock) config.wallClockStart = *ParseLocalClock(*options_.clock);
+  // Before the scene wakes: the camera and the interface fit themselves to it.
+  Screen::SetSize(static_cast<float>(options_.width), static_cast<float>(options_.height));
   if (options_.recordFile) {
     recorder_ = std::make_unique<ReplayRecorder>();
     recorder_->Attach(config);
