@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/command_checks.h"
 #include "engine/log.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
@@ -14,8 +15,10 @@ namespace sb {
 
 namespace {
 
+constexpr const char* kUsage = "usage: switchback replay FILE [--window | --screenshot PNG]";
+
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "switchback replay: %s (usage: switchback replay FILE [--window | --screenshot PNG])\n", why.c_str());
+  std::fprintf(stderr, "switchback replay: %s (%s)\n", why.c_str(), kUsage);
   return 2;
 }
 
@@ -26,10 +29,15 @@ int RunReplayCommand(const std::vector<std::string>& args) {
   bool window = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--window") {
+    if (a == "--help" || a == "-h") {
+      std::printf("%s\n", kUsage);
+      return 0;
+    } else if (a == "--window") {
       window = true;
-    } else if (a == "--screenshot" && i + 1 < args.size()) {
+    } else if (a == "--screenshot") {
+      if (i + 1 >= args.size() || IsFlag(args[i + 1])) return Usage("--screenshot needs a PNG file name");
       screenshot = args[++i];
+      if (std::optional<std::string> problem = OutputFileProblem(screenshot)) return Usage(*problem);
       window = true;
     } else if (file.empty() && (a == "-" || a.rfind("--", 0) != 0)) {
       file = a;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/command_checks.h"
 #include "sim/sim_options.h"
 
 #include "sdk/ads/ad_inventory.h"
@@ -41,13 +42,14 @@ int RunWindowCommand(const std::vector<std::string>& args) {
       o.autoplay = true;
       continue;
     }
-    if (!hasValue) return Fail(flag == "--screenshot" || flag == "--frames" || flag == "--seed" || flag == "--size" ||
-                                       flag == "--data-dir" || flag == "--cache-dir" || flag == "--taps" ||
-                                       flag == "--clock" || flag == "--bot" || flag == "--ads"
-                                   ? flag + " needs a value"
-                                   : "unknown flag \"" + flag + "\"");
+    bool takesValue = flag == "--screenshot" || flag == "--frames" || flag == "--seed" || flag == "--size" ||
+                      flag == "--data-dir" || flag == "--cache-dir" || flag == "--taps" || flag == "--clock" ||
+                      flag == "--bot" || flag == "--ads";
+    if (!takesValue) return Fail("unknown flag \"" + flag + "\"");
+    if (!hasValue || IsFlag(v)) return Fail(flag == "--screenshot" ? "--screenshot needs a PNG file name" : flag + " needs a value");
     ++i;
     if (flag == "--screenshot") {
+      if (std::optional<std::string> problem = OutputFileProblem(v)) return Fail(*problem);
       o.screenshot = v;
     } else if (flag == "--frames") {
       if (!Number(v, o.frames) || o.frames < 1) return Fail("--frames needs a positive integer, got \"" + v + "\"");
