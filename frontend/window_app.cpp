@@ -178,6 +178,7 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
     window.SwapBuffers();
     FirstFrameDrawn(clock, frameNo);
   }
+  recorder.EndRunInProgress();
   return 0;
 }
 

@@ -78,6 +78,14 @@ void ReplayRecorder::Frame(GameSession& session, float dt, const InputFrame& inp
   if (recording_ && player && player->isDead) EndRun();
 }
 
+void ReplayRecorder::EndRunInProgress() {
+  PlayerScript* player = PlayerScript::Instance();
+  if (!recording_ || !player || player->isDead) return;
+  PlayState state = player->GetPlayState();
+  if (state == PlayState::MAINMENU || state == PlayState::GAMEOVER) return;
+  EndRun();
+}
+
 ReplayOutcome ReplayRecorder::OutcomeNow() {
   PlayerScript* player = PlayerScript::Instance();
   if (!player) return {};

@@ -26,6 +26,10 @@ class ReplayRecorder {
   // One frame of the session, recorded first.
   void Frame(GameSession& session, float dt, const InputFrame& input, const std::function<void()>& draw = {});
 
+  // The game is closing (window closed, Ctrl-C): a run under way ends here as if the ball fell,
+  // so it is kept and sent like any other. Nothing happens in the menus or after a fall.
+  void EndRunInProgress();
+
   // The last run that ended, if one has.
   const std::optional<Replay>& lastRun() const { return lastRun_; }
   // The run being recorded, as far as it has gone.
