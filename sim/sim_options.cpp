@@ -186,6 +186,7 @@ const char* SimOptionsHelp() {
          "  --size WxH        the window's size in pixels, which taps are given in (default 540x960)\n"
          "  --until-dead      stop when the run ends\n"
          "  --retry           retry after each death\n"
+         "  --retries N       with --retry: stop a second into the N-th retry (before --frames if sooner)\n"
          "  --trace FILE      write one JSON object per frame\n"
          "  --record FILE     write the replay of the last run that ended (or of the run so far)\n"
          "  --ads MODE        the simulated advert networks: ready (adverts load after a second and\n"
@@ -254,6 +255,10 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--dt-file") {
       if (!value(v) || v.empty()) return fail("--dt-file needs a file");
       o.dtFile = v;
+    } else if (flag == "--retries") {
+      if (!value(v) || !ParseNumber(v, o.retries) || o.retries < 1)
+        return fail("--retries needs a positive number, got \"" + v + "\"");
+      o.retry = true;
     } else if (flag == "--stats-every") {
       if (!value(v) || !ParseNumber(v, o.statsEvery) || o.statsEvery < 1)
         return fail("--stats-every needs a positive number of frames, got \"" + v + "\"");

@@ -45,6 +45,7 @@ struct SimOptions {
   std::optional<std::string> tapsFile;
   bool untilDead = false;
   bool retry = false;
+  int64_t retries = 0;  // with retry: stop a second after the scene of this retry loads; 0: no limit
   std::optional<std::string> traceFile;
   std::optional<std::string> recordFile;  // the replay of the last run that ended (or of the run so far)
   int64_t statsEvery = 0;  // frames between lines of memory and scene counts on stderr; 0: none

@@ -117,6 +117,7 @@ InputFrame Simulator::NextInput() {
     if (deadSince_ < 0) deadSince_ = frame_;
     if (frame_ - deadSince_ == kRetryDelayFrames) {
       ++runs_;
+      retriedAt_ = frame_;
       return Click(UiManger::Instance()->retryButton);
     }
   }
@@ -139,6 +140,7 @@ void Simulator::Step(const std::function<void()>& draw) {
 
 bool Simulator::Finished() const {
   if (frame_ >= frameLimit_ || !traceError_.empty()) return true;
+  if (options_.retries > 0 && runs_ - 1 >= options_.retries && frame_ - retriedAt_ >= kRetryDelayFrames) return true;
   if (options_.untilDead && !options_.retry) {
     PlayerScript* player = PlayerScript::Instance();
     return player && player->isDead;
