@@ -1,6 +1,5 @@
 #include "engine/url_opener.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -10,8 +9,7 @@
 #include <vector>
 
 #include "engine/log.h"
-
-extern char** environ;
+#include "engine/quiet_spawn.h"
 
 namespace sb {
 namespace {
@@ -56,12 +54,9 @@ void ReapFinished() {
 
 bool SpawnXdgOpen(std::string_view url) {
   ReapFinished();
-  std::string arg(url);
-  char program[] = "xdg-open";
-  char* argv[] = {program, arg.data(), nullptr};
-  pid_t pid = 0;
-  int error = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-  if (error != 0) {
+  int error = 0;
+  pid_t pid = SpawnQuietly("xdg-open", std::string(url), &error);
+  if (pid == 0) {
     Log::Error(std::string("Cannot start xdg-open: ") + std::strerror(error));
     return false;
   }
