@@ -158,6 +158,7 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   ReplayRecorder recorder;
   SessionConfig config = options.session;
   config.interactiveAds = true;  // the player skips or closes each advert
+  config.userSettings = true;
   config.openSharedFolder = true;
   recorder.Attach(config);
   GameSession session(config);
@@ -227,6 +228,7 @@ int RunWindowApp(const WindowAppOptions& options) {
   clock.Mark("window");
   Renderer renderer;
   Settings::Load(Assets::Path("settings.json"));
+  Settings::LoadUserFile();  // the font may be the user's
   if (!renderer.Init(Settings::Get("fontPath"), Renderer::kDefaultSamples, &clock)) {
     std::fprintf(stderr, "switchback: the renderer could not start\n");
     return 1;

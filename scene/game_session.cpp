@@ -18,6 +18,7 @@ GameSession::GameSession(const SessionConfig& config) : loop_(scene_) {
   DataFolders::Configure(config.dataDir, config.cacheDir);
   PlayerPrefs::Open(DataFolders::Data() / "prefs.json");
   Settings::Load(Assets::Path("settings.json"));
+  if (config.userSettings) Settings::LoadUserFile();
   AdSettings::ForgetReports();
   Time::Reset();
   if (config.wallClockStart) {

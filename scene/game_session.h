@@ -36,6 +36,8 @@ struct SessionConfig {
   bool simulatedAds = true;
   std::optional<std::string> adsMode;
   bool interactiveAds = false;
+  // The user's own settings file on top of the game's (the window's play only: see Settings).
+  bool userSettings = false;
 };
 
 class SimulatedPlacementAds;

@@ -25,6 +25,7 @@ std::unique_ptr<RunPoster> MakeRunPoster(const std::filesystem::path& dataDir, c
     Log::Error("leaderboardServer \"" + url + "\" is not an http://host:port address: runs stay on this machine");
     return nullptr;
   }
+  Log::Info("Runs are sent to the leaderboard server " + url);
   return std::make_unique<RunPoster>(RunPosterOptions{url, dataDir / RunPoster::kFileName, player});
 }
 
