@@ -48,9 +48,11 @@ check 0 out '^usage: switchback replay FILE'                "$game" replay -h
 check 0 out '^usage: switchback analytics'                  "$game" analytics --help
 check 0 out '^usage: switchback notifications'              "$game" notifications -h
 check 0 out '^usage: switchback catalogue'                  "$game" catalogue --help
-check 0 out '^Usage: switchback-server'                     "$server" --help
-check 0 out '^Usage: switchback-server'                     "$server" -h
-check 0 out '^switchback-server [0-9]+\.[0-9]+\.[0-9]+$'    "$server" --version
+if [ -x "$server" ]; then  # built where its libraries are installed
+  check 0 out '^Usage: switchback-server'                   "$server" --help
+  check 0 out '^Usage: switchback-server'                   "$server" -h
+  check 0 out '^switchback-server [0-9]+\.[0-9]+\.[0-9]+$'  "$server" --version
+fi
 check 2 err 'no replay file given'                          "$game" replay
 check 2 err '--screenshot needs a PNG file name'            "$game" replay "$work/run.replay" --screenshot
 check 2 err '--screenshot needs a PNG file name'            "$game" --screenshot --frames 5
