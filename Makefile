@@ -26,11 +26,11 @@ test: build web
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@if [ -n "$(CI)" ]; then $(MAKE) --no-print-directory tsan; fi
 
-# The threaded code's tests (adverts' callback thread, analytics' worker) under ThreadSanitizer;
-# only the test binary is built.
+# The tests labelled threaded (adverts' callback thread, analytics' worker, games side by side)
+# under ThreadSanitizer; only their program is built.
 tsan: setup
 	@cmake --preset tsan >/dev/null
-	@cmake --build build/tsan -j $(JOBS) --target switchback_tests
+	@cmake --build build/tsan -j $(JOBS) --target switchback_threaded_tests
 	@ctest --preset tsan -j $(JOBS)
 
 play: setup

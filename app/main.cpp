@@ -11,7 +11,9 @@
 #include "app/replay_command.h"
 #include "app/services_command.h"
 #include "app/window_command.h"
+#include "sim/sim_batch.h"
 #include "sim/simulator.h"
+#include "engine/world.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ int RunSim(const std::vector<std::string>& args) {
     std::printf("Usage: switchback sim [options]\n\n%s", sb::SimOptionsHelp());
     return 0;
   }
+  if (parse.options->runs) return sb::SimBatch(*parse.options).Run(stdout);
   sb::Simulator sim(*parse.options);
   return sim.Run(stdout);
 }
@@ -64,6 +67,9 @@ std::string CommandOf(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's one game; a command that plays several (a batch) gives each its own.
+  sb::World world;
+  sb::WorldScope playing(world);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     PrintHelp();

@@ -1,11 +1,17 @@
 #include "app/replay_command.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "app/command_checks.h"
 #include "engine/log.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
+#include "sim/job_pool.h"
 
 #ifdef SWITCHBACK_HAS_WINDOW
 #include "frontend/window_app.h"
@@ -15,64 +21,111 @@ namespace sb {
 
 namespace {
 
-constexpr const char* kUsage = "usage: switchback replay FILE [--window | --screenshot PNG]";
+constexpr const char* kUsage = "usage: switchback replay FILE... [--jobs J] | FILE [--window | --screenshot PNG]";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "switchback replay: %s (%s)\n", why.c_str(), kUsage);
   return 2;
 }
 
-}  // namespace
-
-int RunReplayCommand(const std::vector<std::string>& args) {
-  std::string file, screenshot;
+struct ReplayArgs {
+  std::vector<std::string> files;
+  std::string screenshot;
   bool window = false;
+  bool help = false;
+  int jobs = 1;
+};
+
+// Empty on success, else what is wrong with the command line.
+std::string Parse(const std::vector<std::string>& args, ReplayArgs& out) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
-      std::printf("%s\n", kUsage);
-      return 0;
+      out.help = true;
+      return {};
     } else if (a == "--window") {
-      window = true;
+      out.window = true;
     } else if (a == "--screenshot") {
-      if (i + 1 >= args.size() || IsFlag(args[i + 1])) return Usage("--screenshot needs a PNG file name");
-      screenshot = args[++i];
-      if (std::optional<std::string> problem = OutputFileProblem(screenshot)) return Usage(*problem);
-      window = true;
-    } else if (file.empty() && (a == "-" || a.rfind("--", 0) != 0)) {
-      file = a;
+      if (i + 1 >= args.size() || IsFlag(args[i + 1])) return "--screenshot needs a PNG file name";
+      out.screenshot = args[++i];
+      if (std::optional<std::string> problem = OutputFileProblem(out.screenshot)) return *problem;
+      out.window = true;
+    } else if (a == "--jobs" && i + 1 < args.size()) {
+      auto [end, ec] = std::from_chars(args[i + 1].data(), args[i + 1].data() + args[i + 1].size(), out.jobs);
+      if (ec != std::errc() || end != args[i + 1].data() + args[i + 1].size() || out.jobs < 1)
+        return "--jobs needs a positive number of threads, got \"" + args[i + 1] + "\"";
+      ++i;
+    } else if (a == "-" || a.rfind("--", 0) != 0) {
+      out.files.push_back(a);
     } else {
-      return Usage("unknown argument \"" + a + "\"");
+      return "unknown argument \"" + a + "\"";
     }
   }
-  if (file.empty()) return Usage("no replay file given");
+  if (out.files.empty()) return "no replay file given";
+  if (out.window && out.files.size() > 1) return "the window plays one replay";
+  return {};
+}
+
+int PlayInWindow(Replay replay, const std::string& screenshot) {
+#ifdef SWITCHBACK_HAS_WINDOW
+  WindowAppOptions o;
+  o.replay = std::move(replay);
+  if (!screenshot.empty()) o.screenshot = screenshot;
+  return RunWindowApp(o);
+#else
+  (void)replay;
+  (void)screenshot;
+  std::fprintf(stderr, "switchback replay: this build has no window\n");
+  return 1;
+#endif
+}
+
+// One file's line: the re-play's summary, or (a refused file) why, with the refusal on stderr.
+std::string PlayHeadless(const std::string& file, bool& refused) {
   ReplayFormat::Decoded decoded = ReplayFormat::ReadFile(file);
   if (!decoded.replay) {
     std::fprintf(stderr, "switchback replay: %s: refused: %s\n", file.c_str(), decoded.error.c_str());
-    return 1;
+    refused = true;
+    return nlohmann::ordered_json{{"file", file}, {"refused", decoded.error}}.dump();
   }
-  if (window) {
-#ifdef SWITCHBACK_HAS_WINDOW
-    WindowAppOptions o;
-    o.replay = std::move(*decoded.replay);
-    if (!screenshot.empty()) o.screenshot = screenshot;
-    return RunWindowApp(o);
-#else
-    std::fprintf(stderr, "switchback replay: this build has no window\n");
-    return 1;
-#endif
+  ReplayPlayer player(std::move(*decoded.replay));
+  player.Run();
+  return player.Summary();
+}
+
+}  // namespace
+
+int RunReplayCommand(const std::vector<std::string>& args) {
+  ReplayArgs a;
+  if (std::string why = Parse(args, a); !why.empty()) return Usage(why);
+  if (a.help) {
+    std::printf("%s\n", kUsage);
+    return 0;
+  }
+  if (a.window) {
+    ReplayFormat::Decoded decoded = ReplayFormat::ReadFile(a.files[0]);
+    if (!decoded.replay) {
+      std::fprintf(stderr, "switchback replay: %s: refused: %s\n", a.files[0].c_str(), decoded.error.c_str());
+      return 1;
+    }
+    return PlayInWindow(std::move(*decoded.replay), a.screenshot);
   }
   // Headless re-plays are run by machines: only warnings and errors reach stderr.
   Log::SetSink([](LogLevel level, std::string_view text) {
     if (level != LogLevel::Info) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   });
-  {
-    ReplayPlayer player(std::move(*decoded.replay));
-    player.Run();
-    std::printf("%s\n", player.Summary().c_str());
-  }
+  std::vector<std::string> lines(a.files.size());
+  std::vector<char> refused(a.files.size(), 0);
+  RunJobs(a.files.size(), a.jobs, [&](size_t k) {
+    bool r = false;
+    lines[k] = PlayHeadless(a.files[k], r);
+    refused[k] = r;
+  });
   Log::ResetSink();
-  return 0;
+  // A lone refused file keeps its old answer: the reason on stderr, nothing on stdout.
+  if (a.files.size() == 1 && refused[0]) return 1;
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  return std::find(refused.begin(), refused.end(), 1) == refused.end() ? 0 : 1;
 }
 
 }  // namespace sb

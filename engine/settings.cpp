@@ -1,4 +1,5 @@
 #include "engine/settings.h"
+#include "engine/world.h"
 
 #include <cstdlib>
 #include <map>
@@ -44,8 +45,8 @@ Table Defaults() {
 }
 
 Table& Values() {
-  static Table values = Defaults();
-  return values;
+  static WorldLocal<Table> values(&Defaults);
+  return *values;
 }
 
 // What a user's own settings file may change.

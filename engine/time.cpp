@@ -1,4 +1,5 @@
 #include "engine/time.h"
+#include "engine/world.h"
 
 #include <chrono>
 #include <cmath>
@@ -6,8 +7,8 @@
 namespace sb {
 
 Time::State& Time::state() {
-  static State s;
-  return s;
+  static WorldLocal<State> s;
+  return *s;
 }
 
 void Time::Reset() {

@@ -10,13 +10,14 @@
 
 #include "engine/log.h"
 #include "engine/quiet_spawn.h"
+#include "engine/world.h"
 
 namespace sb {
 namespace {
 
 UrlOpener::Handler& CurrentHandler() {
-  static UrlOpener::Handler handler;
-  return handler;
+  static WorldLocal<UrlOpener::Handler> handler;
+  return *handler;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -43,8 +44,8 @@ bool SpawnXdgOpen(std::string_view) {
 #else
 // Children of earlier opens, reaped without waiting whenever another page is opened.
 std::vector<pid_t>& Launched() {
-  static std::vector<pid_t> pids;
-  return pids;
+  static WorldLocal<std::vector<pid_t>> pids;
+  return *pids;
 }
 
 void ReapFinished() {

@@ -28,6 +28,7 @@
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"
 #include "sim/simulator.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -103,7 +104,7 @@ int Demo(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   SyncScreen(window, width, height);
   sim.width = width;
   sim.height = height;
-  Simulator simulator(sim);
+  Simulator simulator(sim, &World::Current());
   SceneRenderer sceneRenderer(renderer);
   StopSignals signals;
   clock.Mark("scene");
@@ -135,7 +136,7 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
   SyncScreen(window, width, height);
   sim.width = width;  // the simulator's screen is the window's
   sim.height = height;
-  Simulator simulator(sim);
+  Simulator simulator(sim, &World::Current());  // the window's World, where the screen follows the window
   SceneRenderer sceneRenderer(renderer);
   clock.Mark("scene");
   for (int i = 0; i < options.frames; ++i) {

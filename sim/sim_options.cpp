@@ -192,9 +192,28 @@ const char* SimOptionsHelp() {
          "  --ads MODE        the simulated advert networks: ready (adverts load after a second and\n"
          "                    a video plays to its end), never (no advert fills), fail-load, fail-show,\n"
          "                    or skip (every video is skipped); the window takes it too\n"
+         "  --runs N          play N games to their end, seeds S, S+1, ... from --seed S (default 1):\n"
+         "                    each game's summary in seed order, then the batch's; every game starts\n"
+         "                    from the data folder as it was and the batch writes nothing to it\n"
+         "  --jobs J          threads for --runs (default 1)\n"
          "  --stats-every N   every N frames, one JSON line on stderr: resident memory and what the scene holds\n"
          "  --help            print these options\n";
 }
+
+namespace {
+// A batch plays whole games, each alone: nothing that writes one file for one game.
+std::optional<std::string> CheckBatch(SimOptions& o) {
+  if (!o.runs) {
+    if (o.jobs != 1) return "--jobs goes with --runs";
+    return std::nullopt;
+  }
+  if (o.traceFile || o.recordFile) return "--trace and --record follow one game: not with --runs";
+  if (o.retry) return "--runs plays each game until it ends: not with --retry";
+  if (!o.autoplay && !o.tapsFile) return "--runs needs someone to play: --bot human, --autoplay or --taps";
+  o.untilDead = true;
+  return std::nullopt;
+}
+}  // namespace
 
 SimParse ParseSimOptions(const std::vector<std::string>& args) {
   SimOptions o;
@@ -259,6 +278,12 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
       if (!value(v) || !ParseNumber(v, o.retries) || o.retries < 1)
         return fail("--retries needs a positive number, got \"" + v + "\"");
       o.retry = true;
+    } else if (flag == "--runs") {
+      int n;
+      if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--runs needs a positive number of games, got \"" + v + "\"");
+      o.runs = n;
+    } else if (flag == "--jobs") {
+      if (!value(v) || !ParseNumber(v, o.jobs) || o.jobs < 1) return fail("--jobs needs a positive number of threads, got \"" + v + "\"");
     } else if (flag == "--stats-every") {
       if (!value(v) || !ParseNumber(v, o.statsEvery) || o.statsEvery < 1)
         return fail("--stats-every needs a positive number of frames, got \"" + v + "\"");
@@ -277,6 +302,7 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.autoplay && o.tapsFile) return fail("--autoplay and --taps cannot be used together");
+  if (auto batchError = CheckBatch(o)) return fail(*batchError);
   if (o.dtFile) {
     std::string error;
     if (!ReadFrameTimes(*o.dtFile, o.frameTimes, error)) return fail(error);

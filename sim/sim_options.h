@@ -51,6 +51,8 @@ struct SimOptions {
   int64_t statsEvery = 0;  // frames between lines of memory and scene counts on stderr; 0: none
   std::map<int64_t, ScriptedTap> taps;  // filled from tapsFile, by frame
   std::optional<std::string> ads;  // how the simulated advert networks fill and end their shows
+  std::optional<int> runs;  // a batch of games to their end, seeds from --seed (default 1) on
+  int jobs = 1;             // threads a batch plays on
 };
 
 struct SimParse {

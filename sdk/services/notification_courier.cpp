@@ -2,11 +2,12 @@
 
 #include "engine/log.h"
 #include "engine/main_thread_queue.h"
+#include "engine/world.h"
 
 namespace sb {
 
 NotificationCourier::NotificationCourier(std::unique_ptr<DesktopNotifier> desktop) : desktop_(std::move(desktop)) {
-  worker_ = std::thread([this] { Run(); });
+  worker_ = std::thread(InThisWorld([this] { Run(); }));  // what it logs goes to this game's frame
 }
 
 NotificationCourier::~NotificationCourier() {

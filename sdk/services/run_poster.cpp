@@ -11,6 +11,7 @@
 #include "engine/json_file.h"
 #include "engine/log.h"
 #include "engine/main_thread_queue.h"
+#include "engine/world.h"
 
 namespace sb {
 namespace {
@@ -67,7 +68,7 @@ std::string RunPoster::EncodeBase64(std::string_view bytes) {
 RunPoster::RunPoster(RunPosterOptions options) : options_(std::move(options)) {
   endpoint_ = ParseUrl(options_.serverUrl).value_or(Endpoint{});
   Load();
-  worker_ = std::thread([this] { Work(); });
+  worker_ = std::thread(InThisWorld([this] { Work(); }));
 }
 
 RunPoster::~RunPoster() {

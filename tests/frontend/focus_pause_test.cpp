@@ -182,7 +182,7 @@ class HeldRunClockTest : public FocusPauseTest {
     std::string claimed = LocalDateTime::FromUnixSeconds(start - 23 * 3600).ToRoundTripString();
     return R"({"ints": {"HighestScore": 9, "LastReward": 1}, "strings": {"LastRewardTime": ")" + claimed + "\"}}";
   }
-  static DailyRewards* Calendar() { return DailyRewards::_instance.get(); }
+  static DailyRewards* Calendar() { return DailyRewards::_instance->get(); }
   // Seconds since the epoch of a calendar time.
   static double Seconds(LocalDateTime t) { return (t - LocalDateTime::FromUnixSeconds(0)).TotalSeconds(); }
 };

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/time.h"
+#include "engine/world.h"
 #include "sdk/services/local_analytics.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
@@ -67,12 +68,12 @@ TEST_P(NotAFileTest, IsRefusedWithoutWaiting) {
   auto result = std::make_shared<std::promise<DependencyStatus>>();
   std::future<DependencyStatus> status = result->get_future();
   // On a thread of its own, so an open that waits for a reader fails this test instead of hanging it.
-  std::thread([file, result] {
+  std::thread(InThisWorld([file, result] {
     auto analytics = std::make_unique<LocalAnalytics>(file);
     analytics->LogEvent("app_open");
     analytics->LogEvent("app_open");
     result->set_value(CheckThenClose(std::move(analytics)));
-  }).detach();
+  })).detach();
   ASSERT_EQ(status.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "still waiting on " << file;
   EXPECT_EQ(status.get(), DependencyStatus::UnavailablePermission);
   EXPECT_EQ(log.Count(LogLevel::Error), 1u);
