@@ -6,7 +6,7 @@ WERROR = $(if $(CI),-DSWITCHBACK_WERROR=ON,)
 
 FUZZ_SECONDS ?= 30
 
-.PHONY: setup build test tsan play bench fuzz soak load-test release clean web serve-web bench-web
+.PHONY: setup build test tsan play bench fuzz soak load-test release clean web serve-web bench-web install
 
 # The browser build: Debian's Emscripten into build/web, the page in build/web/dist.
 WEB = build/web
@@ -63,6 +63,13 @@ load-test: setup
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS) --target switchback switchback-server sb_server_load
 	@tools/server_load_test.sh build/release $(or $(SUBMISSIONS),10000)
+
+# The release build installed under PREFIX: bin/switchback, bin/switchback-server, share/switchback.
+PREFIX ?= /usr/local
+install: setup
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS)
+	@cmake --install build/release --prefix $(PREFIX)
 
 clean:
 	rm -rf build

@@ -22,6 +22,13 @@ std::string AdSettings::Id(std::string_view key) {
   return value;
 }
 
+bool AdSettings::TestMode() {
+  std::string value = Settings::Get("adTestMode");
+  if (value != "true" && value != "false" && Reported().emplace("adTestMode").second)
+    Log::Error("Setting 'adTestMode' is \"" + value + "\"; it takes true or false, using false");
+  return value == "true";
+}
+
 void AdSettings::ForgetReports() { Reported().clear(); }
 
 }  // namespace sb

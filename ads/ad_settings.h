@@ -9,6 +9,8 @@ namespace sb {
 class AdSettings {
  public:
   static std::string Id(std::string_view key);
+  // The adTestMode setting: "true" or "false"; anything else is reported once and reads as false.
+  static bool TestMode();
   // Forgets which empty ids were reported; a session calls it when it loads the settings.
   static void ForgetReports();
 };

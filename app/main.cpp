@@ -1,10 +1,13 @@
 // switchback: plays in a window, or runs headless with "switchback sim".
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/catalogue_command.h"
+#include "app/command_checks.h"
 #include "app/replay_command.h"
 #include "app/services_command.h"
 #include "app/window_command.h"
@@ -25,6 +28,8 @@ void PrintUsage() {
       "                                       play a recorded run again (FILE - reads stdin), headless\n"
       "                                       with a JSON summary, in the window at its own pace, or\n"
       "                                       hidden at full speed saving the last frame\n"
+      "       switchback --autoplay | --bot KIND [--seed S] ...\n"
+      "                                       the bot plays in the window, run after run (a demo)\n"
       "       switchback analytics [--data-dir DIR]      counts of the analytics events recorded\n"
       "       switchback notifications [--data-dir DIR]  the pending reminder notifications\n"
       "       switchback catalogue ...        write the ball catalogue (switchback catalogue --help)\n");
@@ -32,7 +37,7 @@ void PrintUsage() {
 
 void PrintHelp() {
   PrintUsage();
-  std::printf("\nSimulator options (--seed, --clock, --taps and --bot also work with --screenshot):\n%s\n  --version\n",
+  std::printf("\nSimulator options (--seed, --clock, --size, --taps and --bot also work in the window):\n%s\n  --version\n",
               sb::SimOptionsHelp());
 }
 
@@ -51,6 +56,14 @@ int RunSim(const std::vector<std::string>& args) {
   return sim.Run(stdout);
 }
 
+// The command a first argument names ("" for the window), and whether it takes a data folder.
+std::string CommandOf(const std::vector<std::string>& args) {
+  if (args.empty()) return "";
+  for (const char* command : {"sim", "analytics", "notifications", "replay", "catalogue"})
+    if (args[0] == command) return command;
+  return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +78,15 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "--version") {
     std::printf("switchback %s\n", SWITCHBACK_VERSION);
     return 0;
+  }
+  std::string command = CommandOf(args);
+  bool helpAsked = std::find(args.begin(), args.end(), "--help") != args.end() ||
+                   std::find(args.begin(), args.end(), "-h") != args.end();
+  if (!helpAsked && command != "replay" && command != "catalogue") {
+    if (std::optional<std::string> problem = sb::FolderArgumentProblem(args)) {
+      std::fprintf(stderr, "switchback%s%s: %s\n", command.empty() ? "" : " ", command.c_str(), problem->c_str());
+      return 1;
+    }
   }
   if (!args.empty() && args[0] == "sim") return RunSim({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "analytics") return sb::RunAnalyticsCommand({args.begin() + 1, args.end()});

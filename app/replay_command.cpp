@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_checks.h"
 #include "engine/log.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
@@ -20,10 +21,10 @@ namespace sb {
 
 namespace {
 
+constexpr const char* kUsage = "usage: switchback replay FILE... [--jobs J] | FILE [--window | --screenshot PNG]";
+
 int Usage(const std::string& why) {
-  std::fprintf(stderr,
-               "switchback replay: %s (usage: switchback replay FILE... [--jobs J] | FILE [--window | --screenshot PNG])\n",
-               why.c_str());
+  std::fprintf(stderr, "switchback replay: %s (%s)\n", why.c_str(), kUsage);
   return 2;
 }
 
@@ -31,6 +32,7 @@ struct ReplayArgs {
   std::vector<std::string> files;
   std::string screenshot;
   bool window = false;
+  bool help = false;
   int jobs = 1;
 };
 
@@ -38,10 +40,15 @@ struct ReplayArgs {
 std::string Parse(const std::vector<std::string>& args, ReplayArgs& out) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--window") {
+    if (a == "--help" || a == "-h") {
+      out.help = true;
+      return {};
+    } else if (a == "--window") {
       out.window = true;
-    } else if (a == "--screenshot" && i + 1 < args.size()) {
+    } else if (a == "--screenshot") {
+      if (i + 1 >= args.size() || IsFlag(args[i + 1])) return "--screenshot needs a PNG file name";
       out.screenshot = args[++i];
+      if (std::optional<std::string> problem = OutputFileProblem(out.screenshot)) return *problem;
       out.window = true;
     } else if (a == "--jobs" && i + 1 < args.size()) {
       auto [end, ec] = std::from_chars(args[i + 1].data(), args[i + 1].data() + args[i + 1].size(), out.jobs);
@@ -91,6 +98,10 @@ std::string PlayHeadless(const std::string& file, bool& refused) {
 int RunReplayCommand(const std::vector<std::string>& args) {
   ReplayArgs a;
   if (std::string why = Parse(args, a); !why.empty()) return Usage(why);
+  if (a.help) {
+    std::printf("%s\n", kUsage);
+    return 0;
+  }
   if (a.window) {
     ReplayFormat::Decoded decoded = ReplayFormat::ReadFile(a.files[0]);
     if (!decoded.replay) {

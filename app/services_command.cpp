@@ -12,8 +12,15 @@ namespace sb {
 
 namespace {
 
-// The data folder: --data-dir DIR, else the game's usual one. Nothing when the arguments are wrong.
-std::optional<std::filesystem::path> DataFolderFrom(const std::vector<std::string>& args, const char* command) {
+// The data folder: --data-dir DIR, else the game's usual one. Nothing when the arguments are wrong
+// or help was asked for (status then holds the exit status).
+std::optional<std::filesystem::path> DataFolderFrom(const std::vector<std::string>& args, const char* command, int& status) {
+  status = 2;
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf("usage: switchback %s [--data-dir DIR]\n", command);
+    status = 0;
+    return std::nullopt;
+  }
   if (args.empty()) {
     DataFolders::Configure(std::nullopt, std::nullopt);
     return DataFolders::Data();
@@ -26,8 +33,9 @@ std::optional<std::filesystem::path> DataFolderFrom(const std::vector<std::strin
 }  // namespace
 
 int RunAnalyticsCommand(const std::vector<std::string>& args) {
-  std::optional<std::filesystem::path> folder = DataFolderFrom(args, "analytics");
-  if (!folder) return 2;
+  int status = 0;
+  std::optional<std::filesystem::path> folder = DataFolderFrom(args, "analytics", status);
+  if (!folder) return status;
   std::filesystem::path file = *folder / LocalAnalytics::kFileName;
   std::string summary;
   if (!LocalAnalytics::Summarize(file, summary)) {
@@ -39,8 +47,9 @@ int RunAnalyticsCommand(const std::vector<std::string>& args) {
 }
 
 int RunNotificationsCommand(const std::vector<std::string>& args) {
-  std::optional<std::filesystem::path> folder = DataFolderFrom(args, "notifications");
-  if (!folder) return 2;
+  int status = 0;
+  std::optional<std::filesystem::path> folder = DataFolderFrom(args, "notifications", status);
+  if (!folder) return status;
   std::string list;
   if (!LocalNotificationStore::ListPending(*folder / LocalNotificationStore::kFileName, list)) {
     std::fprintf(stderr, "switchback notifications: the notification file could not be read\n");

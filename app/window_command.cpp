@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/command_checks.h"
 #include "sim/sim_options.h"
 
 #include "sdk/ads/ad_inventory.h"
@@ -41,13 +42,14 @@ int RunWindowCommand(const std::vector<std::string>& args) {
       o.autoplay = true;
       continue;
     }
-    if (!hasValue) return Fail(flag == "--screenshot" || flag == "--frames" || flag == "--seed" || flag == "--size" ||
-                                       flag == "--data-dir" || flag == "--cache-dir" || flag == "--taps" ||
-                                       flag == "--clock" || flag == "--bot" || flag == "--ads"
-                                   ? flag + " needs a value"
-                                   : "unknown flag \"" + flag + "\"");
+    bool takesValue = flag == "--screenshot" || flag == "--frames" || flag == "--seed" || flag == "--size" ||
+                      flag == "--data-dir" || flag == "--cache-dir" || flag == "--taps" || flag == "--clock" ||
+                      flag == "--bot" || flag == "--ads";
+    if (!takesValue) return Fail("unknown flag \"" + flag + "\"");
+    if (!hasValue || IsFlag(v)) return Fail(flag == "--screenshot" ? "--screenshot needs a PNG file name" : flag + " needs a value");
     ++i;
     if (flag == "--screenshot") {
+      if (std::optional<std::string> problem = OutputFileProblem(v)) return Fail(*problem);
       o.screenshot = v;
     } else if (flag == "--frames") {
       if (!Number(v, o.frames) || o.frames < 1) return Fail("--frames needs a positive integer, got \"" + v + "\"");
@@ -57,9 +59,7 @@ int RunWindowCommand(const std::vector<std::string>& args) {
       if (!Number(v, seed)) return Fail("--seed needs an integer, got \"" + v + "\"");
       o.session.seed = seed;
     } else if (flag == "--size") {
-      size_t x = v.find('x');
-      if (x == std::string::npos || !Number(v.substr(0, x), o.width) || !Number(v.substr(x + 1), o.height) ||
-          o.width < 64 || o.height < 64 || o.width > 8192 || o.height > 8192)
+      if (!ParseWindowSize(v, o.width, o.height))
         return Fail("--size needs WIDTHxHEIGHT (64..8192), got \"" + v + "\"");
     } else if (flag == "--clock") {
       std::optional<int64_t> start = ParseLocalClock(v);

@@ -16,10 +16,29 @@ std::optional<std::filesystem::path>& Override() {
   static std::optional<std::filesystem::path> root;
   return root;
 }
+
+// An installed game's assets: ../share/switchback beside the binary's folder.
+std::optional<std::filesystem::path> InstalledRoot() {
+#ifdef __EMSCRIPTEN__
+  return std::nullopt;
+#else
+  static const std::optional<std::filesystem::path> root = [] () -> std::optional<std::filesystem::path> {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    std::filesystem::path share = self.parent_path().parent_path() / "share" / "switchback";
+    if (!std::filesystem::is_regular_file(share / "settings.json", ec)) return std::nullopt;
+    return share;
+  }();
+  return root;
+#endif
+}
+
 }  // namespace
 
 std::filesystem::path Assets::Root() {
   if (Override()) return *Override();
+  if (std::optional<std::filesystem::path> installed = InstalledRoot()) return *installed;
   if (const char* env = std::getenv("SWITCHBACK_ASSETS_DIR"); env && *env) return env;
 #ifdef SWITCHBACK_ASSETS_DIR
   return SWITCHBACK_ASSETS_DIR;

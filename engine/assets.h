@@ -1,6 +1,7 @@
 #pragma once
-// Where the game's read-only data lives (catalogue, sounds, settings): the folder given by
-// SWITCHBACK_ASSETS_DIR, else the one the build was configured with.
+// Where the game's read-only data lives (catalogue, sounds, settings): an installed game's
+// ../share/switchback beside its binary's folder, else the folder given by SWITCHBACK_ASSETS_DIR,
+// else the source tree the build was configured with.
 #include <filesystem>
 #include <string_view>
 #include <vector>

@@ -139,6 +139,23 @@ bool WriteAtomic(const fs::path& file, std::string_view contents) {
   return false;
 }
 
+bool Append(const fs::path& file, std::string_view text, std::string* problem) {
+  auto fail = [&](std::string why) {
+    if (problem) *problem = std::move(why);
+    return false;
+  };
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail("is not a regular file");
+  // Non-blocking: a pipe put there since is refused below instead of waited on for a reader.
+  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, ModeFor(file));
+  if (fd < 0) return fail(std::strerror(errno));
+  FdCloser closer{fd};
+  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("is not a regular file");
+  if (!WriteFully(fd, text)) return fail(std::strerror(errno));
+  return true;
+}
+
 fs::path KeepAside(const fs::path& bad) { return KeepAside(bad, std::time(nullptr)); }
 
 fs::path KeepAside(const fs::path& bad, std::time_t when) {

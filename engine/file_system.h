@@ -24,6 +24,11 @@ std::optional<std::string> ReadAll(const std::filesystem::path& file, size_t lim
 // On failure the old file is left whole, the error is logged and false is returned.
 bool WriteAtomic(const std::filesystem::path& file, std::string_view contents);
 
+// Appends the text to a regular file, creating it (and not its folder) if missing. A pipe, device
+// or folder in its place is refused at once, never opened blocking; problem says why in a few words.
+// Empty text only checks that the file can be appended to.
+bool Append(const std::filesystem::path& file, std::string_view text, std::string* problem = nullptr);
+
 // Renames a bad file beside itself to "<name>.bad-YYYYMMDD-HHMMSS" (then -2, -3 ... if taken) so the
 // player's data is never deleted. Returns the new path, or an empty one (logged) on failure.
 std::filesystem::path KeepAside(const std::filesystem::path& bad);

@@ -1,6 +1,7 @@
 #include "engine/settings.h"
 #include "engine/world.h"
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -48,13 +49,24 @@ Table& Values() {
   return *values;
 }
 
-void ApplyFile(const std::filesystem::path& file, const nlohmann::json& document) {
+// What a user's own settings file may change.
+constexpr std::string_view kUserKeys[] = {"storePageUrl", "leaderboardId", "leaderboardServer", "fontPath"};
+
+bool UserMaySet(std::string_view key) {
+  for (std::string_view k : kUserKeys)
+    if (k == key) return true;
+  return false;
+}
+
+void ApplyFile(const std::filesystem::path& file, const nlohmann::json& document, bool userFile) {
   const std::string where = "Settings file " + file.string() + ": ";
   Table& values = Values();
   for (const auto& [key, value] : document.items()) {
     auto it = values.find(key);
     if (it == values.end())
       Log::Warning(where + "unknown key '" + key + "' ignored");
+    else if (userFile && !UserMaySet(key))
+      Log::Warning(where + "'" + key + "' decides how a run plays, so only the game's own settings set it; ignored");
     else if (!value.is_string())
       Log::Warning(where + "'" + key + "' should be a string; default kept");
     else
@@ -62,22 +74,42 @@ void ApplyFile(const std::filesystem::path& file, const nlohmann::json& document
   }
 }
 
+// The file's object, or nothing (logged) when it cannot be read or is not one.
+std::optional<nlohmann::json> ReadSettingsFile(const std::filesystem::path& file) {
+  std::string problem;
+  std::optional<std::string> text = files::ReadAll(file, files::kMaxRecordBytes, &problem);
+  if (!text) {
+    Log::Error("Settings file " + file.string() + " " + problem + "; its settings are left out");
+    return std::nullopt;
+  }
+  auto document = nlohmann::json::parse(*text, nullptr, false);
+  if (document.is_discarded() || !document.is_object()) {
+    Log::Error("Settings file " + file.string() + " is not a JSON object; its settings are left out");
+    return std::nullopt;
+  }
+  return document;
+}
+
 }  // namespace
 
 void Settings::Load(const std::filesystem::path& file) {
   Reset();
-  std::string problem;
-  std::optional<std::string> text = files::ReadAll(file, files::kMaxRecordBytes, &problem);
-  if (!text) {
-    Log::Error("Settings file " + file.string() + " " + problem + "; using the defaults");
-    return;
+  if (std::optional<nlohmann::json> document = ReadSettingsFile(file)) ApplyFile(file, *document, false);
+}
+
+void Settings::LoadUserFile(const std::filesystem::path& file) {
+  if (file.empty() || !files::Exists(file)) return;
+  if (std::optional<nlohmann::json> document = ReadSettingsFile(file)) {
+    ApplyFile(file, *document, true);
+    Log::Info("Settings file " + file.string() + " applied");
   }
-  auto document = nlohmann::json::parse(*text, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) {
-    Log::Error("Settings file " + file.string() + " is not a JSON object; using the defaults");
-    return;
-  }
-  ApplyFile(file, document);
+}
+
+std::filesystem::path Settings::UserFile() {
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config && config[0] == '/')
+    return std::filesystem::path(config) / "switchback" / "settings.json";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".config" / "switchback" / "settings.json";
+  return {};
 }
 
 std::string Settings::Get(std::string_view key) {

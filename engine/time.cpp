@@ -1,6 +1,7 @@
 #include "engine/time.h"
 #include "engine/world.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace sb {
@@ -37,15 +38,48 @@ void Time::BeginFrame(float deltaSeconds) {
   ++s.frameCount;
 }
 
+int64_t Time::WallMillisAt(double precise) {
+  const State& s = state();
+  return s.wallStartMillis + static_cast<int64_t>(precise * 1000.0) + s.wallLeadMillis;
+}
+
+namespace {
+// Floor division: a device clock set back before the start still reads the right second.
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+}  // namespace
+
 std::time_t Time::WallClockSeconds() {
   State& s = state();
   if (!s.wallStartSet) SetWallClockStart(std::time(nullptr));
-  return s.wallStart + static_cast<std::time_t>((s.wallStartMillis + static_cast<int64_t>(s.preciseClock * 1000.0)) / 1000);
+  return s.wallStart + static_cast<std::time_t>(FloorDiv(WallMillisAt(s.preciseClock), 1000));
 }
 
 int Time::LocalMilliseconds() {
-  auto elapsed = static_cast<int64_t>(state().preciseClock * 1000.0);
-  return static_cast<int>((state().wallStartMillis + elapsed) % 1000);
+  int64_t millis = WallMillisAt(state().preciseClock);
+  return static_cast<int>(millis - FloorDiv(millis, 1000) * 1000);
+}
+
+void Time::StepWallClock(int64_t milliseconds) { state().wallLeadMillis += milliseconds; }
+
+int64_t Time::WallClockStepTo(int64_t deviceMilliseconds) {
+  State& s = state();
+  if (!s.wallStartSet) SetWallClockStart(std::time(nullptr));
+  // What the coming frame will read: BeginFrame first adds this frame's time to the clock.
+  double next = s.preciseClock + s.deltaTime;
+  int64_t reads = static_cast<int64_t>(s.wallStart) * 1000 + WallMillisAt(next);
+  return deviceMilliseconds - reads;
+}
+
+int64_t Time::FollowDeviceClock(int64_t deviceMilliseconds) {
+  int64_t step = WallClockStepTo(deviceMilliseconds);
+  if (step > -kWallClockSlackMillis && step < kWallClockSlackMillis) return 0;
+  StepWallClock(step);
+  return step;
+}
+
+int64_t Time::DeviceMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 std::tm Time::LocalNow() {

@@ -10,6 +10,9 @@ namespace sb {
 // Every front end clamps to it.
 inline constexpr float kMaxFrameSeconds = 1.0f / 30.0f;
 
+// How far the wall clock may drift from the device's before a front end steps it back on.
+inline constexpr int64_t kWallClockSlackMillis = 100;
+
 class Time {
  public:
   static float DeltaTime() { return state().deltaTime; }
@@ -17,7 +20,9 @@ class Time {
   // Seconds of game time since start, at the beginning of this frame.
   static float Clock() { return state().clock; }
   static int FrameCount() { return state().frameCount; }
-  // Local wall clock: the configured start plus the game time elapsed since.
+  // Local wall clock: the configured start plus the game time elapsed since, plus the steps the
+  // front end makes to keep it on the device's clock (game time stalls, stands still under an
+  // advert and stops while the window is away; the calendar must not).
   static std::tm LocalNow();
   static std::time_t WallClockSeconds();
 
@@ -31,8 +36,19 @@ class Time {
   // waits, while UnscaledDeltaTime keeps the real frame time for whatever holds the game.
   static void SetGameHeld(bool held) { state().gameHeld = held; }
   static bool GameHeld() { return state().gameHeld; }
-  // Milliseconds (0..999) of the local wall clock, from the game time elapsed since the start.
+  // Milliseconds (0..999) of the local wall clock.
   static int LocalMilliseconds();
+  // Moves the wall clock by a step of its own, ahead of game time (or back, as the device's may).
+  static void StepWallClock(int64_t milliseconds);
+  // The step that makes the coming frame read the wall clock at the given device time (in
+  // milliseconds since the epoch); taken before the frame, so the frame's own reads agree.
+  static int64_t WallClockStepTo(int64_t deviceMilliseconds);
+  // Once a displayed frame, before the frame and any pause it brings: steps the wall clock onto
+  // the device's clock when the two are kWallClockSlackMillis or more apart, and returns the step
+  // (0 when none). The slack keeps frame-time jitter out of replays.
+  static int64_t FollowDeviceClock(int64_t deviceMilliseconds);
+  // The device's clock, in milliseconds since the epoch: for front ends only.
+  static int64_t DeviceMilliseconds();
 
   struct State {
     float deltaTime = 0;
@@ -45,6 +61,7 @@ class Time {
     int wallStartMillis = 0;
     bool wallStartSet = false;
     bool gameHeld = false;
+    int64_t wallLeadMillis = 0;  // the wall clock's steps beyond game time, summed
   };
   // The whole clock, so a run that began mid-session (a retry) can be replayed from its load.
   static State Save() { return state(); }
@@ -52,6 +69,8 @@ class Time {
 
  private:
   static State& state();
+  // Milliseconds of wall clock past the start's whole second, once the clock has reached `precise`.
+  static int64_t WallMillisAt(double precise);
 };
 
 }  // namespace sb

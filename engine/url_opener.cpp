@@ -1,6 +1,5 @@
 #include "engine/url_opener.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -10,9 +9,8 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/quiet_spawn.h"
 #include "engine/world.h"
-
-extern char** environ;
 
 namespace sb {
 namespace {
@@ -57,12 +55,9 @@ void ReapFinished() {
 
 bool SpawnXdgOpen(std::string_view url) {
   ReapFinished();
-  std::string arg(url);
-  char program[] = "xdg-open";
-  char* argv[] = {program, arg.data(), nullptr};
-  pid_t pid = 0;
-  int error = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-  if (error != 0) {
+  int error = 0;
+  pid_t pid = SpawnQuietly("xdg-open", std::string(url), &error);
+  if (pid == 0) {
     Log::Error(std::string("Cannot start xdg-open: ") + std::strerror(error));
     return false;
   }

@@ -8,6 +8,9 @@
 namespace sb {
 
 void FocusPause::Frame(const WindowFrame& frame, float dt, const std::function<void()>& draw) {
+  // Held or not, the calendar keeps to the device's clock; a resume's hooks read it already right.
+  int64_t step = Time::FollowDeviceClock(deviceClock_());
+  if (recorder_ && step != 0) recorder_->NoteWallClockStep(step);
   if (frame.pauseChanged) {
     session_.loop().SetPaused(frame.paused);
     if (recorder_) recorder_->NotePause(frame.paused);

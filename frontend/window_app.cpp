@@ -1,7 +1,11 @@
 #include "frontend/window_app.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -44,7 +48,8 @@ void FirstFrameDrawn(StartupClock& clock, int frame) {
   Log::Info("Start-up: " + clock.Summary());
 }
 
-int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, StartupClock& clock) {
+// The simulator's options for what the window's command line said.
+SimOptions SimOptionsFor(const WindowAppOptions& options) {
   SimOptions sim;
   sim.seed = options.session.seed;
   sim.ads = options.session.adsMode;
@@ -54,18 +59,84 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
   sim.play = sim.autoplay = options.autoplay;
   sim.bot = options.bot;
   sim.frames = options.frames;
+  return sim;
+}
+
+// Ctrl-C or a kill: the loops end as when the window is closed.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+// Until the scope ends, SIGINT and SIGTERM ask the window's loop to end instead of killing it.
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &oldInt_);
+    sigaction(SIGTERM, &action, &oldTerm_);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  // True once a signal came; says so in the log, once.
+  bool Stopped() {
+    if (stopSignal == 0) return false;
+    if (!logged_) Log::Info(std::string(stopSignal == SIGINT ? "Interrupted" : "Terminated") + ": closing the game as the window would");
+    logged_ = true;
+    return true;
+  }
+
+ private:
+  struct sigaction oldInt_ {}, oldTerm_ {};
+  bool logged_ = false;
+};
+
+// --autoplay or --bot without --screenshot: the bot plays in the window, run after run, at 60 frames a second.
+int Demo(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, StartupClock& clock) {
+  SimOptions sim = SimOptionsFor(options);
+  sim.frames = std::numeric_limits<int64_t>::max();
+  sim.retry = true;
+  int width = 0, height = 0;
+  SyncScreen(window, width, height);
+  sim.width = width;
+  sim.height = height;
+  Simulator simulator(sim, &World::Current());
+  SceneRenderer sceneRenderer(renderer);
+  StopSignals signals;
+  clock.Mark("scene");
+  double start = GameWindow::Now(), due = 0;
+  for (int i = 0; !window.ShouldClose() && !signals.Stopped() && !simulator.Finished(); ++i) {
+    window.PollEvents();
+    double wait = due - (GameWindow::Now() - start);
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    due += sim.dt;
+    SyncScreen(window, width, height);
+    simulator.Step([&] { sceneRenderer.Draw(simulator.session().scene(), width, height); });
+    window.SwapBuffers();
+    FirstFrameDrawn(clock, i);
+  }
+  return 0;
+}
+
+int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, StartupClock& clock) {
+  SimOptions sim = SimOptionsFor(options);
   if (options.tapsFile) {
     std::string error;
     if (!ReadTaps(*options.tapsFile, sim.taps, error)) {
       std::fprintf(stderr, "switchback: %s\n", error.c_str());
       return 2;
     }
-    // A script that clicks window pixels presses Play itself (or opens a panel first).
-    sim.play = std::none_of(sim.taps.begin(), sim.taps.end(), [](const auto& tap) { return tap.second.at.has_value(); });
+    sim.play = TapsPressPlay(sim.taps);
   }
   int width = 0, height = 0;
-  SyncScreen(window, width, height);  // before the scene wakes: the camera fits itself to it
-  Simulator simulator(sim, &World::Current());  // the window's World: the screen size is set there
+  SyncScreen(window, width, height);
+  sim.width = width;  // the simulator's screen is the window's
+  sim.height = height;
+  Simulator simulator(sim, &World::Current());  // the window's World, where the screen follows the window
   SceneRenderer sceneRenderer(renderer);
   clock.Mark("scene");
   for (int i = 0; i < options.frames; ++i) {
@@ -88,6 +159,7 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   ReplayRecorder recorder;
   SessionConfig config = options.session;
   config.interactiveAds = true;  // the player skips or closes each advert
+  config.userSettings = true;
   config.openSharedFolder = true;
   recorder.Attach(config);
   GameSession session(config);
@@ -95,9 +167,10 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   recorder.onRunEnded = [](const Replay& run) { InstalledGameServices::Get().SubmitRun(ReplayFormat::Encode(run)); };
   SceneRenderer sceneRenderer(renderer);
   FocusPause away(session, audio, &recorder);
+  StopSignals signals;
   clock.Mark("scene");
   double last = GameWindow::Now();
-  for (int frameNo = 0; !window.ShouldClose(); ++frameNo) {
+  for (int frameNo = 0; !window.ShouldClose() && !signals.Stopped(); ++frameNo) {
     const WindowFrame& frame = window.PollEvents();
     double now = GameWindow::Now();
     float dt = std::clamp(static_cast<float>(now - last), 0.0f, kMaxFrameSeconds);
@@ -107,6 +180,7 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
     window.SwapBuffers();
     FirstFrameDrawn(clock, frameNo);
   }
+  recorder.EndRunInProgress();
   return 0;
 }
 
@@ -155,6 +229,7 @@ int RunWindowApp(const WindowAppOptions& options) {
   clock.Mark("window");
   Renderer renderer;
   Settings::Load(Assets::Path("settings.json"));
+  Settings::LoadUserFile();  // the font may be the user's
   if (!renderer.Init(Settings::Get("fontPath"), Renderer::kDefaultSamples, &clock)) {
     std::fprintf(stderr, "switchback: the renderer could not start\n");
     return 1;
@@ -170,6 +245,7 @@ int RunWindowApp(const WindowAppOptions& options) {
   clock.Mark("sound");
   int status = options.replay       ? PlayReplay(options, window, renderer)
                : options.screenshot ? Screenshot(options, window, renderer, clock)
+               : options.autoplay   ? Demo(options, window, renderer, clock)
                                     : Play(options, window, renderer, audio.get(), clock);
   Audio::SetBackend(nullptr);
   return status;

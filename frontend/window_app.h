@@ -12,8 +12,8 @@ namespace sb {
 
 struct WindowAppOptions {
   SessionConfig session;
-  int width = 540;
-  int height = 960;
+  int width = kDefaultWindowWidth;
+  int height = kDefaultWindowHeight;
   // Screenshot mode: a fixed frame time of 1/60 s for `frames` frames, then a PNG of the last.
   std::optional<std::string> screenshot;
   int frames = 1;

@@ -1,5 +1,8 @@
 // The replay file: any bytes are refused with a reason or read, and a file that reads is written
-// back to the very same bytes.
+// back to the very same bytes (an older format's, to bytes that read back the same).
+#include <cstdint>
+#include <cstring>
+
 #include "fuzz/fuzz_target.h"
 #include "replay/replay_format.h"
 
@@ -9,5 +12,14 @@ SB_FUZZ_TEXT(ReplayFile) {
     sb::fuzz::Expect(!d.error.empty(), "a refused replay names no reason");
     return;
   }
-  sb::fuzz::Expect(sb::ReplayFormat::Encode(*d.replay) == text, "a replay changes on its way through the file");
+  std::string written = sb::ReplayFormat::Encode(*d.replay);
+  uint16_t format = 0;
+  std::memcpy(&format, text.data() + 4, sizeof format);  // read, so at least the header is there
+  if (format == sb::ReplayFormat::kFormatVersion) {
+    sb::fuzz::Expect(written == text, "a replay changes on its way through the file");
+    return;
+  }
+  sb::ReplayFormat::Decoded again = sb::ReplayFormat::Decode(written, "");
+  sb::fuzz::Expect(again.replay && sb::ReplayFormat::Encode(*again.replay) == written,
+                   "an older replay, written in this format, does not read back the same");
 }

@@ -2,7 +2,7 @@
 // Everything that decides one run, from its scene load to the frame the ball fell: the clock and
 // generator the load found, the data files it read, then every frame time and every input.
 // The tiles' reseeds need no entry of their own: they read the wall clock, which is the recorded
-// start plus the recorded frame times.
+// start plus the recorded frame times plus the recorded steps that kept it on the device's clock.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +23,12 @@ struct ReplayInput {
 struct ReplayResize {
   uint32_t frame = 0;
   float width = 0, height = 0;
+};
+
+// The wall clock stepped (to keep to the device's clock) just before this frame, pause included.
+struct ReplayWallStep {
+  uint32_t frame = 0;
+  int64_t milliseconds = 0;
 };
 
 // What the recording game saw at the end; a re-play checks itself against it and trusts it no further.
@@ -46,6 +52,7 @@ struct Replay {
   std::vector<float> frameTimes;
   std::vector<ReplayInput> inputs;
   std::vector<ReplayResize> resizes;
+  std::vector<ReplayWallStep> wallSteps;
   ReplayOutcome outcome;
 };
 

@@ -107,9 +107,10 @@ void PutClock(Writer& w, const Time::State& c) {
   w.Put<int64_t>(c.wallStart);
   w.Put<int32_t>(c.wallStartMillis);
   w.Put<uint8_t>(c.gameHeld ? 1 : 0);
+  w.Put<int64_t>(c.wallLeadMillis);
 }
 
-bool GetClock(Reader& r, Time::State& c) {
+bool GetClock(Reader& r, Time::State& c, uint16_t format) {
   int32_t frameCount = 0, millis = 0;
   int64_t wall = 0;
   uint8_t held = 0;
@@ -120,9 +121,26 @@ bool GetClock(Reader& r, Time::State& c) {
   c.wallStartMillis = millis;
   c.wallStartSet = true;
   c.gameHeld = held != 0;
+  c.wallLeadMillis = 0;
+  if (format >= 2) ok = ok && r.Get(c.wallLeadMillis);
   return ok && Finite(c.deltaTime) && Finite(c.unscaledDeltaTime) && Finite(c.clock) &&
          std::isfinite(c.preciseClock) && c.preciseClock >= 0 && frameCount >= 0 && Finite(c.timeScale) &&
          millis >= 0 && millis < 1000 && held <= 1;
+}
+
+bool GetWallSteps(Reader& r, uint32_t frames, std::vector<ReplayWallStep>& steps) {
+  uint32_t count = 0;
+  if (!r.Get(count) || count > ReplayFormat::kMaxWallSteps || count > frames || r.remaining() < size_t{count} * 12)
+    return false;
+  steps.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    ReplayWallStep step;
+    r.Get(step.frame), r.Get(step.milliseconds);
+    bool ordered = steps.empty() || step.frame > steps.back().frame;
+    if (step.frame >= frames || !ordered) return false;
+    steps.push_back(step);
+  }
+  return true;
 }
 
 uint8_t FlagsOf(const ReplayInput& in) {
@@ -149,7 +167,7 @@ ReplayInput InputOf(uint32_t frame, uint8_t flags, float x, float y) {
 std::string ReplayFormat::Encode(const Replay& replay) {
   std::string out;
   out.reserve(128 + replay.prefs.size() + replay.save.size() + replay.frameTimes.size() * 4 +
-              replay.inputs.size() * 13 + replay.resizes.size() * 12);
+              replay.inputs.size() * 13 + replay.resizes.size() * 12 + replay.wallSteps.size() * 12);
   Writer w(out);
   out.append(kMagic, sizeof kMagic);
   w.Put(kFormatVersion);
@@ -182,6 +200,11 @@ std::string ReplayFormat::Encode(const Replay& replay) {
     w.Put(r.width);
     w.Put(r.height);
   }
+  w.Put<uint32_t>(static_cast<uint32_t>(replay.wallSteps.size()));
+  for (const ReplayWallStep& step : replay.wallSteps) {
+    w.Put(step.frame);
+    w.Put(step.milliseconds);
+  }
   w.Put(replay.outcome.score);
   w.Put(replay.outcome.diamonds);
   for (float v : {replay.outcome.ball.x, replay.outcome.ball.y, replay.outcome.ball.z}) w.Put(v);
@@ -198,14 +221,14 @@ ReplayFormat::Decoded ReplayFormat::Decode(std::string_view bytes, std::string_v
   Reader r(bytes.substr(sizeof kMagic));
   uint16_t format = 0;
   if (!r.Get(format)) return Refuse("truncated in the header");
-  if (format != kFormatVersion)
-    return Refuse("replay format " + std::to_string(format) + "; this build reads format " +
-                  std::to_string(kFormatVersion));
+  if (format < kOldestFormatVersion || format > kFormatVersion)
+    return Refuse("replay format " + std::to_string(format) + "; this build reads formats " +
+                  std::to_string(kOldestFormatVersion) + " to " + std::to_string(kFormatVersion));
   Replay replay;
   if (!r.GetBytes(replay.version, kMaxVersionBytes, 1)) return Refuse("truncated in the header");
   if (!expectVersion.empty() && replay.version != expectVersion)
     return Refuse("recorded by switchback " + replay.version + "; this is " + std::string(expectVersion));
-  if (!GetClock(r, replay.clock)) return Refuse("truncated or bad clock in the header");
+  if (!GetClock(r, replay.clock, format)) return Refuse("truncated or bad clock in the header");
   Random::State& g = replay.random;
   if (!(r.Get(g.x) && r.Get(g.y) && r.Get(g.z) && r.Get(g.w))) return Refuse("truncated in the header");
   if (!r.Get(replay.screenWidth) || !r.Get(replay.screenHeight)) return Refuse("truncated in the header");
@@ -259,6 +282,7 @@ ReplayFormat::Decoded ReplayFormat::Decode(std::string_view bytes, std::string_v
       return Refuse("window size " + std::to_string(i) + " is out of order or out of range");
     replay.resizes.push_back(z);
   }
+  if (format >= 2 && !GetWallSteps(r, frames, replay.wallSteps)) return Refuse("truncated or bad wall-clock steps");
 
   ReplayOutcome& o = replay.outcome;
   if (!(r.Get(o.score) && r.Get(o.diamonds) && r.Get(o.ball.x) && r.Get(o.ball.y) && r.Get(o.ball.z)))

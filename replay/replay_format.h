@@ -14,10 +14,13 @@ namespace sb {
 
 class ReplayFormat {
  public:
-  static constexpr uint16_t kFormatVersion = 1;
+  // Format 2 added the wall clock's steps; format 1 files (no steps) still load.
+  static constexpr uint16_t kFormatVersion = 2;
+  static constexpr uint16_t kOldestFormatVersion = 1;
   static constexpr uint32_t kMaxFrames = 432'000;  // two hours at 60 frames a second
   static constexpr uint32_t kMaxInputs = kMaxFrames;
   static constexpr uint32_t kMaxResizes = 4096;
+  static constexpr uint32_t kMaxWallSteps = kMaxFrames;  // at most one a frame
   static constexpr uint32_t kMaxFileBytes = 65'536;  // each of the two data files
   static constexpr size_t kMaxReplayBytes = 8u << 20;
 

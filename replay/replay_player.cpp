@@ -57,6 +57,9 @@ void ReplayPlayer::Step(const std::function<void()>& draw) {
   WorldScope playing(*world_);
   auto frame = static_cast<uint32_t>(frame_);
   InputFrame input;
+  // As the front end did: the wall clock first, then a pause it brought, then the frame.
+  if (nextWallStep_ < replay_.wallSteps.size() && replay_.wallSteps[nextWallStep_].frame == frame)
+    Time::StepWallClock(replay_.wallSteps[nextWallStep_++].milliseconds);
   if (nextInput_ < replay_.inputs.size() && replay_.inputs[nextInput_].frame == frame) {
     const ReplayInput& in = replay_.inputs[nextInput_++];
     if (in.pauseChanged) session_->loop().SetPaused(in.paused);

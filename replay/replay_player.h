@@ -43,6 +43,7 @@ class ReplayPlayer {
   size_t frame_ = 0;
   size_t nextInput_ = 0;
   size_t nextResize_ = 0;
+  size_t nextWallStep_ = 0;
 };
 
 }  // namespace sb

@@ -18,6 +18,7 @@ ReplayRecorder::ReplayRecorder() {
   current_.frameTimes.reserve(kReservedFrames);
   current_.inputs.reserve(kReservedInputs);
   current_.resizes.reserve(64);
+  current_.wallSteps.reserve(kReservedInputs);
 }
 
 std::filesystem::path ReplayRecorder::BestRunPath() { return DataFolders::Data() / "best_run.replay"; }
@@ -40,6 +41,7 @@ void ReplayRecorder::BeginRun() {
   current_.frameTimes.clear();
   current_.inputs.clear();
   current_.resizes.clear();
+  current_.wallSteps.clear();
   current_.outcome = {};
   priorBest_ = PlayerPrefs::GetInt("HighestScore", 0);
   recording_ = true;
@@ -49,6 +51,8 @@ void ReplayRecorder::NotePause(bool paused) {
   pausePending_ = true;
   paused_ = paused;
 }
+
+void ReplayRecorder::NoteWallClockStep(int64_t milliseconds) { pendingWallStep_ += milliseconds; }
 
 void ReplayRecorder::Frame(GameSession& session, float dt, const InputFrame& input,
                            const std::function<void()>& draw) {
@@ -63,13 +67,23 @@ void ReplayRecorder::Frame(GameSession& session, float dt, const InputFrame& inp
     if (Screen::Width() != last.width || Screen::Height() != last.height)
       if (current_.resizes.size() < ReplayFormat::kMaxResizes)
         current_.resizes.push_back({frame, Screen::Width(), Screen::Height()});
+    if (pendingWallStep_ != 0) current_.wallSteps.push_back({frame, pendingWallStep_});
   } else {
     recording_ = false;  // too long to keep: this run goes unrecorded
   }
   pausePending_ = false;
+  pendingWallStep_ = 0;
   session.Frame(dt, input, draw);
   PlayerScript* player = PlayerScript::Instance();
   if (recording_ && player && player->isDead) EndRun();
+}
+
+void ReplayRecorder::EndRunInProgress() {
+  PlayerScript* player = PlayerScript::Instance();
+  if (!recording_ || !player || player->isDead) return;
+  PlayState state = player->GetPlayState();
+  if (state == PlayState::MAINMENU || state == PlayState::GAMEOVER) return;
+  EndRun();
 }
 
 ReplayOutcome ReplayRecorder::OutcomeNow() {

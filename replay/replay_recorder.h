@@ -21,8 +21,14 @@ class ReplayRecorder {
   void Attach(SessionConfig& config);
   // The window's focus changed; recorded with the next frame.
   void NotePause(bool paused);
+  // The front end stepped the wall clock (Time::StepWallClock); recorded with the next frame.
+  void NoteWallClockStep(int64_t milliseconds);
   // One frame of the session, recorded first.
   void Frame(GameSession& session, float dt, const InputFrame& input, const std::function<void()>& draw = {});
+
+  // The game is closing (window closed, Ctrl-C): a run under way ends here as if the ball fell,
+  // so it is kept and sent like any other. Nothing happens in the menus or after a fall.
+  void EndRunInProgress();
 
   // The last run that ended, if one has.
   const std::optional<Replay>& lastRun() const { return lastRun_; }
@@ -44,6 +50,7 @@ class ReplayRecorder {
   bool recording_ = false;
   bool pausePending_ = false;
   bool paused_ = false;
+  int64_t pendingWallStep_ = 0;
   int priorBest_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "scene/ads_layout.h"
 
+#include "ads/ad_settings.h"
 #include "ads/double_diamond_reward_ad_button.h"
 #include "ads/double_diamond_rewarded_admob.h"
 #include "ads/initialize_ads_script.h"
@@ -33,7 +34,7 @@ GameObject* CanvasRoot(Scene& s, const char* name, int sortingOrder) {
   return o;
 }
 
-bool TestMode() { return Settings::Get("adTestMode") == "true"; }
+bool TestMode() { return AdSettings::TestMode(); }
 
 // The two 30-diamond videos flank the shop's Close button, where a refused purchase is seen.
 void BuildShopVideos(Scene& s, PlayerData* playerData) {

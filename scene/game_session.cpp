@@ -27,6 +27,8 @@ GameSession::GameSession(const SessionConfig& config)
   DataFolders::Configure(config.dataDir, config.cacheDir);
   PlayerPrefs::Open(DataFolders::Data() / "prefs.json");
   Settings::Load(Assets::Path("settings.json"));
+  if (config.userSettings) Settings::LoadUserFile();
+  if (config.screenSize) Screen::SetSize(config.screenSize->x, config.screenSize->y);
   if (config.wallClockStart) {
     Time::SetWallClockStart(*config.wallClockStart, config.wallClockMillis);
   } else {

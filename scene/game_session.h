@@ -24,6 +24,9 @@ struct SessionConfig {
   // test's). With ownWorld it brings its own, made and gone with it: a re-play taking turns with
   // others on one thread.
   bool ownWorld = false;
+  // The screen in window pixels, set in the session's World before the scene wakes (the camera
+  // and the interface fit themselves to it); none: as that World has it.
+  std::optional<Vec2> screenSize;
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::filesystem::path> cacheDir;
   std::optional<int32_t> seed;
@@ -41,6 +44,8 @@ struct SessionConfig {
   bool simulatedAds = true;
   std::optional<std::string> adsMode;
   bool interactiveAds = false;
+  // The user's own settings file on top of the game's (the window's play only: see Settings).
+  bool userSettings = false;
 };
 
 class SimulatedPlacementAds;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -29,6 +30,10 @@ std::filesystem::path BesideMe(const char* name) {
 
 int main(int argc, char** argv) {
   using namespace sb::server;
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("switchback-server %s\n", SWITCHBACK_VERSION);
+    return 0;
+  }
   ConfigParse parse = ParseServerConfig({argv + 1, argv + argc});
   if (parse.help) {
     std::printf("%s", ServerUsage());

@@ -48,7 +48,14 @@ void DailyRewards::CheckRewards() {
   int64_t days = static_cast<int64_t>(std::abs(elapsed.TotalHours()) / 24);
   if (days == 0) {
     availableReward = 0;
-  } else if (days == 1 && lastReward == static_cast<int32_t>(rewards.size())) {
+  } else if (days == 1 && lastReward >= static_cast<int32_t>(rewards.size())) {
+    // Past the end of the list (a list shorter than the stored streak too): the streak starts over.
+    bool pastTheEnd = lastReward > static_cast<int32_t>(rewards.size());
+    if (pastTheEnd && lastReward != reportedPastTheEnd) {
+      Log::Warning("Daily reward: the stored streak (day " + std::to_string(lastReward) + ") is past the end of the " +
+                   std::to_string(rewards.size()) + "-day list; day 1 is due");
+      reportedPastTheEnd = lastReward;
+    }
     availableReward = 1;
     lastReward = 0;
   } else if (days == 1) {

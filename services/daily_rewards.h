@@ -28,6 +28,8 @@ class DailyRewards : public DailyRewardsCore<DailyRewards> {
   static constexpr const char* FMT = "O";
   TimeSpan debugTime;
   Ref<PlayerData> playerData;
+  // The stored streak last reported as past the end of the list: each check reads it again.
+  int32_t reportedPastTheEnd = 0;
 
   void InitializeTimer();
   void LoadDebugTime();

@@ -2,6 +2,7 @@
 
 #include "sdk/ads/ad_inventory.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -147,6 +148,20 @@ bool ReadFrameTimes(const std::string& path, std::vector<double>& out, std::stri
   return text && ParseFrameTimes(*text, path, out, error);
 }
 
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+  size_t x = text.find('x');
+  int w = 0, h = 0;
+  if (x == std::string::npos || !ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
+  if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+bool TapsPressPlay(const std::map<int64_t, ScriptedTap>& taps) {
+  return !taps.empty() && std::none_of(taps.begin(), taps.end(), [](const auto& tap) { return tap.second.at.has_value(); });
+}
+
 std::optional<BotKind> ParseBotKind(const std::string& text) {
   if (text == "perfect") return BotKind::Perfect;
   if (text == "human") return BotKind::Human;
@@ -166,9 +181,12 @@ const char* SimOptionsHelp() {
          "  --bot KIND        the bot of --autoplay: perfect (default, never misses) or human (reacts\n"
          "                    late now and then, sometimes misses; implies --autoplay)\n"
          "  --bot-seed N      seed of the human bot's own draws (default: --seed, else 1)\n"
-         "  --taps FILE       one tap a line: FRAME (a tap) or FRAME X Y (a click at that window pixel)\n"
+         "  --taps FILE       one tap a line: FRAME (a tap) or FRAME X Y (a click at that window pixel,\n"
+         "                    from the top left); a file of bare frames presses Play first\n"
+         "  --size WxH        the window's size in pixels, which taps are given in (default 540x960)\n"
          "  --until-dead      stop when the run ends\n"
          "  --retry           retry after each death\n"
+         "  --retries N       with --retry: stop a second into the N-th retry (before --frames if sooner)\n"
          "  --trace FILE      write one JSON object per frame\n"
          "  --record FILE     write the replay of the last run that ended (or of the run so far)\n"
          "  --ads MODE        the simulated advert networks: ready (adverts load after a second and\n"
@@ -235,6 +253,8 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--clock") {
       if (!value(v) || !ParseLocalClock(v)) return fail("--clock needs YYYY-MM-DDTHH:MM:SS, got \"" + v + "\"");
       o.clock = v;
+    } else if (flag == "--size") {
+      if (!value(v) || !ParseWindowSize(v, o.width, o.height)) return fail("--size needs WIDTHxHEIGHT (64..8192), got \"" + v + "\"");
     } else if (flag == "--frames") {
       int64_t n;
       if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--frames needs a positive integer, got \"" + v + "\"");
@@ -256,6 +276,10 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--dt-file") {
       if (!value(v) || v.empty()) return fail("--dt-file needs a file");
       o.dtFile = v;
+    } else if (flag == "--retries") {
+      if (!value(v) || !ParseNumber(v, o.retries) || o.retries < 1)
+        return fail("--retries needs a positive number, got \"" + v + "\"");
+      o.retry = true;
     } else if (flag == "--runs") {
       int n;
       if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--runs needs a positive number of games, got \"" + v + "\"");
@@ -288,6 +312,7 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
   if (o.tapsFile) {
     std::string error;
     if (!ReadTaps(*o.tapsFile, o.taps, error)) return fail(error);
+    o.play = o.play || TapsPressPlay(o.taps);
   }
   return {o, ""};
 }

@@ -21,8 +21,14 @@ struct ScriptedTap {
   bool operator==(const ScriptedTap&) const = default;
 };
 
+// The window's size when nobody says otherwise; the simulator's screen is the same, so a taps file
+// of window pixels means the same in both.
+inline constexpr int kDefaultWindowWidth = 540;
+inline constexpr int kDefaultWindowHeight = 960;
+
 struct SimOptions {
   bool help = false;
+  int width = kDefaultWindowWidth, height = kDefaultWindowHeight;  // the screen, in window pixels
   std::optional<int32_t> seed;
   std::optional<std::string> clock;  // YYYY-MM-DDTHH:MM:SS, local time
   std::optional<int64_t> frames;
@@ -41,6 +47,7 @@ struct SimOptions {
   std::optional<std::string> tapsFile;
   bool untilDead = false;
   bool retry = false;
+  int64_t retries = 0;  // with retry: stop a second after the scene of this retry loads; 0: no limit
   std::optional<std::string> traceFile;
   std::optional<std::string> recordFile;  // the replay of the last run that ended (or of the run so far)
   int64_t statsEvery = 0;  // frames between lines of memory and scene counts on stderr; 0: none
@@ -72,6 +79,10 @@ bool ParseTaps(std::string_view text, const std::string& path, std::map<int64_t,
 bool ParseFrameTimes(std::string_view text, const std::string& path, std::vector<double>& out, std::string& error);
 // Seconds since the epoch for a local YYYY-MM-DDTHH:MM:SS, or nothing if it is not one.
 std::optional<int64_t> ParseLocalClock(const std::string& text);
+// WIDTHxHEIGHT within 64..8192 each, as --size takes it.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
+// A taps file with no window pixel in it is taps on the path: the game presses Play first.
+bool TapsPressPlay(const std::map<int64_t, ScriptedTap>& taps);
 // Parses the value of --bot: "perfect" or "human".
 std::optional<BotKind> ParseBotKind(const std::string& text);
 

@@ -31,6 +31,7 @@ Simulator::Simulator(SimOptions options, World* world) : options_(std::move(opti
   config.seed = options_.seed;
   config.adsMode = options_.ads;
   if (options_.clock) config.wallClockStart = *ParseLocalClock(*options_.clock);
+  config.screenSize = Vec2{static_cast<float>(options_.width), static_cast<float>(options_.height)};
   if (options_.recordFile) {
     recorder_ = std::make_unique<ReplayRecorder>();
     recorder_->Attach(config);
@@ -119,6 +120,7 @@ InputFrame Simulator::NextInput() {
     if (deadSince_ < 0) deadSince_ = frame_;
     if (frame_ - deadSince_ == kRetryDelayFrames) {
       ++runs_;
+      retriedAt_ = frame_;
       return Click(UiManger::Instance()->retryButton);
     }
   }
@@ -143,6 +145,7 @@ void Simulator::Step(const std::function<void()>& draw) {
 bool Simulator::Finished() const {
   WorldScope playing(session_->world());
   if (frame_ >= frameLimit_ || !traceError_.empty()) return true;
+  if (options_.retries > 0 && runs_ - 1 >= options_.retries && frame_ - retriedAt_ >= kRetryDelayFrames) return true;
   if (options_.untilDead && !options_.retry) {
     PlayerScript* player = PlayerScript::Instance();
     return player && player->isDead;

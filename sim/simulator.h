@@ -71,6 +71,7 @@ class Simulator {
   int64_t deadSince_ = -1;
   int64_t playPressedAt_ = -1;
   int runs_ = 1;
+  int64_t retriedAt_ = 0;  // the frame of the last retry
   int lastLoad_ = 0;
   bool clickPending_ = false;
   Vec2 clickAt_;

@@ -17,13 +17,28 @@ trap cleanup EXIT
 
 "$build/switchback" sim --seed 5 --clock 2024-05-06T07:08:09 --autoplay --frames 7200 \
   --data-dir "$dir/sim" --record "$dir/run.replay" >/dev/null 2>&1
-port=$(( 40000 + RANDOM % 20000 ))
+[ -s "$dir/run.replay" ] || { echo "load test: the bot run was not recorded" >&2; exit 1; }
+# A free port below the ephemeral range (32768 and up), where the load's own client connections
+# cannot take it first.
+port=
+for candidate in $(shuf -i 20000-32000 -n 200); do
+  # Nobody answers there: connecting is refused.
+  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
+done
+[ -n "$port" ] || { echo "load test: no free port between 20000 and 32000" >&2; exit 1; }
 "$build/switchback-server" --port "$port" --db "$dir/runs.sqlite" --workers "$workers" --queue 512 \
   --http-threads 16 --submit-rate 0 --read-rate 0 >"$dir/server.log" 2>&1 &
 server_pid=$!
+listening=
 for _ in $(seq 100); do
-  grep -q listening "$dir/server.log" && break
+  grep -q listening "$dir/server.log" && { listening=1; break; }
+  kill -0 "$server_pid" 2>/dev/null || break
   sleep 0.05
 done
+if [ -z "$listening" ]; then
+  echo "load test: the server did not start listening on port $port:" >&2
+  cat "$dir/server.log" >&2
+  exit 1
+fi
 echo "server: $workers workers, pid $server_pid"
 "$build/sb_server_load" --port "$port" --pid "$server_pid" --replay "$dir/run.replay" --submissions "$submissions"

@@ -77,6 +77,7 @@ bool WebApp::StartRenderer() {
 void WebApp::OnVisibility(bool hidden) {
   if (hidden == paused_) return;
   paused_ = hidden;
+  Time::FollowDeviceClock(Time::DeviceMilliseconds());  // the tab may have slept for hours
   session_->loop().SetPaused(hidden);
   WebBackends::FlushIfChanged();  // what the pause hooks saved goes to disk before the tab may be closed
 }
@@ -86,6 +87,7 @@ void WebApp::Frame(double nowSeconds) {
   WindowFrame frame = canvas_.TakeFrame();
   float dt = std::clamp(static_cast<float>(nowSeconds - last_), 0.0f, kMaxFrameSeconds);
   last_ = nowSeconds;
+  Time::FollowDeviceClock(Time::DeviceMilliseconds());
   canvas_.SyncSize(width_, height_);
   Screen::SetSize(static_cast<float>(width_), static_cast<float>(height_));
   session_->Frame(dt, frame.input, [&] {

@@ -1,6 +1,5 @@
 #include "sdk/services/desktop_share_sheet.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -9,9 +8,8 @@
 
 #include "engine/file_system.h"
 #include "engine/log.h"
+#include "engine/quiet_spawn.h"
 #include "engine/time.h"
-
-extern char** environ;
 
 namespace sb {
 
@@ -41,13 +39,10 @@ std::filesystem::path PicturesFromUserDirs() {
   return {};
 }
 
-// xdg-open on the folder, as its own process with an argument vector; nothing is waited for.
+// xdg-open on the folder, as its own process with an argument vector; nothing is waited for and
+// nothing it prints reaches the terminal.
 pid_t OpenInFileViewer(const std::filesystem::path& folder) {
-  std::string target = folder.string();
-  char* argv[] = {const_cast<char*>("xdg-open"), target.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return 0;
-  return pid;
+  return SpawnQuietly("xdg-open", folder.string());
 }
 
 // Reaps the launchers that have finished, without blocking the frame.

@@ -1,7 +1,6 @@
 #include "sdk/services/local_analytics.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -28,8 +27,7 @@ void LocalAnalytics::CheckAndFixDependenciesAsync(StatusCallback continuation) {
   auto check = [file, continuation = std::move(continuation)] {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream probe(file, std::ios::app);
-    continuation(probe ? DependencyStatus::Available : DependencyStatus::UnavailablePermission);
+    continuation(files::Append(file, "") ? DependencyStatus::Available : DependencyStatus::UnavailablePermission);
   };
 #ifdef __EMSCRIPTEN__
   check();  // a page has no threads to start
@@ -54,11 +52,9 @@ void LocalAnalytics::LogEvent(std::string_view name, const std::vector<Analytics
 void LocalAnalytics::Append(const std::string& line) {
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);  // an event may come before the check made it
-  std::ofstream out(file_, std::ios::app);
-  out << line << '\n';
-  out.flush();
-  if (!out && !reportedFailure_) {
-    Log::Error("Analytics: cannot append to " + file_.string());
+  std::string problem;
+  if (!files::Append(file_, line + '\n', &problem) && !reportedFailure_) {
+    Log::Error("Analytics: cannot append to " + file_.string() + " (" + problem + ")");
     reportedFailure_ = true;
   }
 }

@@ -5,6 +5,7 @@
 #include "sdk/services/local_analytics.h"
 #include "sdk/services/local_notifications.h"
 #include "sdk/services/local_services.h"
+#include "sdk/services/notification_courier.h"
 #include "sdk/services/run_poster.h"
 #include "sdk/services/sqlite_game_services.h"
 #include "engine/log.h"
@@ -24,6 +25,7 @@ std::unique_ptr<RunPoster> MakeRunPoster(const std::filesystem::path& dataDir, c
     Log::Error("leaderboardServer \"" + url + "\" is not an http://host:port address: runs stay on this machine");
     return nullptr;
   }
+  Log::Info("Runs are sent to the leaderboard server " + url);
   return std::make_unique<RunPoster>(RunPosterOptions{url, dataDir / RunPoster::kFileName, player});
 }
 
@@ -35,7 +37,7 @@ void LocalServices::MakeBackends(const LocalServicesOptions& options) {
                                                           SqliteGameServices::LocalPlayerName());
   leaderboard->SetRunPoster(MakeRunPoster(options.dataDir, leaderboard->playerName()));
   gameServices_ = std::move(leaderboard);
-  notifier_ = std::make_unique<DbusDesktopNotifier>();
+  notifier_ = std::make_unique<NotificationCourier>(std::make_unique<DbusDesktopNotifier>());
   notifications_ = std::make_unique<LocalNotificationStore>(options.dataDir / LocalNotificationStore::kFileName, notifier_.get());
   Clipboard* clipboard = InstalledClipboard::HasBackend() ? &InstalledClipboard::Get() : nullptr;
   shareSheet_ = std::make_unique<DesktopShareSheet>(DesktopShareSheet::DefaultPicturesFolder(), clipboard, options.openSharedFolder);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/file_system.h"
 #include "engine/json_file.h"
 #include "engine/log.h"
 
@@ -22,6 +23,7 @@ std::string LocalText(std::time_t when) {
 
 LocalNotificationStore::LocalNotificationStore(std::filesystem::path file, DesktopNotifier* notifier)
     : path_(std::move(file)), notifier_(notifier) {
+  files::RemoveStaleTemps(path_);
   ReadJsonFile(path_, file_);
 }
 

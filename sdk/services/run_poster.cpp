@@ -176,11 +176,17 @@ RunPoster::Sent RunPoster::SendFront() {
   client.set_read_timeout(10);
   std::string body = json{{"player", options_.player}, {"replay", replay}}.dump();
   httplib::Result r = client.Post("/api/runs", body, "application/json");
-  // No answer, a busy or failing server: keep the run for later.
+  // No answer, a busy or failing server: keep the run for later, and say why once until one goes.
   if (!r || r->status == 429 || r->status >= 500) {
+    if (!failureSaid_)
+      ErrorLater("Runs cannot be sent to " + options_.serverUrl + " (" +
+                 (r ? "it answered " + std::to_string(r->status) : httplib::to_string(r.error())) +
+                 "); they wait and are sent later");
+    failureSaid_ = true;
     Publish(false, std::nullopt);
     return Sent::Failed;
   }
+  failureSaid_ = false;
   bool taken = r->status >= 200 && r->status < 300;
   if (!taken) ErrorLater("The leaderboard server refused a run (" + std::to_string(r->status) + "): " + r->body);
   {

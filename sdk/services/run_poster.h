@@ -75,6 +75,7 @@ class RunPoster {
   bool stop_ = false;
   bool kicked_ = false;
   bool dirty_ = false;  // the file is behind the queue
+  bool failureSaid_ = false;  // the worker's: a failed send was logged, and none has gone since
   std::shared_ptr<GlobalBoard> board_ = std::make_shared<GlobalBoard>();
   std::thread worker_;
 };

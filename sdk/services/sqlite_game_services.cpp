@@ -55,11 +55,16 @@ class Statement {
 
 SqliteGameServices::SqliteGameServices(std::filesystem::path file, std::string playerName)
     : file_(std::move(file)), player_(std::move(playerName)) {
-  if (Open()) return;
+  OpenResult opened = Open();
+  if (opened == OpenResult::Ok) return;
+  if (opened == OpenResult::Busy) {
+    Log::Warning("Leaderboard database " + file_.string() + " is busy (another game is writing to it); it is shared and read again when free");
+    return;
+  }
   if (files::Exists(file_)) {
     Log::Error("Leaderboard database " + file_.string() + " cannot be used; keeping it aside and starting a fresh one");
     files::KeepAside(file_);
-    if (Open()) return;
+    if (Open() == OpenResult::Ok) return;
   }
   Log::Error("Leaderboard database " + file_.string() + " cannot be created; scores are kept in memory for this launch");
   file_ = ":memory:";
@@ -68,21 +73,33 @@ SqliteGameServices::SqliteGameServices(std::filesystem::path file, std::string p
 
 SqliteGameServices::~SqliteGameServices() { sqlite3_close(db_); }
 
-bool SqliteGameServices::Open() {
+SqliteGameServices::OpenResult SqliteGameServices::Open() {
   sqlite3_close(db_);
   db_ = nullptr;
-  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK || !Migrate()) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
+  migrated_ = false;
+  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+    // Two games on one data folder (a window and the simulator) take turns at the file.
+    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    if (Migrate()) return OpenResult::Ok;
+    if (busy_) return OpenResult::Busy;
   }
-  return true;
+  sqlite3_close(db_);
+  db_ = nullptr;
+  return OpenResult::Unusable;
 }
+
+namespace {
+bool IsBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+}  // namespace
+
+bool SqliteGameServices::Ready() { return migrated_ || (db_ && Migrate()); }
 
 bool SqliteGameServices::Exec(const char* sql) {
   char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-  Log::Error(std::string("Leaderboard database: ") + (error ? error : "error"));
+  int code = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+  if (code == SQLITE_OK) return true;
+  busy_ = IsBusy(code);
+  Log::Error(std::string("Leaderboard database: ") + (error ? error : sqlite3_errstr(code)));
   sqlite3_free(error);
   return false;
 }
@@ -90,7 +107,9 @@ bool SqliteGameServices::Exec(const char* sql) {
 bool SqliteGameServices::Migrate() {
   Statement version(db_, "PRAGMA user_version");
   // A file that is not a database fails here, at its first read.
-  if (!version || version.Step() != SQLITE_ROW) return false;
+  int code = version ? version.Step() : sqlite3_errcode(db_);
+  busy_ = IsBusy(code);
+  if (code != SQLITE_ROW) return false;
   int64_t at = version.Int(0);
   if (at > kSchemaVersion) {
     Log::Error("Leaderboard database " + file_.string() + " has schema " + std::to_string(at) + ", newer than this game's " +
@@ -100,10 +119,13 @@ bool SqliteGameServices::Migrate() {
   for (int64_t step = at; step < kSchemaVersion; ++step) {
     std::string sql = std::string("BEGIN;") + kMigrations[step] + "PRAGMA user_version = " + std::to_string(step + 1) + ";COMMIT;";
     if (!Exec(sql.c_str())) {
+      bool busy = busy_;
       Exec("ROLLBACK;");
+      busy_ = busy;
       return false;
     }
   }
+  migrated_ = true;
   return true;
 }
 
@@ -128,7 +150,8 @@ void SqliteGameServices::Authenticate(ResultCallback callback) {
 }
 
 void SqliteGameServices::ReportScore(int64_t score, const std::string& leaderboardId, ResultCallback callback) {
-  bool ok = Exec("BEGIN;");
+  // Immediate: the write lock is waited for here, not refused halfway through the transaction.
+  bool ok = Ready() && Exec("BEGIN IMMEDIATE;");
   if (ok) {
     Statement insert(db_, "INSERT INTO runs (leaderboard, player, score, time) VALUES (?1, ?2, ?3, ?4)");
     insert.Bind(1, leaderboardId);
@@ -150,6 +173,10 @@ void SqliteGameServices::ReportScore(int64_t score, const std::string& leaderboa
 LeaderboardPage SqliteGameServices::LoadPage(const std::string& leaderboardId, int count) {
   LeaderboardPage page;
   page.leaderboardId = leaderboardId;
+  if (!Ready()) {
+    page.error = "The leaderboard is busy; try again in a moment";
+    return page;
+  }
   Statement top(db_, "SELECT player, score, time FROM runs WHERE leaderboard = ?1 ORDER BY score DESC, time ASC, id ASC LIMIT ?2");
   if (!top) {
     page.error = "The leaderboard cannot be read";

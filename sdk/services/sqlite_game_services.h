@@ -21,9 +21,12 @@ class SqliteGameServices final : public GameServices {
  public:
   static constexpr const char* kFileName = "leaderboard.sqlite";
   static constexpr int kSchemaVersion = 1;
+  // How long a statement waits for another connection's lock before giving up.
+  static constexpr int kBusyWaitMs = 2000;
 
   // An unusable database file is logged, kept aside and replaced by a fresh one; if even that
-  // fails the scores live in memory for this launch.
+  // fails the scores live in memory for this launch. A file another game holds (busy, locked) is
+  // waited on, and shared: never taken for a damaged one.
   SqliteGameServices(std::filesystem::path file, std::string playerName);
   ~SqliteGameServices() override;
   SqliteGameServices(const SqliteGameServices&) = delete;
@@ -46,12 +49,17 @@ class SqliteGameServices final : public GameServices {
   static std::string LocalPlayerName();
 
  private:
-  bool Open();
+  enum class OpenResult { Ok, Busy, Unusable };
+  OpenResult Open();
   bool Migrate();
+  // The schema, checked again where another game held the file when this one opened it.
+  bool Ready();
   bool Exec(const char* sql);
   std::filesystem::path file_;
   std::string player_;
   sqlite3* db_ = nullptr;
+  bool migrated_ = false;
+  bool busy_ = false;  // the last statement found the file locked by another connection
   std::unique_ptr<RunPoster> poster_;
   bool active_ = false;
   bool authenticated_ = false;

@@ -89,5 +89,28 @@ TEST_F(MissingIdsTest, WithEveryIdEmptyTheAdvertsAreAbsentAndTheGamePlaysOn) {
   EXPECT_FALSE(Player()->isDead);
 }
 
+struct TestModeCase {
+  const char* name;
+  const char* value;
+  bool testing;
+  size_t errors;  // lines naming adTestMode, however often it is read
+};
+
+class AdTestModeTest : public BannerTest, public testing::WithParamInterface<TestModeCase> {};
+
+TEST_P(AdTestModeTest, TakesTrueOrFalseAndNamesAnythingElseOnce) {
+  Settings::Set("adTestMode", GetParam().value);
+  for (int read = 0; read < 3; ++read) EXPECT_EQ(AdSettings::TestMode(), GetParam().testing);
+  size_t named = 0;
+  for (const auto& line : log.lines) named += line.level == LogLevel::Error && line.text.find("'adTestMode'") != std::string::npos;
+  EXPECT_EQ(named, GetParam().errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AdTestModeTest,
+                         testing::Values(TestModeCase{"True", "true", true, 0}, TestModeCase{"False", "false", false, 0},
+                                         TestModeCase{"Yes", "yes", false, 1}, TestModeCase{"Capitalised", "True", false, 1},
+                                         TestModeCase{"Empty", "", false, 1}),
+                         [](const testing::TestParamInfo<TestModeCase>& c) { return std::string(c.param.name); });
+
 }  // namespace
 }  // namespace sb::test

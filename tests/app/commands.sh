@@ -1,34 +1,82 @@
 #!/usr/bin/env bash
-# The command line's headless commands finish, and bad input ends with one clear line and exit 2.
+# The command line as a new user tries it: help and version on every command, headless commands
+# that finish, and bad input that ends with one clear line (exit 2 for usage, 1 for a bad folder)
+# before anything is played or written.
 set -euo pipefail
 game="$1"
+server="$(dirname "$game")/switchback-server"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-expect_status() {  # expected-status description command...
-  local want="$1" what="$2"
-  shift 2
-  set +e
-  "$@" >"$work/out" 2>"$work/err"
-  local got=$?
-  set -e
-  [ "$got" -eq "$want" ] || { echo "$what: exit $got, wanted $want"; cat "$work/err"; exit 1; }
+failures=0
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
 }
 
-expect_status 0 "sim --help" "$game" sim --help
-grep -q -- '--bot KIND' "$work/out" || { echo "sim --help lists no --bot"; exit 1; }
-expect_status 0 "--help" "$game" --help
-grep -q -- '--until-dead' "$work/out" || { echo "--help lists no simulator options"; exit 1; }
+# check STATUS STREAM PATTERN PROGRAM ARGS...: the exit status, and a line of stdout or stderr
+# (STREAM out or err) matching the extended regular expression. A failing command says why on
+# exactly one line of its own (the game's log may come before it) and prints nothing on stdout.
+check() {
+  local want="$1" stream="$2" pattern="$3"
+  shift 3
+  local what="${*#"$work/"}"
+  set +e
+  "$@" >"$work/out" 2>"$work/err" </dev/null
+  local got=$?
+  set -e
+  [ "$got" -eq "$want" ] || { fail "$what: exit $got, wanted $want: $(head -n 3 "$work/err")"; return 0; }
+  grep -Eq -- "$pattern" "$work/$stream" || { fail "$what: no line matching \"$pattern\" in std$stream: $(head -n 3 "$work/$stream")"; return 0; }
+  if [ "$want" -ne 0 ]; then
+    [ "$(grep -c '^switchback' "$work/err")" -eq 1 ] || fail "$what: wanted one error line, got: $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "$what: printed on stdout: $(head -n 1 "$work/out")"
+  fi
+}
 
+touch "$work/a-file"
+printf '20 270 610\n' >"$work/claim.txt"  # the daily reward's claim button of a 540x960 window
+printf '10\n30\n' >"$work/bare.txt"        # taps on the path, no pixels
+
+#     status stream pattern                                 command
+check 0 out '^Usage: switchback'                            "$game" --help
+check 0 out '--until-dead'                                  "$game" -h
+check 0 out '^switchback [0-9]+\.[0-9]+\.[0-9]+$'           "$game" --version
+check 0 out '--bot KIND'                                    "$game" sim --help
+check 0 out '--size WxH'                                    "$game" sim -h
+check 0 out '^usage: switchback replay FILE'                "$game" replay --help
+check 0 out '^usage: switchback replay FILE'                "$game" replay -h
+check 0 out '^usage: switchback analytics'                  "$game" analytics --help
+check 0 out '^usage: switchback notifications'              "$game" notifications -h
+check 0 out '^usage: switchback catalogue'                  "$game" catalogue --help
+if [ -x "$server" ]; then  # built where its libraries are installed
+  check 0 out '^Usage: switchback-server'                   "$server" --help
+  check 0 out '^Usage: switchback-server'                   "$server" -h
+  check 0 out '^switchback-server [0-9]+\.[0-9]+\.[0-9]+$'  "$server" --version
+fi
+check 2 err 'no replay file given'                          "$game" replay
+check 2 err '--screenshot needs a PNG file name'            "$game" replay "$work/run.replay" --screenshot
+check 2 err '--screenshot needs a PNG file name'            "$game" --screenshot --frames 5
+check 2 err 'folder .*missing.* does not exist'             "$game" --screenshot "$work/missing/shot.png" --frames 5
+check 2 err 'folder .*missing.* does not exist'             "$game" replay "$work/run.replay" --screenshot "$work/missing/shot.png"
+check 1 err '^switchback: --data-dir .*a-file is not a folder$'      "$game" --data-dir "$work/a-file"
+check 1 err '^switchback sim: --data-dir .*a-file is not a folder$'  "$game" sim --data-dir "$work/a-file"
+check 1 err '^switchback sim: --cache-dir .*a-file is not a folder$' "$game" sim --cache-dir "$work/a-file"
+check 1 err '^switchback analytics: --data-dir .*is not a folder$'   "$game" analytics --data-dir "$work/a-file"
+check 1 err '^switchback notifications: --data-dir .*not a folder$'  "$game" notifications --data-dir "$work/a-file"
+check 2 err '^switchback sim: --taps: .* is not a regular file'       "$game" sim --taps "$work" --data-dir "$work/d2"
+check 2 err '^switchback sim: --dt-file'                    "$game" sim --dt-file "$work" --data-dir "$work/d2"
+check 2 err '^switchback sim: --dt needs'                   "$game" sim --dt 1e-300 --data-dir "$work/d2"
+check 2 err '^switchback sim: --dt needs'                   "$game" sim --dt 2 --data-dir "$work/d2"
+check 2 err '^switchback sim: cannot write the trace'       "$game" sim --trace /dev/full --frames 200 --autoplay --data-dir "$work/d2"
+check 2 err '^switchback sim: cannot open the trace'        "$game" sim --trace "$work/missing/trace.jsonl" --data-dir "$work/d2"
+check 2 err '^switchback sim: --bot needs perfect or human' "$game" sim --bot sometimes --data-dir "$work/d2"
+check 2 err '^switchback sim: --size needs WIDTHxHEIGHT'    "$game" sim --size 10x10 --data-dir "$work/d2"
+# Taps are window pixels in sim as in --screenshot, and bare frames press Play in both.
+check 0 out '"balance":10[,}]'                              "$game" sim --frames 40 --taps "$work/claim.txt" --data-dir "$work/fresh"
+check 0 out '"playState":"(NORMAL|GAMEOVER)"'               "$game" sim --frames 40 --taps "$work/bare.txt" --data-dir "$work/d3"
 # The human bot misses now and then, so a run to the end finishes.
-expect_status 0 "human bot until dead" timeout 300 "$game" sim --bot human --until-dead --seed 2 --data-dir "$work/d1"
-grep -q '"isDead":true' "$work/out" || { echo "run did not end: $(cat "$work/out")"; exit 1; }
+check 0 out '"isDead":true'                                 timeout 300 "$game" sim --bot human --until-dead --seed 2 --data-dir "$work/d1"
 
-for bad in "--taps $work" "--dt-file $work" "--dt 1e-300" "--dt 2" "--trace /dev/full --frames 200 --autoplay" \
-  "--trace $work/missing/trace.jsonl" "--bot sometimes"; do
-  # shellcheck disable=SC2086
-  expect_status 2 "sim $bad" "$game" sim $bad --data-dir "$work/d2"
-  [ "$(grep -c '^switchback sim: ' "$work/err")" -eq 1 ] || { echo "sim $bad: expected one error line, got:"; cat "$work/err"; exit 1; }
-  [ ! -s "$work/out" ] || { echo "sim $bad: printed a summary"; exit 1; }
-done
+[ ! -e "$work/missing" ] || fail "a refused --screenshot made its folder"
+[ "$failures" -eq 0 ] || exit 1
 echo ok

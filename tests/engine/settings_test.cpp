@@ -40,6 +40,36 @@ TEST_F(SettingsTest, FileOverridesKnownKeysOnly) {
   EXPECT_EQ(Settings::Get("mystery"), "");
 }
 
+TEST_F(SettingsTest, TheUsersFileSetsTheServerButNothingThatDecidesARun) {
+  const fs::path build = temp_ / "settings.json";
+  TempFolder::WriteText(build, R"({"leaderboardServer": "http://build.example:8080", "adFill": "never"})");
+  const fs::path user = temp_ / "config" / "switchback" / "settings.json";
+  fs::create_directories(user.parent_path());
+  TempFolder::WriteText(user, R"({"leaderboardServer": "http://127.0.0.1:8080", "adFill": "fail-load"})");
+  test::LogCapture capture;
+  Settings::Load(build);
+  Settings::LoadUserFile(user);
+  EXPECT_EQ(Settings::Get("leaderboardServer"), "http://127.0.0.1:8080");
+  EXPECT_EQ(Settings::Get("adFill"), "never") << "the build's, so the run's replay repeats anywhere";
+  EXPECT_TRUE(capture.Has(LogLevel::Warning, {"'adFill'", "ignored"}));
+  EXPECT_TRUE(capture.Has(LogLevel::Info, {user.string(), "applied"}));
+  Settings::LoadUserFile(temp_ / "nobody" / "settings.json");
+  EXPECT_EQ(capture.Count(LogLevel::Error), 0u) << "no user file is no error";
+}
+
+TEST_F(SettingsTest, TheUsersFileIsInTheXdgConfigFolder) {
+  const char* was = std::getenv("XDG_CONFIG_HOME");
+  std::string saved = was ? was : "";
+  setenv("XDG_CONFIG_HOME", "/home/ann/.cfg", 1);
+  EXPECT_EQ(Settings::UserFile(), fs::path("/home/ann/.cfg/switchback/settings.json"));
+  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  EXPECT_EQ(Settings::UserFile(), fs::path(std::getenv("HOME")) / ".config/switchback/settings.json");
+  if (was)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(SettingsTest, BadFileKeepsDefaultsAndIsNeverMoved) {
   for (const char* contents : {"{broken", R"(["storePageUrl"])"}) {
     SCOPED_TRACE(contents);

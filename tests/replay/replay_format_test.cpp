@@ -27,6 +27,8 @@ Replay SmallReplay() {
   r.inputs.push_back({3, InputFrame::PressAt({10, 20}), false, false});
   r.inputs.push_back({4, InputFrame::ReleaseAt({10, 20}), true, true});
   r.resizes.push_back({50, 600, 1000});
+  r.clock.wallLeadMillis = -250;
+  r.wallSteps = {{0, 10800000}, {7, -400}};
   r.outcome = {7, 3, {1, 2, 3}};
   return r;
 }
@@ -44,6 +46,10 @@ TEST(ReplayFormatTest, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(d.replay->resizes[0].width, 600);
   EXPECT_EQ(d.replay->clock.wallStart, r.clock.wallStart);
   EXPECT_EQ(d.replay->clock.wallStartMillis, 321);
+  EXPECT_EQ(d.replay->clock.wallLeadMillis, -250);
+  ASSERT_EQ(d.replay->wallSteps.size(), 2u);
+  EXPECT_EQ(d.replay->wallSteps[0].milliseconds, 10800000);
+  EXPECT_EQ(d.replay->wallSteps[1].frame, 7u);
   EXPECT_TRUE(d.replay->simulatedAds && d.replay->interactiveAds);
   EXPECT_EQ(d.replay->adsMode, "never");
   EXPECT_EQ(d.replay->random.w, 4u);
@@ -67,8 +73,8 @@ struct Refusal {
 
 // Byte offsets of the fixed header: magic 4, format 2, version length 1, version.
 size_t AfterVersion() { return 7 + std::strlen(SWITCHBACK_VERSION); }
-// Clock 41, generator 16, screen 8, adverts 2 + mode, then two files with their lengths.
-size_t PrefsAt() { return AfterVersion() + 41 + 16 + 8 + 2 + SmallReplay().adsMode.size(); }
+// Clock 49, generator 16, screen 8, adverts 2 + mode, then two files with their lengths.
+size_t PrefsAt() { return AfterVersion() + 49 + 16 + 8 + 2 + SmallReplay().adsMode.size(); }
 size_t FrameCountAt() { return PrefsAt() + 4 + SmallReplay().prefs.size() + 4; }
 
 void PutU32(std::string& bytes, size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
@@ -97,6 +103,16 @@ const Refusal kRefusals[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Damage, ReplayRefusalTest, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<Refusal>& p) { return std::string(p.param.name); });
+
+TEST(ReplayFormatTest, AFileOfTheFirstFormatStillLoadsWithoutWallClockSteps) {
+  // Recorded before the wall clock had steps of its own (format 1), by an earlier build.
+  std::filesystem::path old = std::filesystem::path(SWITCHBACK_ASSETS_DIR).parent_path() / "fuzz/corpus/replay_format/short_run.replay";
+  ReplayFormat::Decoded d = ReplayFormat::ReadFile(old, "");
+  ASSERT_TRUE(d.replay) << d.error;
+  EXPECT_EQ(d.replay->clock.wallLeadMillis, 0);
+  EXPECT_TRUE(d.replay->wallSteps.empty());
+  EXPECT_FALSE(d.replay->frameTimes.empty());
+}
 
 TEST(ReplayFormatTest, AnOversizedFileIsRefusedUnread) {
   TempFolder temp;

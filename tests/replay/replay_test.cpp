@@ -141,6 +141,28 @@ TEST_F(ReplayTest, TheBestRunIsKeptInTheDataFolder) {
   EXPECT_EQ(kept.replay->outcome.score, top);
 }
 
+TEST(ReplayAtCloseTest, ARunUnderWayWhenTheGameClosesIsKeptAndRepeats) {
+  LogCapture log;
+  TempFolder temp;
+  RecordedSession s(temp);
+  std::vector<Replay> sent;
+  s.recorder.onRunEnded = [&](const Replay& run) { sent.push_back(run); };
+  for (int i = 0; i < 30; ++i) s.Frame();
+  s.recorder.EndRunInProgress();
+  EXPECT_TRUE(sent.empty()) << "nothing to keep in the menu";
+  s.Click(UiManger::Instance()->playButton);
+  for (int i = 0; i < 600; ++i) s.Frame(s.autopilot.WantsTap() ? InputFrame::PressAt(kOpenScreen) : InputFrame{});
+  ASSERT_FALSE(PlayerScript::Instance()->isDead);
+  s.recorder.EndRunInProgress();
+  s.recorder.EndRunInProgress();
+  ASSERT_EQ(sent.size(), 1u) << "the run is sent once";
+  EXPECT_GT(sent[0].outcome.score, 3);
+  EXPECT_TRUE(std::filesystem::exists(ReplayRecorder::BestRunPath())) << "a best run is kept";
+  Replay run = sent[0];
+  s.session.reset();
+  ExpectSameOutcome(PlayAgain(run), run.outcome);
+}
+
 struct Edit {
   const char* name;
   void (*apply)(Replay&);

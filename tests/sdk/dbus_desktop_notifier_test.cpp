@@ -3,14 +3,21 @@
 
 #include <dbus/dbus.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "sdk/services/dbus_desktop_notifier.h"
+#include "tests/engine/temp_folder.h"
 
 namespace sb {
 namespace {
@@ -137,6 +144,42 @@ TEST_F(DbusDesktopNotifierTest, ABusWithoutTheServiceOrNoBusAtAllIsNotShown) {
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   unsetenv("XDG_RUNTIME_DIR");
   EXPECT_FALSE(notifier.Show("title", "body", "icon"));
+}
+
+// A bus socket that takes connections and never says a word back.
+class SilentBus {
+ public:
+  explicit SilentBus(const std::filesystem::path& socketPath) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un at{};
+    at.sun_family = AF_UNIX;
+    std::snprintf(at.sun_path, sizeof at.sun_path, "%s", socketPath.c_str());
+    listening_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && listen(fd_, 8) == 0;
+    address = "unix:path=" + socketPath.string();
+  }
+  ~SilentBus() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool listening() const { return listening_; }
+  std::string address;
+
+ private:
+  int fd_ = -1;
+  bool listening_ = false;
+};
+
+TEST(DbusDesktopNotifierSilentBusTest, ABusThatNeverAnswersIsNotShownAndDoesNotHoldTheCaller) {
+  EnvGuard busEnv{"DBUS_SESSION_BUS_ADDRESS"};
+  test::TempFolder temp;
+  SilentBus bus(temp / "bus");
+  ASSERT_TRUE(bus.listening());
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str(), 1);
+  // On a thread of its own, so a notifier that waits for good fails this test instead of hanging it.
+  auto answer = std::make_shared<std::promise<bool>>();
+  std::future<bool> shown = answer->get_future();
+  std::thread([answer] { answer->set_value(DbusDesktopNotifier().Show("title", "body", "icon")); }).detach();
+  ASSERT_EQ(shown.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "still waiting on a silent bus";
+  EXPECT_FALSE(shown.get());
 }
 
 }  // namespace

@@ -73,6 +73,13 @@ TEST_F(LocalNotificationsTest, WithoutADesktopServiceTheNotificationGoesToTheLog
   EXPECT_TRUE(store.contents().pending.empty());
 }
 
+TEST_F(LocalNotificationsTest, TemporaryFilesLeftByAKilledWriteAreRemoved) {
+  std::filesystem::path stale = temp / ".notifications.json.tmp-Ab12Cd";
+  test::TempFolder::WriteText(stale, "{\"pending\": [");
+  LocalNotificationStore store(File(), &notifier);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+}
+
 TEST_F(LocalNotificationsTest, ABadFileIsKeptAsideAndTheStoreStartsEmpty) {
   for (const char* bad : {"{not json", R"({"pending": [{"id": "one"}]})", R"({"channels": 7})"}) {
     test::TempFolder::WriteText(File(), bad);

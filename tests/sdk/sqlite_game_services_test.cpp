@@ -65,6 +65,52 @@ TEST_F(SqliteGameServicesTest, EachReportIsARowAndThePageHasTheBestTenAndThePlay
   EXPECT_TRUE(board.LoadPage("another board", 10).top.empty());
 }
 
+// Another game's connection holding the write lock on the file for as long as it lives.
+class WriteLock {
+ public:
+  explicit WriteLock(const std::filesystem::path& file) {
+    sqlite3_open(file.c_str(), &db_);
+    held = sqlite3_exec(db_, "BEGIN EXCLUSIVE; INSERT INTO runs (leaderboard, player, score, time) VALUES ('board', 'cy', 99, 1)",
+                        nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~WriteLock() { sqlite3_close(db_); }
+  bool Commit() { return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK; }
+  bool held = false;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST_F(SqliteGameServicesTest, AFileAnotherGameIsWritingIsWaitedForAndSharedNotKeptAside) {
+  { SqliteGameServices first(File(), "ann"); Report(first, 10); }
+  WriteLock other(File());
+  ASSERT_TRUE(other.held);
+  SqliteGameServices board(File(), "bob");
+  EXPECT_FALSE(log.Has(LogLevel::Error, {"keeping it aside"}));
+  EXPECT_TRUE(log.Has(LogLevel::Warning, {"busy"}));
+  EXPECT_TRUE(std::filesystem::exists(File()));
+  EXPECT_TRUE(other.Commit()) << "the other game's write goes through";
+  Report(board, 20);
+  LeaderboardPage page = board.LoadPage("board", 10);
+  ASSERT_EQ(page.top.size(), 3u) << page.error;
+  EXPECT_EQ(page.top[0].player, "cy");
+  EXPECT_EQ(page.top[2].player, "ann");
+}
+
+TEST_F(SqliteGameServicesTest, TwoGamesOnOneDataFolderShareOneBoard) {
+  SqliteGameServices window(File(), "ann");
+  SqliteGameServices sim(File(), "bob");
+  Report(window, 5);
+  Report(sim, 7);
+  Report(window, 6);
+  for (SqliteGameServices* board : {&window, &sim}) {
+    LeaderboardPage page = board->LoadPage("board", 10);
+    ASSERT_EQ(page.top.size(), 3u);
+    EXPECT_EQ(page.top[0].player, "bob");
+  }
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
 TEST_F(SqliteGameServicesTest, AHostileNameIsStoredVerbatim) {
   const std::string name = "Robert'); DROP TABLE runs;--\n\"%s";
   SqliteGameServices board(File(), name);

@@ -65,8 +65,32 @@ INSTANTIATE_TEST_SUITE_P(
                     StreakCase{"FortySevenHoursAfterDayThree", TimeSpan::FromHours(47), 3, 4, 3, " Player can claim prize 4"},
                     StreakCase{"FortyEightHoursResets", TimeSpan::FromHours(48), 3, 1, 0, " Prize reset "},
                     StreakCase{"AfterTheLastDay", TimeSpan::FromHours(30), 7, 1, 0, ""},
+                    StreakCase{"AStreakLongerThanTheList", TimeSpan::FromHours(30), 9, 1, 0, ""},
                     StreakCase{"ClockSetBackThirtyHours", TimeSpan::FromHours(-30), 2, 3, 2, " Last claim was -30 hours ago."}),
     [](const testing::TestParamInfo<StreakCase>& i) { return i.param.name; });
+
+TEST_F(DailyRewardsTest, AListShorterThanTheStoredStreakGoesOnFromDayOne) {
+  TempFolder assets;
+  for (const auto& entry : std::filesystem::directory_iterator(Assets::Root()))
+    if (entry.path().filename() != "rewards.json") std::filesystem::create_symlink(entry.path(), assets / entry.path().filename());
+  TempFolder::WriteText(assets / "rewards.json", R"({"days": [{"unit": "Diamonds", "reward": 10, "sprite": "diamond"},
+    {"unit": "Diamonds", "reward": 20, "sprite": "diamond"}, {"unit": "Diamonds", "reward": 30, "sprite": "diamond"}]})");
+  std::filesystem::path shipped = Assets::Root();
+  Assets::SetRoot(assets.Path());
+  WriteStreak(TimeSpan::FromHours(30), 5);
+  RunFrames(60);
+  Assets::SetRoot(shipped);
+  ASSERT_EQ(Window()->dailyRewardsUI.size(), 3u);
+  EXPECT_EQ(Calendar()->availableReward, 1);
+  EXPECT_TRUE(Window()->buttonClaim->gameObject().activeSelf());
+  EXPECT_EQ(Window()->textTimeDue->text, "You can claim your reward!");
+  size_t pastTheEnd = 0;
+  for (const auto& line : log.lines) pastTheEnd += line.text.find("past the end of the 3-day list") != std::string::npos;
+  EXPECT_EQ(pastTheEnd, 1u) << "said once, not every frame";
+  ClickButton(Window()->buttonClaim);
+  EXPECT_EQ(Progress()->Data().diamonds, 10u);
+  EXPECT_EQ(PlayerPrefs::GetInt("LastReward"), 1);
+}
 
 TEST_F(DailyRewardsTest, CountdownIsTheTimeLeftToTheNextDay) {
   WriteStreak(TimeSpan::FromMinutes(23 * 60 + 59), 1);

@@ -1,0 +1,30 @@
+#include "app/command_checks.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace sb {
+
+std::optional<std::string> FolderArgumentProblem(const std::vector<std::string>& args) {
+  namespace fs = std::filesystem;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] != "--data-dir" && args[i] != "--cache-dir") continue;
+    const fs::path folder = args[i + 1];
+    if (folder.empty() || IsFlag(args[i + 1])) continue;  // the command's own parser names that one
+    std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return args[i] + " " + folder.string() + " is not a folder";
+    if (!fs::exists(folder, ec) && !fs::create_directories(folder, ec))
+      return args[i] + " " + folder.string() + " cannot be made (" + ec.message() + ")";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> OutputFileProblem(const std::string& file) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(file).parent_path();
+  std::error_code ec;
+  if (folder.empty() || fs::is_directory(folder, ec)) return std::nullopt;
+  return "the folder " + folder.string() + " of " + file + " does not exist";
+}
+
+}  // namespace sb

@@ -1,0 +1,20 @@
+#pragma once
+// Checks every command makes of the paths it is given, before anything is played or written.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sb {
+
+// The problem with a --data-dir or --cache-dir among the arguments, in one line, or nothing: a
+// file in its place, or a folder that cannot be made. The game never pretends to save there.
+std::optional<std::string> FolderArgumentProblem(const std::vector<std::string>& args);
+
+// The problem with a picture file to be written, or nothing: its folder must exist already.
+std::optional<std::string> OutputFileProblem(const std::string& file);
+
+// A flag's value must not be the next flag: `--screenshot --frames 5` lacks the file name.
+// (A negative number, as --seed -5 takes, is a value.)
+inline bool IsFlag(const std::string& arg) { return arg.size() > 2 && arg.rfind("--", 0) == 0; }
+
+}  // namespace sb
