@@ -2,7 +2,8 @@
 
 #include <set>
 
-#include "platform/engine.h"
+#include "engine/log.h"
+#include "engine/settings.h"
 #include "engine/world.h"
 
 namespace sb {

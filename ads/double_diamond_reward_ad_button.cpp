@@ -4,6 +4,11 @@
 #include "ads/doubling_offer.h"
 #include "ui/ui_manger.h"
 #include "engine/world.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/routine.h"
+#include "engine/ui_button.h"
 
 namespace sb {
 

@@ -3,7 +3,11 @@
 // diamonds.
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/routine.h"
+#include "engine/ui_button.h"
+#include "engine/ui_text.h"
 #include "platform/placement_ads.h"
 
 namespace sb {

@@ -4,7 +4,11 @@
 #include <string>
 
 #include "ads/main_loop_handler.h"
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/routine.h"
+#include "engine/ui_button.h"
+#include "engine/ui_text.h"
 #include "platform/unit_ads.h"
 
 namespace sb {

@@ -3,6 +3,9 @@
 #include "gameplay/player_script.h"
 #include "progress/player_data.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
+#include "engine/routine.h"
+#include "engine/ui_text.h"
 
 namespace sb {
 

@@ -1,7 +1,9 @@
 #pragma once
 // What the two networks' doubling offers share: the 5-second countdown on the offer's label and
 // the doubling of the run's diamonds.
-#include "platform/engine.h"
+#include "engine/game_object.h"
+#include "engine/routine.h"
+#include "engine/ui_text.h"
 
 namespace sb {
 

@@ -2,7 +2,7 @@
 // Initialises the placement advert network with the build's game id.
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/component.h"
 
 namespace sb {
 

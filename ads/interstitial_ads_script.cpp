@@ -2,6 +2,8 @@
 
 #include "ads/ad_settings.h"
 #include "platform/placement_ads.h"
+#include "engine/random.h"
+#include "engine/time.h"
 
 namespace sb {
 

@@ -2,7 +2,7 @@
 // At scene start, shows the placement network's full-screen advert with a chance of 31 in 101.
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/component.h"
 
 namespace sb {
 

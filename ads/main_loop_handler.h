@@ -8,7 +8,8 @@
 #include <tuple>
 #include <type_traits>
 
-#include "platform/engine.h"
+#include "engine/event.h"
+#include "engine/main_thread_queue.h"
 
 namespace sb {
 

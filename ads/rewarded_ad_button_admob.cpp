@@ -5,6 +5,8 @@
 #include "progress/player_data.h"
 #include "ui/ui_manger.h"
 #include "engine/world.h"
+#include "engine/event.h"
+#include "engine/ui_button.h"
 
 namespace sb {
 

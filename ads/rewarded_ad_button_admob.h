@@ -6,7 +6,9 @@
 #include <string>
 
 #include "ads/main_loop_handler.h"
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/ui_button.h"
 #include "platform/unit_ads.h"
 
 namespace sb {

@@ -5,6 +5,12 @@
 #include "progress/player_data.h"
 #include "ui/ui_manger.h"
 #include "engine/world.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/math.h"
+#include "engine/ui_button.h"
+#include "platform/tween.h"
 
 namespace sb {
 

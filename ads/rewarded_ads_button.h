@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/math.h"
+#include "engine/ui_button.h"
 #include "platform/placement_ads.h"
 
 namespace sb {

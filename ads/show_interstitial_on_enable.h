@@ -1,7 +1,7 @@
 #pragma once
 // Binds the ad-unit interstitial to a moment between runs: it is offered each time this object
 // (the game-over panel) is switched on.
-#include "platform/engine.h"
+#include "engine/component.h"
 
 namespace sb {
 

@@ -3,7 +3,7 @@
 // the screen, which the network shows once loaded.
 #include <memory>
 
-#include "platform/engine.h"
+#include "engine/component.h"
 #include "platform/unit_ads.h"
 
 namespace sb {

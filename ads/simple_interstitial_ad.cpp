@@ -2,6 +2,9 @@
 
 #include "ads/ad_settings.h"
 #include "audio/audio_manager.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/time.h"
 
 namespace sb {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "ads/main_loop_handler.h"
-#include "platform/engine.h"
+#include "engine/component.h"
 #include "platform/unit_ads.h"
 
 namespace sb {

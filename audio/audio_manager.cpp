@@ -5,6 +5,11 @@
 #include "gameplay/player_script.h"
 #include "services/daily_rewards.h"
 #include "engine/world.h"
+#include "engine/audio.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/preference_store.h"
 
 namespace sb {
 

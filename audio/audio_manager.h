@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "engine/audio.h"
+#include "engine/component.h"
+#include "engine/event.h"
 
 namespace sb {
 

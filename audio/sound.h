@@ -1,7 +1,7 @@
 #pragma once
 // One entry of the sound table: what to play under a name, and how.
 #include "audio/clip_names.h"
-#include "platform/engine.h"
+#include "engine/audio.h"
 
 namespace sb {
 

@@ -12,6 +12,10 @@
 #include "engine/game_object.h"
 #include "engine/rigidbody.h"
 #include "engine/time.h"
+#include "engine/component.h"
+#include "engine/input.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 // Every allocation of the process goes through here, so a frame's share can be counted.
 namespace {

@@ -20,6 +20,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/bot_run.h"
+#include "engine/scene.h"
 
 namespace {
 

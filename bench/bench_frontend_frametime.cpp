@@ -22,6 +22,7 @@
 #include "sim/simulator.h"
 
 #include "bench/bot_run.h"
+#include "engine/scene.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "sim/simulator.h"
 
 #include "bench/alloc_counter.h"
+#include "engine/scene.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "engine/camera.h"
 #include "engine/transform.h"
+#include "engine/math.h"
 
 namespace sb {
 

@@ -2,6 +2,7 @@
 // Camera and screen matrices of the left-handed world (x right, y up, z forward). GL-free, so the
 // maths is testable without a context. Clip space is OpenGL's: x, y, z all in -1..1, z = -1 at near.
 #include "engine/math.h"
+#include "engine/camera.h"
 
 namespace sb {
 

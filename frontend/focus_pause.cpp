@@ -4,6 +4,8 @@
 #include "gameplay/player_script.h"
 #include "replay/replay_recorder.h"
 #include "scene/game_session.h"
+#include "engine/input.h"
+#include "engine/time.h"
 
 namespace sb {
 

@@ -7,6 +7,7 @@
 
 #include "engine/time.h"
 #include "frontend/input_collector.h"
+#include "engine/input.h"
 
 namespace sb {
 

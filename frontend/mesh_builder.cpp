@@ -1,4 +1,5 @@
 #include "frontend/mesh_builder.h"
+#include "engine/math.h"
 
 #include <cmath>
 

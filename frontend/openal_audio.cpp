@@ -13,6 +13,7 @@
 
 #include "engine/log.h"
 #include "frontend/wav_reader.h"
+#include "engine/device.h"
 
 namespace sb {
 namespace {

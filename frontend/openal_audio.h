@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio_backend.h"
+#include "engine/device.h"
 
 namespace sb {
 

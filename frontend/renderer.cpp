@@ -12,6 +12,7 @@
 #include "frontend/camera_math.h"
 #include "frontend/driver_allocations.h"
 #include "frontend/mesh_builder.h"
+#include "engine/math.h"
 
 namespace sb {
 namespace {

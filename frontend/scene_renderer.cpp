@@ -11,6 +11,12 @@
 #include "engine/ui_rect_transform.h"
 #include "engine/ui_text.h"
 #include "frontend/camera_math.h"
+#include "engine/camera.h"
+#include "engine/math.h"
+#include "engine/mesh_renderer.h"
+#include "engine/particle_system.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 

@@ -9,6 +9,10 @@
 #include "engine/particle_system.h"
 #include "engine/scene.h"
 #include "frontend/renderer.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_text.h"
 
 namespace sb {
 

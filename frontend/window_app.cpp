@@ -29,6 +29,9 @@
 #include "replay/replay_recorder.h"
 #include "sim/simulator.h"
 #include "engine/world.h"
+#include "engine/device.h"
+#include "engine/scene.h"
+#include "engine/time.h"
 
 namespace sb {
 

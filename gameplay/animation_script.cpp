@@ -1,4 +1,7 @@
 #include "gameplay/animation_script.h"
+#include "engine/math.h"
+#include "engine/time.h"
+#include "engine/transform.h"
 
 namespace sb {
 

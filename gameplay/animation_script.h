@@ -1,6 +1,7 @@
 #pragma once
 // Rotates, floats and pulses the object it is put on, each by its own switch.
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/math.h"
 
 namespace sb {
 

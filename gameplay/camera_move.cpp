@@ -3,6 +3,14 @@
 #include <algorithm>
 
 #include "gameplay/player_script.h"
+#include "engine/camera.h"
+#include "engine/input.h"
+#include "engine/instance.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+#include "engine/screen.h"
+#include "engine/time.h"
+#include "engine/transform.h"
 
 namespace sb {
 

@@ -1,7 +1,9 @@
 #pragma once
 // The follow camera: fits its orthographic size to the screen on wake, then glides along a
 // fixed level heading at the ball's progress speed from the first tap until the run ends.
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
 #include "engine/world.h"
 
 namespace sb {

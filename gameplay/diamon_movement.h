@@ -1,6 +1,8 @@
 #pragma once
 // Spins a diamond about its own z axis; also marks a tile's showing diamond.
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/time.h"
+#include "engine/transform.h"
 
 namespace sb {
 

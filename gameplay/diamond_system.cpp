@@ -7,6 +7,13 @@
 #include "gameplay/particle_script.h"
 #include "gameplay/player_script.h"
 #include "gameplay/point_of_intrest.h"
+#include "engine/collider.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/particle_system.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 

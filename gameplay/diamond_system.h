@@ -2,7 +2,13 @@
 // The diamond's side of a pickup: hide it and its shadow, burst it, play its sound.
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/collider.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
 
 namespace sb {
 

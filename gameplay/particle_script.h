@@ -1,6 +1,9 @@
 #pragma once
 // Removes a one-shot effect once its particles have finished.
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/particle_system.h"
+#include "engine/scene.h"
 
 namespace sb {
 

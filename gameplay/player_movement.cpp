@@ -1,6 +1,10 @@
 #include "gameplay/player_movement.h"
 
 #include "gameplay/player_script.h"
+#include "engine/input.h"
+#include "engine/math.h"
+#include "engine/time.h"
+#include "engine/transform.h"
 
 namespace sb {
 

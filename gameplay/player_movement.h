@@ -1,7 +1,8 @@
 #pragma once
 // Moves the ball: each tap swaps its heading between left and forward; every frame it advances
 // by its speed times the frame time, along its own axes.
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/math.h"
 
 namespace sb {
 

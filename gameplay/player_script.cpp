@@ -7,6 +7,22 @@
 #include "ui/tutorial.h"
 #include "ui/ui_manger.h"
 #include "engine/world.h"
+#include "engine/camera.h"
+#include "engine/collider.h"
+#include "engine/device.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/instance.h"
+#include "engine/math.h"
+#include "engine/mesh_renderer.h"
+#include "engine/physics_world.h"
+#include "engine/preference_store.h"
+#include "engine/random.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/transform.h"
 
 namespace sb {
 

@@ -5,7 +5,17 @@
 #include <string>
 
 #include "gameplay/play_state.h"
-#include "platform/engine.h"
+#include "engine/camera.h"
+#include "engine/collider.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/material.h"
+#include "engine/math.h"
+#include "engine/mesh_renderer.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/ui_button.h"
 #include "engine/world.h"
 
 namespace sb {

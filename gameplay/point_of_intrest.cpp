@@ -1,5 +1,8 @@
 #include "gameplay/point_of_intrest.h"
 #include "engine/world.h"
+#include "engine/collider.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
 
 namespace sb {
 

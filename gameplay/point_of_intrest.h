@@ -1,6 +1,9 @@
 #pragma once
 // A diamond's trigger: announces the ball touching it.
-#include "platform/engine.h"
+#include "engine/collider.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
 
 namespace sb {
 

@@ -1,6 +1,12 @@
 #include "gameplay/tile_manager.h"
 
 #include "gameplay/player_script.h"
+#include "engine/game_object.h"
+#include "engine/instance.h"
+#include "engine/random.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 

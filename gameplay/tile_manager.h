@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/material.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
 #include "engine/world.h"
 
 namespace sb {

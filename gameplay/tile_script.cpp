@@ -4,6 +4,16 @@
 
 #include "gameplay/diamon_movement.h"
 #include "gameplay/tile_manager.h"
+#include "engine/collider.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/math.h"
+#include "engine/mesh_renderer.h"
+#include "engine/random.h"
+#include "engine/rigidbody.h"
+#include "engine/routine.h"
+#include "engine/time.h"
+#include "engine/transform.h"
 
 namespace sb {
 

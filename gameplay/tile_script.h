@@ -1,7 +1,10 @@
 #pragma once
 // A tile between being placed and being pooled again: the rolls that may hide its diamond, the
 // path extended when the ball leaves it, its fall, and its return to the pool of its name.
-#include "platform/engine.h"
+#include "engine/collider.h"
+#include "engine/component.h"
+#include "engine/mesh_renderer.h"
+#include "engine/routine.h"
 
 namespace sb {
 

@@ -5,6 +5,11 @@
 #include "progress/player_data.h"
 #include "ui/ui_manger.h"
 #include "engine/world.h"
+#include "engine/event.h"
+#include "engine/material.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/ui_image.h"
 
 namespace sb {
 

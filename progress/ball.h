@@ -3,7 +3,11 @@
 // the player ball.
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/ui_button.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
 #include "progress/ball_data.h"
 
 namespace sb {

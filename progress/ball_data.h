@@ -6,6 +6,7 @@
 
 #include "engine/math.h"
 #include "engine/ui_image.h"
+#include "engine/json_record.h"
 
 namespace sb {
 

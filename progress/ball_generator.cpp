@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/random.h"
+#include "engine/math.h"
 
 namespace sb {
 

@@ -3,7 +3,9 @@
 // JSON save file in the data folder and given to the ball when the scene starts.
 #include <filesystem>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/material.h"
+#include "engine/ref.h"
 #include "progress/data.h"
 #include "engine/world.h"
 

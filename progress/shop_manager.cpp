@@ -3,6 +3,13 @@
 #include <algorithm>
 
 #include "progress/ball.h"
+#include "engine/assets.h"
+#include "engine/file_system.h"
+#include "engine/game_object.h"
+#include "engine/json_record.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 

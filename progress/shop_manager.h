@@ -2,7 +2,9 @@
 // Loads the ball catalogue, sorts it by price and fills the shop grid with one entry per ball.
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
 #include "progress/ball_data.h"
 
 namespace sb {

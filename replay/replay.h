@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/input.h"
+#include "engine/math.h"
+#include "engine/random.h"
+#include "engine/time.h"
 
 namespace sb {
 

@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "engine/file_system.h"
+#include "engine/random.h"
+#include "engine/time.h"
 
 namespace sb {
 

@@ -7,6 +7,13 @@
 
 #include "gameplay/player_script.h"
 #include "progress/player_data.h"
+#include "engine/data_folders.h"
+#include "engine/file_system.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/screen.h"
+#include "engine/time.h"
+#include "engine/transform.h"
 
 namespace sb {
 

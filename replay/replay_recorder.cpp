@@ -1,7 +1,15 @@
 #include "replay/replay_recorder.h"
 
 #include "gameplay/player_script.h"
-#include "platform/engine.h"
+#include "engine/data_folders.h"
+#include "engine/file_system.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/preference_store.h"
+#include "engine/random.h"
+#include "engine/screen.h"
+#include "engine/time.h"
+#include "engine/transform.h"
 #include "progress/player_data.h"
 #include "replay/replay_format.h"
 

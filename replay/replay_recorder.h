@@ -8,6 +8,7 @@
 
 #include "replay/replay.h"
 #include "scene/game_session.h"
+#include "engine/input.h"
 
 namespace sb {
 

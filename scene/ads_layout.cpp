@@ -15,6 +15,14 @@
 #include "scene/ui_palette.h"
 #include "sdk/ads/ad_screen.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "engine/ui_button.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_rect_transform.h"
+#include "engine/ui_text.h"
 
 namespace sb {
 

@@ -2,7 +2,19 @@
 
 #include <chrono>
 
-#include "platform/engine.h"
+#include "engine/assets.h"
+#include "engine/data_folders.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/math.h"
+#include "engine/preference_store.h"
+#include "engine/random.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "engine/time.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_rect_transform.h"
 #include "platform/placement_ads.h"
 #include "platform/unit_ads.h"
 #include "scene/ads_layout.h"

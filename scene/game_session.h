@@ -14,6 +14,9 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/math.h"
 
 namespace sb {
 

@@ -14,6 +14,18 @@
 #include "scene/tutorial_layout.h"
 #include "scene/ui_layout.h"
 #include "scene/world_geometry.h"
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/collider.h"
+#include "engine/game_object.h"
+#include "engine/material.h"
+#include "engine/math.h"
+#include "engine/mesh_renderer.h"
+#include "engine/physics_world.h"
+#include "engine/rigidbody.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 

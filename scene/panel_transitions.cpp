@@ -1,6 +1,8 @@
 #include "scene/panel_transitions.h"
 
-#include "platform/engine.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/transform.h"
 #include "ui/pop_and_fade_trasition.h"
 #include "ui/pop_up_pop_in_transition.h"
 #include "ui/pop_up_transition.h"

@@ -16,6 +16,19 @@
 #include "services/notification_manager.h"
 #include "services/reward_list.h"
 #include "ui/ui_manger.h"
+#include "engine/assets.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
+#include "engine/transform.h"
+#include "engine/ui_button.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_grid_layout.h"
+#include "engine/ui_image.h"
+#include "engine/ui_rect_transform.h"
+#include "engine/ui_scroll_rect.h"
+#include "engine/ui_text.h"
 
 namespace sb {
 

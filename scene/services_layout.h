@@ -2,7 +2,8 @@
 // The engagement services of the scene: analytics, the leaderboard with its button and screen,
 // the reminder, screenshot sharing, and the daily reward calendar with its window, which lives
 // on an object of its own that survives reloads.
-#include "platform/engine.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 

@@ -8,6 +8,11 @@
 #include "ui/pop_up_transition.h"
 #include "ui/settings_ui.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "engine/ui_button.h"
 
 namespace sb {
 

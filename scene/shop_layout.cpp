@@ -6,6 +6,15 @@
 #include "scene/ui_palette.h"
 #include "ui/pop_up_transition.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "engine/ui_button.h"
+#include "engine/ui_grid_layout.h"
+#include "engine/ui_image.h"
+#include "engine/ui_rect_transform.h"
+#include "engine/ui_text.h"
 
 namespace sb {
 

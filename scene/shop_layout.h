@@ -1,7 +1,8 @@
 #pragma once
 // The shop panel: a grid that ShopManager fills with one entry per ball, cheapest first, and a
 // close button; the main menu's shop button opens it.
-#include "platform/engine.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 

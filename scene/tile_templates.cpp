@@ -5,6 +5,15 @@
 #include "gameplay/point_of_intrest.h"
 #include "gameplay/tile_script.h"
 #include "scene/world_geometry.h"
+#include "engine/collider.h"
+#include "engine/game_object.h"
+#include "engine/material.h"
+#include "engine/math.h"
+#include "engine/mesh_renderer.h"
+#include "engine/particle_system.h"
+#include "engine/rigidbody.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb::templates {
 

@@ -1,6 +1,9 @@
 #pragma once
 // Templates of the two pooled tiles, the starting platform and the break effects.
-#include "platform/engine.h"
+#include "engine/game_object.h"
+#include "engine/material.h"
+#include "engine/math.h"
+#include "engine/scene.h"
 
 namespace sb::templates {
 

@@ -8,6 +8,14 @@
 #include "ui/tutorial.h"
 #include "ui/tutorial_hand.h"
 #include "ui/tutorial_user_interface.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/physics_world.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "engine/ui_image.h"
+#include "engine/ui_rect_transform.h"
+#include "engine/ui_text.h"
 
 namespace sb {
 

@@ -1,7 +1,9 @@
 #pragma once
 // The first-run tutorial: its look-ahead object riding on the ball, its message label and the
 // pointer shown while a prompt waits for a tap.
-#include "platform/engine.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 

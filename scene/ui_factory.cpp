@@ -1,4 +1,12 @@
 #include "scene/ui_factory.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "engine/ui_button.h"
+#include "engine/ui_image.h"
+#include "engine/ui_rect_transform.h"
+#include "engine/ui_text.h"
 
 namespace sb::ui_factory {
 

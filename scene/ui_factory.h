@@ -3,7 +3,12 @@
 // as a list of widgets with their editor values.
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "engine/ui_button.h"
+#include "engine/ui_text.h"
 
 namespace sb::ui_factory {
 

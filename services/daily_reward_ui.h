@@ -2,7 +2,10 @@
 // One day cell of the daily reward window: its captions, picture and a background coloured by state.
 #include <cstdint>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
 #include "services/daily_reward_state.h"
 #include "services/reward.h"
 

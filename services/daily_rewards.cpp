@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "services/stored_keys.h"
+#include "engine/json_record.h"
+#include "engine/log.h"
+#include "engine/preference_store.h"
 
 namespace sb {
 

@@ -9,6 +9,8 @@
 #include "progress/player_data.h"
 #include "services/daily_rewards_core.h"
 #include "services/reward.h"
+#include "engine/event.h"
+#include "engine/ref.h"
 
 namespace sb {
 

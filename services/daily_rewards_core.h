@@ -6,7 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/time.h"
 #include "services/local_date_time.h"
 #include "engine/world.h"
 

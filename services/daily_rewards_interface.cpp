@@ -6,6 +6,9 @@
 #include "progress/player_data.h"
 #include "services/daily_rewards.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 

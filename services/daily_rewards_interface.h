@@ -4,7 +4,17 @@
 // on the calendar's object and drives the calendar's clock every frame.
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/ui_button.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_grid_layout.h"
+#include "engine/ui_image.h"
+#include "engine/ui_scroll_rect.h"
+#include "engine/ui_text.h"
 #include "services/daily_reward_ui.h"
 
 namespace sb {

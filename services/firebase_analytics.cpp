@@ -6,6 +6,7 @@
 #include "progress/ball.h"
 #include "services/native_android_screenshot_sharing.h"
 #include "ui/settings_ui.h"
+#include "engine/log.h"
 
 namespace sb {
 

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "platform/analytics.h"
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
 
 namespace sb {
 

@@ -2,6 +2,9 @@
 
 #include "platform/game_services.h"
 #include "services/gpgs_ids.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/ref.h"
 
 namespace sb {
 

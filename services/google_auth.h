@@ -2,7 +2,8 @@
 // Connects the game to the game-services backend: activates it on the first frame, signs the
 // player in, posts each run's score and opens the leaderboard from its button, which shows
 // only once the player is signed in.
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/ui_button.h"
 
 namespace sb {
 

@@ -2,6 +2,8 @@
 
 #include "services/daily_rewards.h"
 #include "services/stored_keys.h"
+#include "engine/log.h"
+#include "engine/preference_store.h"
 
 namespace sb {
 

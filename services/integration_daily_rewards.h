@@ -1,6 +1,7 @@
 #pragma once
 // Keeps a running total of every claimed daily reward amount in the preference store.
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
 
 namespace sb {
 

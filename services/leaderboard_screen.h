@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/ui_text.h"
 #include "platform/game_services.h"
 
 namespace sb {

@@ -3,6 +3,11 @@
 #include "platform/share_sheet.h"
 #include "ui/ui_manger.h"
 #include "engine/world.h"
+#include "engine/data_folders.h"
+#include "engine/event.h"
+#include "engine/log.h"
+#include "engine/routine.h"
+#include "engine/screen.h"
 
 namespace sb {
 

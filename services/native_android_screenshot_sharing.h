@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/routine.h"
+#include "engine/ui_button.h"
 
 namespace sb {
 

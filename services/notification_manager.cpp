@@ -1,6 +1,10 @@
 #include "services/notification_manager.h"
 
 #include "platform/notifications.h"
+#include "engine/game_object.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/time.h"
 
 namespace sb {
 

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/ref.h"
 #include "engine/world.h"
 
 namespace sb {

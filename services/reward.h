@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/ui_image.h"
+#include "engine/json_record.h"
 
 namespace sb {
 

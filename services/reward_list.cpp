@@ -6,6 +6,7 @@
 #include "engine/file_system.h"
 #include "engine/json_record.h"
 #include "engine/log.h"
+#include "engine/ui_image.h"
 
 namespace sb {
 

@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/preference_store.h"
+#include "engine/json_record.h"
 
 namespace sb {
 

@@ -2,7 +2,11 @@
 
 #include "gameplay/player_movement.h"
 #include "gameplay/player_script.h"
-#include "platform/engine.h"
+#include "engine/collider.h"
+#include "engine/math.h"
+#include "engine/physics_world.h"
+#include "engine/rigidbody.h"
+#include "engine/transform.h"
 
 namespace sb {
 

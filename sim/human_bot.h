@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sim/autopilot.h"
+#include "engine/math.h"
 
 namespace sb {
 

@@ -11,6 +11,7 @@
 
 #include "engine/file_system.h"
 #include "engine/number_text.h"
+#include "engine/math.h"
 
 namespace sb {
 

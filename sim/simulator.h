@@ -12,6 +12,10 @@
 #include "sim/autopilot.h"
 #include "sim/human_bot.h"
 #include "sim/sim_options.h"
+#include "engine/input.h"
+#include "engine/math.h"
+#include "engine/tween_manager.h"
+#include "engine/ui_button.h"
 
 namespace sb {
 

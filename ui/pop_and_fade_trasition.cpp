@@ -1,4 +1,9 @@
 #include "ui/pop_and_fade_trasition.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/transform.h"
+#include "engine/ui_rect_transform.h"
+#include "platform/tween.h"
 
 namespace sb {
 

@@ -1,4 +1,8 @@
 #include "ui/pop_up_pop_in_transition.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/ui_rect_transform.h"
+#include "platform/tween.h"
 
 namespace sb {
 

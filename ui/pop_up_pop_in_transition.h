@@ -1,6 +1,7 @@
 #pragma once
 // Makes its object breathe without end: 1.1 times its size, then 0.9, half a second each way.
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/ui_rect_transform.h"
 
 namespace sb {
 

@@ -3,7 +3,9 @@
 // all of them together.
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
 
 namespace sb {
 

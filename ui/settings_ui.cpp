@@ -4,6 +4,9 @@
 
 #include "audio/audio_manager.h"
 #include "engine/world.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
 
 namespace sb {
 

@@ -1,7 +1,9 @@
 #pragma once
 // The settings panel: shows the mute or the unmute button after the stored mute flag, and
 // announces each opening of the tutorial from its tutorial button.
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/ui_button.h"
 
 namespace sb {
 

@@ -2,6 +2,12 @@
 
 #include "gameplay/player_script.h"
 #include "engine/world.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/physics_world.h"
+#include "engine/preference_store.h"
+#include "engine/transform.h"
 
 namespace sb {
 

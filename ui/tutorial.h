@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/physics_world.h"
 
 namespace sb {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The tutorial's pointer: slides in to local x 13.9 when shown and out to 25 when hidden, so the
 // next showing slides in again from there.
-#include "platform/engine.h"
+#include "engine/component.h"
 
 namespace sb {
 

@@ -1,6 +1,10 @@
 #include "ui/tutorial_user_interface.h"
 
 #include "ui/tutorial.h"
+#include "engine/game_object.h"
+#include "engine/preference_store.h"
+#include "engine/ui_text.h"
+#include "platform/tween.h"
 
 namespace sb {
 

@@ -2,7 +2,9 @@
 // The tutorial's message label: shows each pause message, is cleared on resume, and pulses.
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/ui_text.h"
 
 namespace sb {
 

@@ -3,6 +3,18 @@
 #include "gameplay/player_script.h"
 #include "progress/ball.h"
 #include "progress/player_data.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/instance.h"
+#include "engine/preference_store.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
+#include "engine/ui_button.h"
+#include "engine/ui_rect_transform.h"
+#include "engine/ui_text.h"
+#include "engine/url_opener.h"
+#include "platform/tween.h"
 
 namespace sb {
 

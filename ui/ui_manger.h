@@ -4,7 +4,13 @@
 // play label.
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/ref.h"
+#include "engine/ui_button.h"
+#include "engine/ui_rect_transform.h"
+#include "engine/ui_text.h"
 #include "engine/world.h"
 
 namespace sb {

@@ -20,6 +20,11 @@
 #include "progress/player_data.h"
 #include "tools/sound_synth.h"
 #include "ui/ui_manger.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/ui_button.h"
 
 namespace sb {
 

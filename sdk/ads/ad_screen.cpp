@@ -7,6 +7,8 @@
 #include "engine/time.h"
 #include "engine/ui_button.h"
 #include "engine/ui_text.h"
+#include "engine/audio.h"
+#include "engine/ref.h"
 
 namespace sb {
 

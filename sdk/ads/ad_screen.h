@@ -12,6 +12,8 @@
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "platform/placement_ads.h"
+#include "engine/ui_button.h"
+#include "engine/ui_text.h"
 
 namespace sb {
 

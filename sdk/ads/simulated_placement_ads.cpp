@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "sdk/ads/ad_screen.h"
+#include "engine/scene.h"
 
 namespace sb {
 

@@ -3,6 +3,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "sdk/ads/ad_screen.h"
+#include "engine/scene.h"
 
 namespace sb {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/unit_ads.h"
 #include "sdk/ads/ad_inventory.h"
 #include "sdk/ads/callback_thread.h"
+#include "engine/game_object.h"
 
 namespace sb {
 

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/quiet_spawn.h"
 #include "engine/time.h"
+#include "engine/ui_text.h"
 
 namespace sb {
 

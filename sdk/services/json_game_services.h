@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/game_services.h"
+#include "engine/json_record.h"
 
 namespace sb {
 

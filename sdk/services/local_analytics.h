@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/analytics.h"
+#include "engine/file_system.h"
 
 namespace sb {
 

@@ -6,6 +6,7 @@
 #include "engine/file_system.h"
 #include "engine/json_file.h"
 #include "engine/log.h"
+#include "engine/json_record.h"
 
 namespace sb {
 

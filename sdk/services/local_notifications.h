@@ -10,6 +10,7 @@
 
 #include "platform/notifications.h"
 #include "sdk/services/desktop_notifier.h"
+#include "engine/json_record.h"
 
 namespace sb {
 

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/time.h"
 #include "sdk/services/run_poster.h"
+#include "engine/ui_text.h"
 
 namespace sb {
 

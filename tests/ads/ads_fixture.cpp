@@ -3,7 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/player_script.h"
-#include "platform/engine.h"
+#include "engine/math.h"
+#include "engine/transform.h"
 #include "ui/ui_manger.h"
 
 namespace sb::test {

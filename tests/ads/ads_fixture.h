@@ -6,6 +6,8 @@
 #include "tests/support/fake_placement_ads.h"
 #include "tests/support/fake_unit_ads.h"
 #include "tests/support/game_fixture.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
 
 namespace sb::test {
 

@@ -7,6 +7,9 @@
 #include "progress/player_data.h"
 #include "tests/ads/ads_fixture.h"
 #include "ui/ui_manger.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
 
 namespace sb::test {
 namespace {

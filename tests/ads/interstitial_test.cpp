@@ -6,7 +6,11 @@
 
 #include "ads/interstitial_ads_script.h"
 #include "ads/simple_interstitial_ad.h"
-#include "platform/engine.h"
+#include "engine/game_object.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
+#include "engine/time.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/scene_fixture.h"
 #include "tests/support/fake_placement_ads.h"

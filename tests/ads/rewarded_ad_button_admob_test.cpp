@@ -6,6 +6,10 @@
 #include "progress/player_data.h"
 #include "tests/ads/ads_fixture.h"
 #include "ui/ui_manger.h"
+#include "engine/event.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
+#include "engine/ui_button.h"
 
 namespace sb::test {
 namespace {

@@ -7,6 +7,12 @@
 #include "progress/player_data.h"
 #include "tests/ads/ads_fixture.h"
 #include "ui/ui_manger.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "engine/tween_manager.h"
 
 namespace sb::test {
 namespace {

@@ -7,6 +7,13 @@
 #include "gameplay/player_script.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/scene_fixture.h"
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/preference_store.h"
+#include "engine/scene.h"
 
 namespace sb {
 namespace {

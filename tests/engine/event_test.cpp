@@ -9,6 +9,8 @@
 
 #include "engine/game_object.h"
 #include "tests/engine/scene_fixture.h"
+#include "engine/component.h"
+#include "engine/scene.h"
 
 namespace sb {
 namespace {

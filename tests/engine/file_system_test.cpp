@@ -13,6 +13,7 @@
 
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "engine/log.h"
 
 namespace sb {
 namespace {

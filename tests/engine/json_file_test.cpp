@@ -9,6 +9,9 @@
 
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "engine/file_system.h"
+#include "engine/json_record.h"
+#include "engine/log.h"
 
 namespace sb {
 namespace {

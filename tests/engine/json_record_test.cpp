@@ -1,4 +1,5 @@
 #include "engine/json_record.h"
+#include "engine/math.h"
 
 #include <limits>
 

@@ -8,6 +8,11 @@
 
 #include "engine/game_object.h"
 #include "tests/engine/scene_fixture.h"
+#include "engine/component.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/transform.h"
 
 namespace sb {
 namespace {

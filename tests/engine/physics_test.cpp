@@ -13,6 +13,10 @@
 #include "engine/physics_world.h"
 #include "engine/rigidbody.h"
 #include "tests/engine/scene_fixture.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 namespace {

@@ -5,6 +5,11 @@
 #include "engine/instance.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/scene_fixture.h"
+#include "engine/component.h"
+#include "engine/log.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 namespace {

@@ -8,6 +8,9 @@
 #include "engine/ui_text.h"
 #include "platform/tween.h"
 #include "tests/engine/scene_fixture.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 namespace {

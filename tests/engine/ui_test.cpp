@@ -11,6 +11,10 @@
 #include "engine/ui_image.h"
 #include "engine/ui_rect_transform.h"
 #include "tests/engine/scene_fixture.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/screen.h"
+#include "engine/transform.h"
 
 namespace sb {
 namespace {

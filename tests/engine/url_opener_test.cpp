@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/log_capture.h"
+#include "engine/log.h"
 
 namespace sb {
 namespace {

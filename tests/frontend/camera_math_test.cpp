@@ -1,4 +1,6 @@
 #include "frontend/camera_math.h"
+#include "engine/camera.h"
+#include "engine/math.h"
 
 #include <gtest/gtest.h>
 

@@ -23,6 +23,12 @@
 #include "sim/sim_options.h"
 #include "tests/frontend/window_fixture.h"
 #include "ui/ui_manger.h"
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/preference_store.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/math.h"
 
 namespace sb {
 namespace {

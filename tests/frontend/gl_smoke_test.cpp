@@ -20,6 +20,8 @@
 #include "frontend/game_window.h"
 #include "frontend/renderer.h"
 #include "frontend/screen_capture.h"
+#include "engine/math.h"
+#include "engine/ui_image.h"
 
 // Counts operator new calls made by a thread that asks for counting (driver threads never do).
 // The sanitizer's allocator owns every operator new variant, so there the count is not taken.

@@ -1,4 +1,5 @@
 #include "frontend/input_collector.h"
+#include "engine/event.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 #include "frontend/mesh_builder.h"
+#include "engine/math.h"
+#include "engine/mesh_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 
 #include "engine/log.h"
 #include "tests/frontend/wav_bytes.h"
+#include "engine/device.h"
 
 namespace sb {
 namespace {

@@ -1,4 +1,6 @@
 #include "frontend/primary_touch.h"
+#include "engine/input.h"
+#include "engine/math.h"
 
 #include <gtest/gtest.h>
 

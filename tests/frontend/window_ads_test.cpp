@@ -22,6 +22,12 @@
 #include "tests/frontend/window_fixture.h"
 #include "ui/tutorial.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_rect_transform.h"
 
 namespace sb {
 namespace {

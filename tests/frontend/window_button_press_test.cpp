@@ -11,6 +11,9 @@
 #include "tests/frontend/window_fixture.h"
 #include "ui/tutorial.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
 
 namespace sb {
 namespace {

@@ -18,6 +18,11 @@
 #include "frontend/screen_capture.h"
 #include "gameplay/camera_move.h"
 #include "scene/game_session.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/ui_button.h"
 
 namespace sb::test {
 

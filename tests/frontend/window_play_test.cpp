@@ -21,6 +21,10 @@
 #include "tests/frontend/window_fixture.h"
 #include "ui/ui_manger.h"
 #include "engine/world.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 namespace {

@@ -23,6 +23,14 @@
 #include "sim/sim_options.h"
 #include "tests/frontend/window_fixture.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/ui_button.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_rect_transform.h"
+#include "engine/ui_text.h"
 
 namespace sb {
 namespace {

@@ -25,6 +25,11 @@
 #include "sim/sim_options.h"
 #include "tests/frontend/window_fixture.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
+#include "engine/material.h"
+#include "engine/math.h"
+#include "engine/transform.h"
+#include "engine/ui_button.h"
 
 namespace sb {
 namespace {

@@ -3,7 +3,10 @@
 
 #include "gameplay/camera_move.h"
 #include "gameplay/player_script.h"
-#include "platform/engine.h"
+#include "engine/camera.h"
+#include "engine/math.h"
+#include "engine/screen.h"
+#include "engine/transform.h"
 #include "tests/support/game_fixture.h"
 
 namespace sb::test {

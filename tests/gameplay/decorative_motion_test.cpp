@@ -6,7 +6,10 @@
 
 #include "gameplay/animation_script.h"
 #include "gameplay/diamon_movement.h"
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
 #include "tests/engine/scene_fixture.h"
 
 namespace sb::test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gameplay/player_script.h"
-#include "platform/engine.h"
+#include "engine/collider.h"
 #include "tests/support/game_fixture.h"
 
 namespace sb::test {

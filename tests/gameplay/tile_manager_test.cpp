@@ -5,7 +5,9 @@
 
 #include "gameplay/player_script.h"
 #include "gameplay/tile_manager.h"
-#include "platform/engine.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/transform.h"
 #include "tests/support/game_fixture.h"
 
 namespace sb::test {

@@ -6,7 +6,13 @@
 
 #include "gameplay/player_script.h"
 #include "gameplay/tile_manager.h"
-#include "platform/engine.h"
+#include "engine/game_object.h"
+#include "engine/random.h"
+#include "engine/ref.h"
+#include "engine/rigidbody.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/transform.h"
 #include "tests/support/game_fixture.h"
 
 namespace sb::test {

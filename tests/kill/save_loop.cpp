@@ -11,6 +11,7 @@
 #include "engine/preference_store.h"
 #include "progress/data.h"
 #include "engine/world.h"
+#include "engine/file_system.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

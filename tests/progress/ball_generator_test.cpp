@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/random.h"
+#include "engine/math.h"
 
 namespace sb {
 namespace {

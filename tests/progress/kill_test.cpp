@@ -20,6 +20,7 @@
 #include "progress/data.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "engine/json_record.h"
 
 namespace sb::test {
 namespace {

@@ -8,7 +8,11 @@
 
 #include "engine/data_folders.h"
 #include "gameplay/player_script.h"
-#include "platform/engine.h"
+#include "engine/json_file.h"
+#include "engine/log.h"
+#include "engine/math.h"
+#include "engine/mesh_renderer.h"
+#include "engine/scene.h"
 #include "progress/player_data.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/scene_fixture.h"

@@ -7,6 +7,7 @@
 
 #include "replay/replay_format.h"
 #include "tests/engine/temp_folder.h"
+#include "engine/input.h"
 
 namespace sb::test {
 namespace {

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "gameplay/player_script.h"
-#include "platform/engine.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/math.h"
+#include "engine/ui_button.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"

@@ -7,6 +7,7 @@
 #include "engine/time.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "engine/log.h"
 
 namespace sb {
 namespace {

@@ -14,6 +14,7 @@
 #include "sdk/services/local_analytics.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "engine/log.h"
 
 namespace sb {
 namespace {

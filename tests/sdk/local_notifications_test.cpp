@@ -4,6 +4,7 @@
 #include "sdk/services/local_notifications.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "engine/log.h"
 
 namespace sb {
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/main_thread_queue.h"
 #include "sdk/services/notification_courier.h"
 #include "tests/engine/log_capture.h"
+#include "engine/log.h"
 
 namespace sb {
 namespace {

@@ -8,6 +8,7 @@
 #include "sdk/services/sqlite_game_services.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "engine/log.h"
 
 namespace sb {
 namespace {

@@ -12,6 +12,15 @@
 #include "services/integration_daily_rewards.h"
 #include "tests/support/game_fixture.h"
 #include "ui/ui_manger.h"
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/preference_store.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/ui_image.h"
 
 namespace sb::test {
 namespace {

@@ -14,6 +14,7 @@
 #include "tests/support/game_fixture.h"
 #include "ui/settings_ui.h"
 #include "engine/world.h"
+#include "engine/log.h"
 
 namespace sb::test {
 namespace {

@@ -8,6 +8,10 @@
 #include "gameplay/player_script.h"
 #include "tests/support/game_fixture.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/ui_button.h"
 
 namespace sb::test {
 namespace {

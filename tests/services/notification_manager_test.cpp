@@ -5,6 +5,7 @@
 #include "services/notification_manager.h"
 #include "tests/support/game_fixture.h"
 #include "ui/ui_manger.h"
+#include "engine/scene.h"
 
 namespace sb::test {
 namespace {

@@ -5,6 +5,7 @@
 #include "services/reward_list.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "engine/log.h"
 
 namespace sb {
 namespace {

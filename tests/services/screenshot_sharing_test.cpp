@@ -8,6 +8,11 @@
 #include "services/native_android_screenshot_sharing.h"
 #include "tests/support/game_fixture.h"
 #include "ui/ui_manger.h"
+#include "engine/data_folders.h"
+#include "engine/event.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
 
 namespace sb::test {
 namespace {

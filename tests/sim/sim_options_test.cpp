@@ -3,6 +3,7 @@
 
 #include "sim/sim_options.h"
 #include "tests/engine/temp_folder.h"
+#include "engine/math.h"
 
 namespace sb::test {
 namespace {

@@ -15,6 +15,9 @@
 #include "sim/autopilot.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/ui_button.h"
 
 namespace sb {
 class Button;

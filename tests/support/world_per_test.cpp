@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/world.h"
+#include "engine/file_system.h"
 
 namespace sb::test {
 namespace {

@@ -10,7 +10,12 @@
 
 #include "gameplay/player_movement.h"
 #include "gameplay/player_script.h"
-#include "platform/engine.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "engine/ui_button.h"
+#include "engine/ui_text.h"
 #include "tests/support/game_fixture.h"
 #include "ui/tutorial.h"
 #include "ui/ui_manger.h"

@@ -7,7 +7,14 @@
 #include <optional>
 
 #include "audio/audio_manager.h"
-#include "platform/engine.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/preference_store.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "engine/ui_button.h"
+#include "engine/ui_rect_transform.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/scene_fixture.h"
 

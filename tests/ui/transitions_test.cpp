@@ -1,7 +1,11 @@
 // The scale transitions of panels, banners and buttons, by their timings.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "engine/ui_rect_transform.h"
 #include "tests/engine/scene_fixture.h"
 #include "ui/pop_and_fade_trasition.h"
 #include "ui/pop_up_pop_in_transition.h"

@@ -7,7 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/collider.h"
+#include "engine/event.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/math.h"
+#include "engine/physics_world.h"
+#include "engine/preference_store.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "engine/ui_rect_transform.h"
+#include "engine/ui_text.h"
 #include "tests/engine/scene_fixture.h"
 #include "ui/tutorial_hand.h"
 #include "ui/tutorial_user_interface.h"

@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "gameplay/player_script.h"
-#include "platform/engine.h"
+#include "engine/game_object.h"
+#include "engine/ref.h"
+#include "engine/ui_text.h"
 #include "progress/player_data.h"
 #include "tests/support/game_fixture.h"
 #include "ui/ui_manger.h"

@@ -4,6 +4,7 @@
 #include "engine/settings.h"
 #include "sdk/ads/ad_inventory.h"
 #include "tests/engine/log_capture.h"
+#include "engine/log.h"
 
 namespace sb::test {
 namespace {

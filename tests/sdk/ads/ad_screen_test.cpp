@@ -14,6 +14,10 @@
 #include "scene/game_session.h"
 #include "sdk/ads/ad_screen.h"
 #include "tests/engine/scene_fixture.h"
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/scene.h"
 
 namespace sb::test {
 namespace {

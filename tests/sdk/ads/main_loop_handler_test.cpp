@@ -9,6 +9,7 @@
 #include "ads/main_loop_handler.h"
 #include "sdk/ads/callback_thread.h"
 #include "tests/engine/scene_fixture.h"
+#include "engine/event.h"
 
 namespace sb::test {
 namespace {

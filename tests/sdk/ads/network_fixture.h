@@ -6,6 +6,7 @@
 #include "engine/time.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/scene_fixture.h"
+#include "engine/scene.h"
 
 namespace sb::test {
 

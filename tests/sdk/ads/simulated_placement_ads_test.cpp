@@ -10,6 +10,8 @@
 #include "sdk/ads/ad_screen.h"
 #include "sdk/ads/simulated_placement_ads.h"
 #include "tests/sdk/ads/network_fixture.h"
+#include "engine/log.h"
+#include "engine/scene.h"
 
 namespace sb::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "sdk/ads/ad_screen.h"
 #include "sdk/ads/simulated_unit_ads.h"
 #include "tests/sdk/ads/network_fixture.h"
+#include "engine/scene.h"
 
 namespace sb::test {
 namespace {
