@@ -29,6 +29,10 @@ std::filesystem::path BesideMe(const char* name) {
 
 int main(int argc, char** argv) {
   using namespace sb::server;
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("switchback-server %s\n", SWITCHBACK_VERSION);
+    return 0;
+  }
   ConfigParse parse = ParseServerConfig({argv + 1, argv + argc});
   if (parse.help) {
     std::printf("%s", ServerUsage());

@@ -71,6 +71,7 @@ Verdict ParseSummary(const std::string& out) {
   v.diamonds = j["diamonds"].get<uint32_t>();
   v.frames = j["frames"].get<uint32_t>();
   v.matchesRecording = j.value("matchesRecording", false);
+  v.ended = j.value("isDead", false);
   return v;
 }
 

@@ -15,6 +15,7 @@ struct Verdict {
   uint32_t diamonds = 0;
   uint32_t frames = 0;
   bool matchesRecording = false;
+  bool ended = false;  // the ball fell: the run is whole
   std::string reason;  // why it was not played
 };
 
