@@ -7,6 +7,7 @@
 #include "sdk/services/local_services.h"
 #include "sdk/services/run_poster.h"
 #include "sdk/services/sqlite_game_services.h"
+#include "engine/file_system.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 
@@ -27,12 +28,23 @@ std::unique_ptr<RunPoster> MakeRunPoster(const std::filesystem::path& dataDir, c
   return std::make_unique<RunPoster>(RunPosterOptions{url, dataDir / RunPoster::kFileName, player});
 }
 
+// The name runs are sent under: the data folder's player_name.txt when the player has chosen one
+// (say, because the server gave theirs to another installation), else the account's name.
+std::string PlayerName(const std::filesystem::path& dataDir) {
+  std::optional<std::string> chosen = files::ReadAll(dataDir / "player_name.txt", 4096);
+  if (chosen) {
+    std::string name = chosen->substr(0, chosen->find_first_of("\r\n"));
+    if (!name.empty()) return name;
+  }
+  return SqliteGameServices::LocalPlayerName();
+}
+
 }  // namespace
 
 void LocalServices::MakeBackends(const LocalServicesOptions& options) {
   analytics_ = std::make_unique<LocalAnalytics>(options.dataDir / LocalAnalytics::kFileName);
   auto leaderboard = std::make_unique<SqliteGameServices>(options.dataDir / SqliteGameServices::kFileName,
-                                                          SqliteGameServices::LocalPlayerName());
+                                                          PlayerName(options.dataDir));
   leaderboard->SetRunPoster(MakeRunPoster(options.dataDir, leaderboard->playerName()));
   gameServices_ = std::move(leaderboard);
   notifier_ = std::make_unique<DbusDesktopNotifier>();
