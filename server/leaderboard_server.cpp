@@ -146,6 +146,8 @@ bool LeaderboardServer::Start() {
 }
 
 void LeaderboardServer::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
   pool_->Stop();
   store_.Release(owner_);
   if (!listener_.joinable()) return;

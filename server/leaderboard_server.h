@@ -63,6 +63,7 @@ class LeaderboardServer {
   std::unique_ptr<VerifyPool> pool_;  // after what its workers use: it stops first
   std::thread listener_;
   int port_ = 0;
+  bool stopped_ = false;
   std::string error_;
 };
 
