@@ -3,13 +3,14 @@
 #include <set>
 
 #include "platform/engine.h"
+#include "engine/world.h"
 
 namespace sb {
 namespace {
 
 std::set<std::string, std::less<>>& Reported() {
-  static std::set<std::string, std::less<>> keys;
-  return keys;
+  static WorldLocal<std::set<std::string, std::less<>>> keys;
+  return *keys;
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 #include "ads/ad_settings.h"
 #include "ads/doubling_offer.h"
 #include "ui/ui_manger.h"
+#include "engine/world.h"
 
 namespace sb {
 
 Event<const std::string&>& DoubleDiamondRewardAdButton::DoubleDiamondEarned() {
-  static Event<const std::string&> event;
-  return event;
+  static WorldLocal<Event<const std::string&>> event;
+  return *event;
 }
 
 void DoubleDiamondRewardAdButton::Awake() {

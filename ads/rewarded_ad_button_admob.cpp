@@ -4,12 +4,13 @@
 #include "ads/rewarded_ads_button.h"
 #include "progress/player_data.h"
 #include "ui/ui_manger.h"
+#include "engine/world.h"
 
 namespace sb {
 
 Event<const std::string&, uint32_t>& RewardedAdButtonAdmob::RewardSeenAdMob() {
-  static Event<const std::string&, uint32_t> event;
-  return event;
+  static WorldLocal<Event<const std::string&, uint32_t>> event;
+  return *event;
 }
 
 void RewardedAdButtonAdmob::Awake() {

@@ -4,6 +4,7 @@
 #include "progress/ball.h"
 #include "progress/player_data.h"
 #include "ui/ui_manger.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -12,8 +13,8 @@ constexpr float kPulseSeconds = 0.29f;
 }
 
 Event<const std::string&, uint32_t>& RewardedAdsButton::RewardSeen() {
-  static Event<const std::string&, uint32_t> event;
-  return event;
+  static WorldLocal<Event<const std::string&, uint32_t>> event;
+  return *event;
 }
 
 void RewardedAdsButton::Awake() { gameID = AdSettings::Id("placementGameId"); }

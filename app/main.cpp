@@ -9,6 +9,7 @@
 #include "app/services_command.h"
 #include "app/window_command.h"
 #include "sim/simulator.h"
+#include "engine/world.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ int RunSim(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's one game; a command that plays several (a batch) gives each its own.
+  sb::World world;
+  sb::WorldScope playing(world);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     PrintHelp();

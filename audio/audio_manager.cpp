@@ -4,12 +4,13 @@
 
 #include "gameplay/player_script.h"
 #include "services/daily_rewards.h"
+#include "engine/world.h"
 
 namespace sb {
 
 Event<int>& AudioManager::AudioMuted() {
-  static Event<int> event;
-  return event;
+  static WorldLocal<Event<int>> event;
+  return *event;
 }
 
 void AudioManager::Awake() {
@@ -33,7 +34,7 @@ void AudioManager::OnEnable() {
 
 void AudioManager::OnDisable() {
   PlayerScript::ScoreMultipleOfFifty().Unsubscribe(scoreToken_);
-  if (DailyRewards* calendar = DailyRewards::_instance.get()) calendar->onClaimPrize.Unsubscribe(rewardToken_);
+  if (DailyRewards* calendar = DailyRewards::_instance->get()) calendar->onClaimPrize.Unsubscribe(rewardToken_);
 }
 
 void AudioManager::Start() {

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "bench/process_world.h"
 #include "engine/collider.h"
 #include "engine/game_loop.h"
 #include "engine/game_object.h"

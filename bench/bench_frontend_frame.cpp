@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "bench/process_world.h"
 #include "engine/screen.h"
 #include "frontend/game_window.h"
 #include "frontend/renderer.h"

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/process_world.h"
 #include "engine/screen.h"
 #include "frontend/game_window.h"
 #include "frontend/renderer.h"

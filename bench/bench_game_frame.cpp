@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 
+#include "bench/process_world.h"
 #include "gameplay/tile_manager.h"
 #include "sim/simulator.h"
 

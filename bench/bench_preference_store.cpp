@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/process_world.h"
 #include "engine/file_system.h"
 #include "engine/log.h"
 #include "engine/preference_store.h"

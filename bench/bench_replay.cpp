@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "bench/process_world.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
 #include "sim/simulator.h"

@@ -11,6 +11,7 @@
 namespace sb {
 
 namespace {
+// Where the install's read-only files are: the process's, shared by every game in it.
 std::optional<std::filesystem::path>& Override() {
   static std::optional<std::filesystem::path> root;
   return root;

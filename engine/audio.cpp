@@ -1,19 +1,24 @@
 #include "engine/audio.h"
 
 #include "engine/silent_audio.h"
+#include "engine/world.h"
 
 namespace sb {
 
 namespace {
-AudioBackend* g_backend = nullptr;
+WorldLocal<AudioBackend*>& InstalledBackend() {
+  static WorldLocal<AudioBackend*> backend;
+  return backend;
 }
+}  // namespace
 
 AudioBackend& Audio::Backend() {
-  static SilentAudio silent;
-  return g_backend ? *g_backend : silent;
+  static WorldLocal<SilentAudio> silent;
+  AudioBackend* installed = *InstalledBackend();
+  return installed ? *installed : *silent;
 }
 
-void Audio::SetBackend(AudioBackend* backend) { g_backend = backend; }
+void Audio::SetBackend(AudioBackend* backend) { *InstalledBackend() = backend; }
 
 AudioSource::~AudioSource() {
   if (voice_ && backend_ == &Audio::Backend()) backend_->DestroyVoice(voice_);

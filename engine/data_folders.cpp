@@ -1,4 +1,5 @@
 #include "engine/data_folders.h"
+#include "engine/world.h"
 
 #include <cstdlib>
 #include <string>
@@ -15,8 +16,8 @@ struct Overrides {
 };
 
 Overrides& CurrentOverrides() {
-  static Overrides overrides;
-  return overrides;
+  static WorldLocal<Overrides> overrides;
+  return *overrides;
 }
 
 std::optional<fs::path> Env(const char* name) {

@@ -1,26 +1,30 @@
 #include "engine/device.h"
 
 #include "engine/log.h"
+#include "engine/world.h"
 
 namespace sb {
 
 namespace {
-int g_vibrations = 0;
+struct Motor {
+  int vibrations = 0;
+  std::function<void()> vibrator;
+};
 
-std::function<void()>& Vibrator() {
-  static std::function<void()> vibrator;
-  return vibrator;
+Motor& TheMotor() {
+  static WorldLocal<Motor> motor;
+  return *motor;
 }
-}
+}  // namespace
 
 void Device::Vibrate() {
-  ++g_vibrations;
+  ++TheMotor().vibrations;
   Log::Info("Vibrate");
-  if (Vibrator()) Vibrator()();
+  if (TheMotor().vibrator) TheMotor().vibrator();
 }
 
-void Device::SetVibrator(std::function<void()> vibrator) { Vibrator() = std::move(vibrator); }
+void Device::SetVibrator(std::function<void()> vibrator) { TheMotor().vibrator = std::move(vibrator); }
 
-int Device::VibrationCount() { return g_vibrations; }
+int Device::VibrationCount() { return TheMotor().vibrations; }
 
 }  // namespace sb

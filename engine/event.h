@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/world.h"
+
 namespace sb {
 
 struct EventToken {
@@ -16,10 +18,12 @@ struct EventToken {
   explicit operator bool() const { return id != 0; }
 };
 
-// Handlers subscribed across every event, for leak checks: a scene reload must leave it as it was.
+// Handlers subscribed to the current game's events, for leak checks: a scene reload must leave it
+// as it was. Events used outside any game (a server's, a tool's) share one count.
 inline std::atomic<int64_t>& LiveEventHandlers() {
-  static std::atomic<int64_t> count{0};
-  return count;
+  if (World* world = World::CurrentOrNull()) return world->liveEventHandlers();
+  static std::atomic<int64_t> outsideAnyGame{0};
+  return outsideAnyGame;
 }
 
 template <class... Args>

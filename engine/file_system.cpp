@@ -1,4 +1,5 @@
 #include "engine/file_system.h"
+#include "engine/world.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,18 +68,15 @@ bool IsOurTemp(const std::string& entry, const std::string& prefix) {
 
 std::string TempPrefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
 
-ChangeHook& CurrentHook() {
-  static ChangeHook hook;
-  return hook;
-}
-
+// A file written outside any game (a server, a tool) has no one to tell.
 void Changed(const fs::path& file) {
-  if (const ChangeHook& hook = CurrentHook()) hook(file);
+  World* world = World::CurrentOrNull();
+  if (world && world->fileChangeHook) world->fileChangeHook(file);
 }
 
 }  // namespace
 
-void SetChangeHook(ChangeHook hook) { CurrentHook() = std::move(hook); }
+void SetChangeHook(ChangeHook hook) { World::Current().fileChangeHook = std::move(hook); }
 
 std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::string* problem) {
   auto fail = [&](std::string why) -> std::optional<std::string> {

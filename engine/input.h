@@ -2,6 +2,7 @@
 // Pointer and tap input of one frame, filled in by the front end (window or simulator).
 // Screen positions are in pixels with the origin at the top-left corner.
 #include "engine/math.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -37,12 +38,12 @@ class Input {
 
  private:
   static InputFrame& frame() {
-    static InputFrame f;
-    return f;
+    static WorldLocal<InputFrame> f;
+    return *f;
   }
   static bool& pressClaimed() {
-    static bool claimed = false;
-    return claimed;
+    static WorldLocal<bool> claimed;
+    return *claimed;
   }
 };
 

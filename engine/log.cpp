@@ -1,13 +1,21 @@
 #include "engine/log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace sb {
 namespace {
 
+// The log is the process's, not a game's: one stderr (or one capture) serves every game, and
+// lines from games on other threads must not run into each other.
 Log::Sink& CurrentSink() {
   static Log::Sink sink;
   return sink;
+}
+
+std::mutex& WriteLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 const char* LevelTag(LogLevel level) {
@@ -29,6 +37,7 @@ void Log::SetSink(Sink sink) { CurrentSink() = std::move(sink); }
 void Log::ResetSink() { CurrentSink() = nullptr; }
 
 void Log::Write(LogLevel level, std::string_view text) {
+  std::lock_guard hold(WriteLock());
   if (const Sink& sink = CurrentSink()) {
     sink(level, text);
     return;

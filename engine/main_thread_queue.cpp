@@ -1,28 +1,23 @@
 #include "engine/main_thread_queue.h"
+#include "engine/world.h"
 
 namespace sb {
 
-std::mutex& MainThreadQueue::mutex() {
-  static std::mutex m;
-  return m;
+void MainThreadQueue::Post(std::function<void()> work) { World::Current().mainThreadQueue().Add(std::move(work)); }
+
+void MainThreadQueue::Drain() { World::Current().mainThreadQueue().RunAll(); }
+
+void MainThreadQueue::Add(std::function<void()> work) {
+  std::lock_guard lock(mutex_);
+  pending_.push_back(std::move(work));
 }
 
-std::vector<std::function<void()>>& MainThreadQueue::pending() {
-  static std::vector<std::function<void()>> p;
-  return p;
-}
-
-void MainThreadQueue::Post(std::function<void()> work) {
-  std::lock_guard lock(mutex());
-  pending().push_back(std::move(work));
-}
-
-void MainThreadQueue::Drain() {
+void MainThreadQueue::RunAll() {
   std::vector<std::function<void()>> batch;
   {
-    std::lock_guard lock(mutex());
-    if (pending().empty()) return;
-    batch.swap(pending());
+    std::lock_guard lock(mutex_);
+    if (pending_.empty()) return;
+    batch.swap(pending_);
   }
   for (auto& work : batch) work();
 }

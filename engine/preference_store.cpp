@@ -1,4 +1,5 @@
 #include "engine/preference_store.h"
+#include "engine/world.h"
 
 #include <map>
 #include <optional>
@@ -25,8 +26,8 @@ struct Store {
 };
 
 Store& TheStore() {
-  static Store store;
-  return store;
+  static WorldLocal<Store> store;
+  return *store;
 }
 
 template <class V>

@@ -1,4 +1,5 @@
 #include "engine/random.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -17,8 +18,8 @@ Random::State Seeded(int32_t seed) {
 }  // namespace
 
 Random::State& Random::state() {
-  static State s = Seeded(0);
-  return s;
+  static WorldLocal<State> s([] { return Seeded(0); });
+  return *s;
 }
 
 void Random::InitState(int32_t seed) { state() = Seeded(seed); }

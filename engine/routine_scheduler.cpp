@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdlib>
 #include <new>
+#include <vector>
+
+#include "engine/world.h"
 
 namespace sb {
 
@@ -18,24 +21,39 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
-std::array<FreeBlock*, kClasses>& FreeLists() {
-  static std::array<FreeBlock*, kClasses> lists{};
-  return lists;
+// One game's frames; its slabs go with its World, after the scene (and every routine) is gone.
+struct FramePool {
+  std::array<FreeBlock*, kClasses> lists{};
+  std::vector<void*> slabs;
+  FramePool() = default;
+  FramePool(const FramePool&) = delete;
+  ~FramePool() {
+    for (void* slab : slabs) ::operator delete(slab);
+  }
+};
+
+// Each frame starts with the pool it came from, so it goes back there whichever World is
+// current when it ends; big frames (no pool) come from the heap.
+struct alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) FrameHeader {
+  FramePool* pool;
+};
+constexpr std::size_t kHeader = sizeof(FrameHeader);
+
+FramePool& CurrentPool() {
+  static WorldLocal<FramePool> pool;
+  return *pool;
 }
 
 std::size_t ClassOf(std::size_t size) { return (size + kStep - 1) / kStep - 1; }
 
-}  // namespace
-
-void* Routine::promise_type::operator new(std::size_t size) {
-  std::size_t c = ClassOf(size);
-  if (c >= kClasses) return ::operator new(size);
-  FreeBlock*& head = FreeLists()[c];
+FreeBlock* TakeBlock(FramePool& pool, std::size_t c) {
+  FreeBlock*& head = pool.lists[c];
   if (!head) {
     // A slab at a time: a run's peak of routines alive at once then costs one allocation, not
     // one for every new peak.
     const std::size_t block = (c + 1) * kStep;
     auto* slab = static_cast<char*>(::operator new(block * kSlabBlocks));
+    pool.slabs.push_back(slab);
     for (std::size_t i = kSlabBlocks; i-- > 0;) {
       auto* b = reinterpret_cast<FreeBlock*>(slab + i * block);
       b->next = head;
@@ -47,15 +65,33 @@ void* Routine::promise_type::operator new(std::size_t size) {
   return b;
 }
 
-void Routine::promise_type::operator delete(void* p, std::size_t size) {
-  std::size_t c = ClassOf(size);
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  std::size_t c = ClassOf(size + kHeader);
+  FrameHeader* header = nullptr;
   if (c >= kClasses) {
-    ::operator delete(p);
+    header = static_cast<FrameHeader*>(::operator new(size + kHeader));
+    header->pool = nullptr;
+  } else {
+    FramePool& pool = CurrentPool();
+    header = reinterpret_cast<FrameHeader*>(TakeBlock(pool, c));
+    header->pool = &pool;
+  }
+  return reinterpret_cast<char*>(header) + kHeader;
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) {
+  auto* header = reinterpret_cast<FrameHeader*>(static_cast<char*>(p) - kHeader);
+  FramePool* pool = header->pool;
+  if (!pool) {
+    ::operator delete(header);
     return;
   }
-  auto* b = static_cast<FreeBlock*>(p);
-  b->next = FreeLists()[c];
-  FreeLists()[c] = b;
+  auto* b = reinterpret_cast<FreeBlock*>(header);
+  std::size_t c = ClassOf(size + kHeader);
+  b->next = pool->lists[c];
+  pool->lists[c] = b;
 }
 
 RoutineScheduler::~RoutineScheduler() { Clear(); }

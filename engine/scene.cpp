@@ -6,22 +6,27 @@
 #include "engine/log.h"
 #include "engine/physics_world.h"
 #include "engine/tween_manager.h"
+#include "engine/world.h"
 
 namespace sb {
 
 namespace {
-Scene* g_current = nullptr;
+// The scene of the current World: one per game.
+Scene*& CurrentScene() {
+  static WorldLocal<Scene*> current;
+  return *current;
 }
+}  // namespace
 
 Scene::Scene() : physics_(std::make_unique<PhysicsWorld>()), tweens_(std::make_unique<TweenManager>()) {
-  g_current = this;
+  CurrentScene() = this;
 }
 
 Scene::~Scene() {
   Close();
   routines_.Clear();
   tweens_->Clear();
-  if (g_current == this) g_current = nullptr;
+  if (CurrentScene() == this) CurrentScene() = nullptr;
 }
 
 void Scene::Close() {
@@ -31,8 +36,8 @@ void Scene::Close() {
   Sweep();
 }
 
-Scene& Scene::Current() { return *g_current; }
-bool Scene::HasCurrent() { return g_current != nullptr; }
+Scene& Scene::Current() { return *CurrentScene(); }
+bool Scene::HasCurrent() { return CurrentScene() != nullptr; }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   objects_.push_back(std::make_unique<GameObject>(this, std::move(name)));

@@ -1,5 +1,7 @@
 #pragma once
 // Size of the screen (window) in pixels; the front end sets it, the simulator keeps its default.
+#include "engine/world.h"
+
 namespace sb {
 
 class Screen {
@@ -13,8 +15,8 @@ class Screen {
     float w = 1080, h = 1920;
   };
   static Size& size() {
-    static Size s;
-    return s;
+    static WorldLocal<Size> s;
+    return *s;
   }
 };
 

@@ -1,4 +1,5 @@
 #include "engine/settings.h"
+#include "engine/world.h"
 
 #include <map>
 #include <optional>
@@ -43,8 +44,8 @@ Table Defaults() {
 }
 
 Table& Values() {
-  static Table values = Defaults();
-  return values;
+  static WorldLocal<Table> values(&Defaults);
+  return *values;
 }
 
 void ApplyFile(const std::filesystem::path& file, const nlohmann::json& document) {

@@ -1,12 +1,13 @@
 #include "engine/time.h"
+#include "engine/world.h"
 
 #include <cmath>
 
 namespace sb {
 
 Time::State& Time::state() {
-  static State s;
-  return s;
+  static WorldLocal<State> s;
+  return *s;
 }
 
 void Time::Reset() {

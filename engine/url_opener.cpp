@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/world.h"
 
 extern char** environ;
 
@@ -17,8 +18,8 @@ namespace sb {
 namespace {
 
 UrlOpener::Handler& CurrentHandler() {
-  static UrlOpener::Handler handler;
-  return handler;
+  static WorldLocal<UrlOpener::Handler> handler;
+  return *handler;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -45,8 +46,8 @@ bool SpawnXdgOpen(std::string_view) {
 #else
 // Children of earlier opens, reaped without waiting whenever another page is opened.
 std::vector<pid_t>& Launched() {
-  static std::vector<pid_t> pids;
-  return pids;
+  static WorldLocal<std::vector<pid_t>> pids;
+  return *pids;
 }
 
 void ReapFinished() {

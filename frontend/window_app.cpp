@@ -24,6 +24,7 @@
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"
 #include "sim/simulator.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -64,7 +65,7 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
   }
   int width = 0, height = 0;
   SyncScreen(window, width, height);  // before the scene wakes: the camera fits itself to it
-  Simulator simulator(sim);
+  Simulator simulator(sim, &World::Current());  // the window's World: the screen size is set there
   SceneRenderer sceneRenderer(renderer);
   clock.Mark("scene");
   for (int i = 0; i < options.frames; ++i) {

@@ -11,6 +11,7 @@
 
 #include "engine/json_record.h"
 #include "engine/log.h"
+#include "engine/world.h"
 
 namespace sb::fuzz {
 
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 #define SB_FUZZ_TEXT(name)                                                         \
   static void name(std::string_view text);                                         \
   extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {        \
+    sb::World world; /* each input a clean game */                                 \
+    sb::WorldScope scope(world);                                                   \
     name(std::string_view(reinterpret_cast<const char*>(data), size));             \
     return 0;                                                                      \
   }                                                                                \

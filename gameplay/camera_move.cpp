@@ -6,9 +6,9 @@
 
 namespace sb {
 
-Ref<CameraMove> CameraMove::instance;
+WorldLocal<Ref<CameraMove>> CameraMove::instance;
 
-CameraMove* CameraMove::Instance() { return FindInstance(instance); }
+CameraMove* CameraMove::Instance() { return FindInstance(*instance); }
 
 float CameraMove::FittedSize(float baseSize, float width, float height, float screenWidth, float screenHeight) {
   float r = screenHeight / screenWidth;

@@ -2,6 +2,7 @@
 // The follow camera: fits its orthographic size to the screen on wake, then glides along a
 // fixed level heading at the ball's progress speed from the first tap until the run ends.
 #include "platform/engine.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -11,10 +12,10 @@ class CameraMove : public Component {
   float baseHeight = 323;
   float baseOrthographicSize = 25.8f;
   Vec3 dirCamera;
-  static Ref<CameraMove> instance;
+  static WorldLocal<Ref<CameraMove>> instance;
 
   static CameraMove* Instance();
-  static void SetInstance(CameraMove* c) { instance = c; }
+  static void SetInstance(CameraMove* c) { *instance = c; }
   // The size for a screen: the reference width of the world is kept on taller screens.
   static float FittedSize(float baseOrthographicSize, float baseWidth, float baseHeight, float screenWidth,
                           float screenHeight);

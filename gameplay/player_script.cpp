@@ -6,6 +6,7 @@
 #include "services/google_auth.h"
 #include "ui/tutorial.h"
 #include "ui/ui_manger.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -22,14 +23,14 @@ constexpr Color32 kSlowDownBackground{172, 213, 246, 5};
 constexpr float kPickupTextTop = 8.9f;
 }  // namespace
 
-Ref<PlayerScript> PlayerScript::instance;
+WorldLocal<Ref<PlayerScript>> PlayerScript::instance;
 
 Event<>& PlayerScript::ScoreMultipleOfFifty() {
-  static Event<> event;
-  return event;
+  static WorldLocal<Event<>> event;
+  return *event;
 }
 
-PlayerScript* PlayerScript::Instance() { return FindInstance(instance); }
+PlayerScript* PlayerScript::Instance() { return FindInstance(*instance); }
 
 void PlayerScript::Awake() {
   playerData = GetComponent<PlayerData>();

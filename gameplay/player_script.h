@@ -6,6 +6,7 @@
 
 #include "gameplay/play_state.h"
 #include "platform/engine.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -41,7 +42,7 @@ class PlayerScript : public Component {
   int32_t tmpScoreNum = 0;
   int32_t tmpScoreNumInNornal = 0;
   Camera* CaremaBgColor = nullptr;
-  static Ref<PlayerScript> instance;
+  static WorldLocal<Ref<PlayerScript>> instance;
   int32_t flag = 0;
 
   static PlayerScript* Instance();

@@ -4,9 +4,9 @@
 
 namespace sb {
 
-Ref<TileManager> TileManager::instance;
+WorldLocal<Ref<TileManager>> TileManager::instance;
 
-TileManager* TileManager::Instance() { return FindInstance(instance); }
+TileManager* TileManager::Instance() { return FindInstance(*instance); }
 
 void TileManager::Awake() {
   LeftTileNum = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -18,7 +19,7 @@ class TileManager : public Component {
   MaterialPtr DiamondMaterial;
   std::vector<GameObject*> leftTile;  // stacks: the last pushed is popped first
   std::vector<GameObject*> topTile;
-  static Ref<TileManager> instance;
+  static WorldLocal<Ref<TileManager>> instance;
   int32_t LeftTileNum = 0;
   int32_t TopTileNum = 0;
 

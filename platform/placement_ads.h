@@ -3,6 +3,8 @@
 // listeners' notifications are queued and delivered on the main loop, one at a time.
 #include <string>
 
+#include "engine/world.h"
+
 namespace sb {
 
 // How a show ended, as the finish notification reports it.
@@ -39,8 +41,8 @@ class PlacementAds {
   class NoAds;
   static PlacementAds& Empty();
   static PlacementAds*& Slot() {
-    static PlacementAds* installed = &Empty();
-    return installed;
+    static WorldLocal<PlacementAds*> installed([]() -> PlacementAds* { return &Empty(); });
+    return *installed;
   }
 };
 
@@ -54,6 +56,7 @@ class PlacementAds::NoAds final : public PlacementAds {
   void RemoveListener(PlacementAdsListener*) override {}
 };
 
+// Holds nothing, so one serves every game.
 inline PlacementAds& PlacementAds::Empty() {
   static NoAds none;
   return none;

@@ -1,6 +1,8 @@
 #pragma once
 // Where game code finds the backend of an SDK interface: the front end (or a test) installs one,
 // and until then a do-nothing fallback answers, so no call site checks for null.
+#include "engine/world.h"
+
 namespace sb {
 
 template <class Interface, class Fallback>
@@ -13,12 +15,12 @@ class ServiceSlot {
 
  private:
   static Fallback& FallbackInstance() {
-    static Fallback fallback;
-    return fallback;
+    static WorldLocal<Fallback> fallback;
+    return *fallback;
   }
   static Interface*& Slot() {
-    static Interface* slot = &FallbackInstance();
-    return slot;
+    static WorldLocal<Interface*> slot([]() -> Interface* { return &FallbackInstance(); });
+    return *slot;
   }
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/event.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -85,8 +86,8 @@ class UnitAds {
   class NoAds;
   static UnitAds& Empty();
   static UnitAds*& Slot() {
-    static UnitAds* installed = &Empty();
-    return installed;
+    static WorldLocal<UnitAds*> installed([]() -> UnitAds* { return &Empty(); });
+    return *installed;
   }
 };
 
@@ -118,6 +119,7 @@ class UnitAds::NoAds final : public UnitAds {
   }
 };
 
+// Holds nothing, so one serves every game.
 inline UnitAds& UnitAds::Empty() {
   static NoAds none;
   return none;

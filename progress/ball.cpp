@@ -4,17 +4,18 @@
 
 #include "progress/player_data.h"
 #include "ui/ui_manger.h"
+#include "engine/world.h"
 
 namespace sb {
 
 Event<const std::string&, uint32_t>& Ball::BallPurchased() {
-  static Event<const std::string&, uint32_t> event;
-  return event;
+  static WorldLocal<Event<const std::string&, uint32_t>> event;
+  return *event;
 }
 
 Event<>& Ball::BallPurchaseFail() {
-  static Event<> event;
-  return event;
+  static WorldLocal<Event<>> event;
+  return *event;
 }
 
 void Ball::Awake() {

@@ -4,9 +4,9 @@
 
 namespace sb {
 
-Ref<PlayerData> PlayerData::instance;
+WorldLocal<Ref<PlayerData>> PlayerData::instance;
 
-PlayerData* PlayerData::Instance() { return FindInstance(instance); }
+PlayerData* PlayerData::Instance() { return FindInstance(*instance); }
 
 std::filesystem::path PlayerData::SavePath() { return DataFolders::Data() / "PlayerData.json"; }
 

@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "progress/data.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -13,7 +14,7 @@ class PlayerData : public Component {
   sb::Data data;
   uint32_t diamonds = 0;  // the working balance; always written together with data.diamonds
   MaterialPtr material;
-  static Ref<PlayerData> instance;
+  static WorldLocal<Ref<PlayerData>> instance;
 
   static PlayerData* Instance();
   sb::Data& Data() { return data; }

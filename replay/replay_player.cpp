@@ -25,6 +25,7 @@ std::filesystem::path MakeScratchFolder() {
 }  // namespace
 
 ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)), folder_(MakeScratchFolder()) {
+  WorldScope playing(*world_);
   SessionConfig config;
   if (!folder_.empty()) {
     config.dataDir = folder_ / "data";
@@ -45,6 +46,7 @@ ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)), folder_(
 }
 
 ReplayPlayer::~ReplayPlayer() {
+  WorldScope playing(*world_);
   session_.reset();
   std::error_code ec;
   if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
@@ -52,6 +54,7 @@ ReplayPlayer::~ReplayPlayer() {
 
 void ReplayPlayer::Step(const std::function<void()>& draw) {
   if (Finished()) return;
+  WorldScope playing(*world_);
   auto frame = static_cast<uint32_t>(frame_);
   InputFrame input;
   if (nextInput_ < replay_.inputs.size() && replay_.inputs[nextInput_].frame == frame) {
@@ -72,12 +75,14 @@ void ReplayPlayer::Run() {
 }
 
 ReplayOutcome ReplayPlayer::Outcome() const {
+  WorldScope reading(*world_);
   PlayerScript* p = PlayerScript::Instance();
   if (!p) return {};
   return {p->ScoreNum, p->diamondNum, p->transform().position()};
 }
 
 std::string ReplayPlayer::Summary() const {
+  WorldScope reading(*world_);
   ReplayOutcome o = Outcome();
   const ReplayOutcome& seen = replay_.outcome;
   PlayerScript* p = PlayerScript::Instance();

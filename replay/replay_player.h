@@ -8,6 +8,7 @@
 
 #include "replay/replay.h"
 #include "scene/game_session.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -25,12 +26,17 @@ class ReplayPlayer {
   // One JSON line: score, diamonds, frames, the ball, and whether the recording saw the same.
   std::string Summary() const;
   const Replay& replay() const { return replay_; }
+  // Reading the session between steps needs the re-play's World current (Enter).
   GameSession& session() { return *session_; }
+  [[nodiscard]] WorldScope Enter() const { return WorldScope(*world_); }
   size_t frame() const { return frame_; }
   // The frame time of the next frame (the window paces itself by it).
   float NextFrameTime() const { return replay_.frameTimes[frame_]; }
 
  private:
+  // The game the re-play is, apart from any other in the process: re-plays may take turns on one
+  // thread or run on many. Every member function plays or reads it in its own scope.
+  std::unique_ptr<World> world_ = std::make_unique<World>();
   Replay replay_;
   std::filesystem::path folder_;
   std::unique_ptr<GameSession> session_;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "ads/ad_settings.h"
 #include "platform/engine.h"
 #include "platform/placement_ads.h"
 #include "platform/unit_ads.h"
@@ -11,15 +10,23 @@
 #include "sdk/ads/simulated_placement_ads.h"
 #include "sdk/ads/simulated_unit_ads.h"
 #include "sdk/services/local_services.h"
+#include "engine/world.h"
 
 namespace sb {
 
-GameSession::GameSession(const SessionConfig& config) : loop_(scene_) {
+namespace {
+World* OwnedOrCurrent(std::unique_ptr<World>& own, bool makeOwn) {
+  if (!makeOwn) return &World::Current();
+  own = std::make_unique<World>();
+  return own.get();
+}
+}  // namespace
+
+GameSession::GameSession(const SessionConfig& config)
+    : world_(OwnedOrCurrent(ownWorld_, config.ownWorld)), entered_(*world_), loop_(scene_) {
   DataFolders::Configure(config.dataDir, config.cacheDir);
   PlayerPrefs::Open(DataFolders::Data() / "prefs.json");
   Settings::Load(Assets::Path("settings.json"));
-  AdSettings::ForgetReports();
-  Time::Reset();
   if (config.wallClockStart) {
     Time::SetWallClockStart(*config.wallClockStart, config.wallClockMillis);
   } else {
@@ -29,19 +36,19 @@ GameSession::GameSession(const SessionConfig& config) : loop_(scene_) {
   Random::InitState(config.seed.value_or(static_cast<int32_t>(std::time(nullptr))));
   if (config.clock) Time::Restore(*config.clock);
   if (config.random) Random::SetState(*config.random);
-  Input::Clear();
   services_ = std::make_unique<LocalServices>(LocalServicesOptions{DataFolders::Data(), config.openSharedFolder});
   scene_.SetBeforeLoad(config.beforeLoad);
   if (config.simulatedAds) InstallAds(config);
   LoadMainScene(scene_);
+  entered_.Leave();
 }
 
 GameSession::~GameSession() {
+  entered_.Enter();  // left after the members below have gone
   scene_.Close();  // components first: they hold on to the services
   services_.reset();
   if (placementAds_) PlacementAds::Install(nullptr);
   if (unitAds_) UnitAds::Install(nullptr);
-  Time::SetGameHeld(false);
   PlayerPrefs::Close();
 }
 
@@ -59,6 +66,7 @@ void GameSession::InstallAds(const SessionConfig& config) {
 }
 
 void GameSession::Frame(float dt, const InputFrame& input, const std::function<void()>& draw) {
+  WorldScope playing(*world_);
   if (placementAds_) placementAds_->Tick(dt);
   if (unitAds_) unitAds_->Tick(dt);
   loop_.Frame(dt, input, draw);

@@ -13,12 +13,17 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "engine/world.h"
 
 namespace sb {
 
 class LocalServices;
 
 struct SessionConfig {
+  // A session plays in the World current where it is made (the program's, a batch job's, a
+  // test's). With ownWorld it brings its own, made and gone with it: a re-play taking turns with
+  // others on one thread.
+  bool ownWorld = false;
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::filesystem::path> cacheDir;
   std::optional<int32_t> seed;
@@ -47,13 +52,21 @@ class GameSession {
   ~GameSession();
   GameSession(const GameSession&) = delete;
 
+  // Plays one frame in the session's World, whichever World is current on the thread.
   void Frame(float dt, const InputFrame& input, const std::function<void()>& draw = {});
+  World& world() { return *world_; }
+  // The session's World made current for the caller's scope (reading the scene between frames).
+  [[nodiscard]] WorldScope Enter() { return WorldScope(*world_); }
   Scene& scene() { return scene_; }
   GameLoop& loop() { return loop_; }
   SimulatedPlacementAds* placementAds() { return placementAds_.get(); }
   SimulatedUnitAds* unitAds() { return unitAds_.get(); }
 
  private:
+  std::unique_ptr<World> ownWorld_;
+  World* world_;
+  // Current while the session is made and taken apart; left at the end of the constructor.
+  WorldScope entered_;
   std::unique_ptr<LocalServices> services_;  // before the scene: it outlives every component
   void InstallAds(const SessionConfig& config);
   // Before the scene: its components still reach the networks while it closes.

@@ -8,6 +8,7 @@
 
 #include "platform/engine.h"
 #include "services/local_date_time.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -21,19 +22,20 @@ class DailyRewardsCore : public Component {
   int32_t maxRetries = 3;
   Event<bool, const std::string&> onInitialize;
   bool isInitialized = false;
-  static Ref<T> _instance;
+  static WorldLocal<Ref<T>> _instance;
 
   // The calendar: the recorded one, else the scene's, else a new object made for it.
   static T* instance() {
-    if (_instance || !Scene::HasCurrent()) return _instance.get();
+    Ref<T>& cached = *_instance;
+    if (cached || !Scene::HasCurrent()) return cached.get();
     Scene& scene = Scene::Current();
     if (T* found = scene.FindObjectOfType<T>()) {
-      _instance = found;
+      cached = found;
     } else {
       GameObject* object = scene.CreateObject(T::kObjectName);
-      _instance = object->template AddComponent<T>();
+      cached = object->template AddComponent<T>();
     }
-    return _instance.get();
+    return cached.get();
   }
 
   virtual void TickTime() {
@@ -54,9 +56,10 @@ class DailyRewardsCore : public Component {
  protected:
   void Awake() override {
     if (isSingleton) scene().DontDestroyOnLoad(&gameObject());
-    if (!_instance)
-      _instance = static_cast<T*>(this);
-    else if (_instance.get() != this)
+    Ref<T>& cached = *_instance;
+    if (!cached)
+      cached = static_cast<T*>(this);
+    else if (cached.get() != this)
       scene().Destroy(&gameObject());
   }
 
@@ -65,7 +68,7 @@ class DailyRewardsCore : public Component {
   }
 
   // A copy made by a later scene load, removing itself.
-  bool IsDiscardedCopy() const { return _instance.get() != this; }
+  bool IsDiscardedCopy() const { return _instance->get() != this; }
 
  private:
   // At least two digits, with the sign of a negative component in front.
@@ -77,6 +80,6 @@ class DailyRewardsCore : public Component {
 };
 
 template <class T>
-Ref<T> DailyRewardsCore<T>::_instance;
+WorldLocal<Ref<T>> DailyRewardsCore<T>::_instance;
 
 }  // namespace sb

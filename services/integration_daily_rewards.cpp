@@ -11,7 +11,7 @@ void IntegrationDailyRewards::OnEnable() {
 }
 
 void IntegrationDailyRewards::OnDisable() {
-  if (DailyRewards* calendar = DailyRewards::_instance.get()) calendar->onClaimPrize.Unsubscribe(claimToken_);
+  if (DailyRewards* calendar = DailyRewards::_instance->get()) calendar->onClaimPrize.Unsubscribe(claimToken_);
 }
 
 void IntegrationDailyRewards::OnClaimPrizeDailyRewards(int day) {

@@ -2,12 +2,13 @@
 
 #include "platform/share_sheet.h"
 #include "ui/ui_manger.h"
+#include "engine/world.h"
 
 namespace sb {
 
 Event<>& NativeAndroidScreenshotSharing::ScreenShotShared() {
-  static Event<> event;
-  return event;
+  static WorldLocal<Event<>> event;
+  return *event;
 }
 
 std::filesystem::path NativeAndroidScreenshotSharing::CapturePath() { return DataFolders::Cache() / kFileName; }

@@ -4,29 +4,31 @@
 
 namespace sb {
 
-Ref<notificationManager> notificationManager::_instance;
+WorldLocal<Ref<notificationManager>> notificationManager::_instance;
 
 notificationManager* notificationManager::managerInstance() {
-  if (!_instance && Scene::HasCurrent()) {
+  Ref<notificationManager>& cached = *_instance;
+  if (!cached && Scene::HasCurrent()) {
     if (auto* found = Scene::Current().FindObjectOfType<notificationManager>()) {
-      _instance = found;
+      cached = found;
       Scene::Current().DontDestroyOnLoad(&found->gameObject());
     }
   }
-  return _instance.get();
+  return cached.get();
 }
 
 void notificationManager::Awake() {
-  if (!_instance) {
-    _instance = this;
+  Ref<notificationManager>& cached = *_instance;
+  if (!cached) {
+    cached = this;
     scene().DontDestroyOnLoad(&gameObject());
-  } else if (_instance.get() != this) {
+  } else if (cached.get() != this) {
     scene().Destroy(&gameObject());
   }
 }
 
 void notificationManager::Start() {
-  if (_instance.get() != this) return;  // a copy on its way out takes no part
+  if (_instance->get() != this) return;  // a copy on its way out takes no part
   CreateNotificationChannel();
   SendNotification();
 }

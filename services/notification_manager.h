@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -15,7 +16,7 @@ class notificationManager : public Component {
   std::string notificationTitle = "Your friend's are playing the game right now.";
   std::string notificationText = "Make sure they don't beat your highscore..";
   int32_t identifier = 0;
-  static Ref<notificationManager> _instance;
+  static WorldLocal<Ref<notificationManager>> _instance;
 
   static constexpr const char* kChannelId = "channel_id";
   static constexpr int64_t kDelaySeconds = 6 * 60 * 60;

@@ -24,7 +24,7 @@ constexpr int64_t kRetryDelayFrames = 60;
 constexpr int64_t kUntilDeadFrameCap = 50'000'000;
 }  // namespace
 
-Simulator::Simulator(SimOptions options) : options_(std::move(options)) {
+Simulator::Simulator(SimOptions options, World* world) : options_(std::move(options)) {
   SessionConfig config;
   if (options_.dataDir) config.dataDir = *options_.dataDir;
   if (options_.cacheDir) config.cacheDir = *options_.cacheDir;
@@ -35,7 +35,11 @@ Simulator::Simulator(SimOptions options) : options_(std::move(options)) {
     recorder_ = std::make_unique<ReplayRecorder>();
     recorder_->Attach(config);
   }
+  config.ownWorld = world == nullptr;  // one game per simulator, apart from any other in the process
+  std::optional<WorldScope> given;
+  if (world) given.emplace(*world);
   session_ = std::make_unique<GameSession>(config);
+  WorldScope playing(session_->world());
   frameLimit_ = options_.frames.value_or(options_.untilDead ? kUntilDeadFrameCap : 600);
   if (options_.bot == BotKind::Human) human_.emplace(options_.botSeed);
   bool clamped = options_.dt > kMaxFrameSeconds;
@@ -124,6 +128,7 @@ InputFrame Simulator::NextInput() {
 }
 
 void Simulator::Step(const std::function<void()>& draw) {
+  WorldScope playing(session_->world());
   InputFrame input = NextInput();
   auto dt = static_cast<float>(FrameSeconds(frame_));
   if (recorder_)
@@ -136,6 +141,7 @@ void Simulator::Step(const std::function<void()>& draw) {
 }
 
 bool Simulator::Finished() const {
+  WorldScope playing(session_->world());
   if (frame_ >= frameLimit_ || !traceError_.empty()) return true;
   if (options_.untilDead && !options_.retry) {
     PlayerScript* player = PlayerScript::Instance();
@@ -159,6 +165,7 @@ void Simulator::WriteTrace() {
 }
 
 SceneCounts Simulator::Counts() {
+  WorldScope playing(session_->world());
   Scene& scene = session_->scene();
   SceneCounts c;
   c.objects = scene.objects().size();
@@ -189,6 +196,7 @@ void Simulator::WriteStats() {
 }
 
 std::string Simulator::Summary() const {
+  WorldScope playing(session_->world());
   PlayerScript* p = PlayerScript::Instance();
   TileManager* tiles = TileManager::Instance();
   PlayerData* data = PlayerData::Instance();
@@ -214,6 +222,7 @@ bool Simulator::WriteRecording() const {
 }
 
 int Simulator::Run(std::FILE* out) {
+  WorldScope playing(session_->world());
   while (!Finished()) Step();
   // Buffered lines reach the disk only here: a full disk shows up at the flush or the close.
   if (trace_) {

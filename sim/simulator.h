@@ -24,7 +24,8 @@ struct SceneCounts {
 
 class Simulator {
  public:
-  explicit Simulator(SimOptions options);
+  // Plays in a World of its own, or in the one given (the window's, which it draws).
+  explicit Simulator(SimOptions options, World* world = nullptr);
   ~Simulator();
 
   // Runs to the end; the summary is the last line written to out. Exit status: 0, or 2 when the

@@ -3,12 +3,13 @@
 #include <string>
 
 #include "audio/audio_manager.h"
+#include "engine/world.h"
 
 namespace sb {
 
 Event<>& SettingsUi::TutorialOpened() {
-  static Event<> event;
-  return event;
+  static WorldLocal<Event<>> event;
+  return *event;
 }
 
 void SettingsUi::OnEnable() {

@@ -1,17 +1,18 @@
 #include "ui/tutorial.h"
 
 #include "gameplay/player_script.h"
+#include "engine/world.h"
 
 namespace sb {
 
 Event<const std::string&>& Tutorial::PauseGame() {
-  static Event<const std::string&> event;
-  return event;
+  static WorldLocal<Event<const std::string&>> event;
+  return *event;
 }
 
 Event<const std::string&>& Tutorial::UnPauseGame() {
-  static Event<const std::string&> event;
-  return event;
+  static WorldLocal<Event<const std::string&>> event;
+  return *event;
 }
 
 void Tutorial::OnEnable() {

@@ -6,9 +6,9 @@
 
 namespace sb {
 
-Ref<UiManger> UiManger::instance;
+WorldLocal<Ref<UiManger>> UiManger::instance;
 
-UiManger* UiManger::Instance() { return FindInstance(instance); }
+UiManger* UiManger::Instance() { return FindInstance(*instance); }
 
 void UiManger::OnEnable() {
   playButton->onClick.AddListener([this] { Play(); });

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -33,7 +34,7 @@ class UiManger : public Component {
   float alpha = 255;
   float fadeState = 0;
   RectTransform* playLabelRect = nullptr;
-  static Ref<UiManger> instance;
+  static WorldLocal<Ref<UiManger>> instance;
 
   static UiManger* Instance();
   void Play();

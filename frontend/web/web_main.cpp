@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/world.h"
 #include "frontend/web/web_app.h"
 
 namespace {
@@ -31,6 +32,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* switchback_state() {
 }
 
 int main() {
+  // The page's one game, current for every animation frame the browser calls.
+  static sb::World world;
+  static sb::WorldScope playing(world);
   app = new sb::WebApp();
   if (!app->Start(emscripten_get_now() / 1000.0)) {
     ShowFailure("This browser cannot run the game: it needs WebGL.");

@@ -1,8 +1,9 @@
 #include "sdk/ads/callback_thread.h"
+#include "engine/world.h"
 
 namespace sb {
 
-CallbackThread::CallbackThread() : worker_([this] { Loop(); }) {}
+CallbackThread::CallbackThread() : worker_(InThisWorld([this] { Loop(); })) {}
 
 CallbackThread::~CallbackThread() {
   {

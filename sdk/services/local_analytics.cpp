@@ -12,6 +12,7 @@
 #include "engine/file_system.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "engine/world.h"
 
 namespace sb {
 
@@ -33,7 +34,7 @@ void LocalAnalytics::CheckAndFixDependenciesAsync(StatusCallback continuation) {
 #ifdef __EMSCRIPTEN__
   check();  // a page has no threads to start
 #else
-  worker_ = std::thread(std::move(check));
+  worker_ = std::thread(InThisWorld(std::move(check)));
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include "engine/json_file.h"
 #include "engine/log.h"
 #include "engine/main_thread_queue.h"
+#include "engine/world.h"
 
 namespace sb {
 namespace {
@@ -95,7 +96,7 @@ RunPoster::RunPoster(RunPosterOptions options) : options_(std::move(options)) {
   key_ = SigningKey::LoadOrCreate(options_.queueFile.parent_path(), &why);
   if (!key_) Log::Error(why + ": runs wait on this machine");
   Load();
-  worker_ = std::thread([this] { Work(); });
+  worker_ = std::thread(InThisWorld([this] { Work(); }));
 }
 
 RunPoster::~RunPoster() {

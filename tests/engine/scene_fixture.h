@@ -1,5 +1,5 @@
 #pragma once
-// A fresh scene and game loop per test, with the engine's global clock, input and screen reset.
+// A fresh scene and game loop per test, in the test's own World (a clean clock, input and screen).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,8 +14,6 @@ namespace sb::test {
 
 class SceneFixture : public testing::Test {
  protected:
-  SceneFixture() { ResetGlobals(); }
-  ~SceneFixture() override { ResetGlobals(); }
   // Before the derived fixture's members go: the scene's last hooks may still write to them.
   void TearDown() override { scene.Close(); }
 
@@ -29,13 +27,6 @@ class SceneFixture : public testing::Test {
   std::function<void()> draw;
   Scene scene;
   GameLoop loop{scene};
-
- private:
-  static void ResetGlobals() {
-    Time::Reset();
-    Input::Clear();
-    Screen::SetSize(1080, 1920);
-  }
 };
 
 }  // namespace sb::test

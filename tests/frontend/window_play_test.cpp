@@ -20,6 +20,7 @@
 #include "sim/simulator.h"
 #include "tests/frontend/window_fixture.h"
 #include "ui/ui_manger.h"
+#include "engine/world.h"
 
 namespace sb {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(WindowPlayTest, ABotRunShowsThePathTheBallAndTheScoreWithTheMenuGone) {
   options.clock = std::string("2026-12-23T10:00:00");
   options.play = options.autoplay = true;
   options.dataDir = (folder / "data").string();
-  Simulator sim(options);
+  Simulator sim(options, &World::Current());  // the test's World holds the window's screen size
   SceneRenderer sceneRenderer(renderer);
   Frame frame{width, height, {}};
   for (int i = 0; i < 180; ++i)

@@ -10,12 +10,15 @@
 #include "engine/log.h"
 #include "engine/preference_store.h"
 #include "progress/data.h"
+#include "engine/world.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s DATA_DIR\n", argv[0]);
     return 2;
   }
+  sb::World world;
+  sb::WorldScope playing(world);
   sb::Log::SetSink([](sb::LogLevel, std::string_view) {});
   const std::filesystem::path dir = argv[1];
   const std::filesystem::path save = dir / "PlayerData.json";

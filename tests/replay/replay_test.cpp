@@ -14,6 +14,7 @@
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
 #include "ui/ui_manger.h"
+#include "engine/world.h"
 
 namespace sb::test {
 namespace {
@@ -23,7 +24,11 @@ constexpr float kFrameTimes[] = {1 / 60.f, 1 / 58.f, 1 / 75.f, 1 / 33.f, 1 / 61.
 // Open screen, below the score and above the banner: a tap there presses no button.
 constexpr Vec2 kOpenScreen = {540, 1100};
 
+// A recorded game in a World of its own, current while it lives (it is made outside any test).
 class RecordedSession {
+  World world_;
+  WorldScope playing_{world_};
+
  public:
   explicit RecordedSession(const TempFolder& temp) {
     // A returning player's preferences: no first-run tutorial.
@@ -37,10 +42,7 @@ class RecordedSession {
     recorder.Attach(config);
     session = std::make_unique<GameSession>(config);
   }
-  ~RecordedSession() {
-    session.reset();
-    DataFolders::Reset();
-  }
+  ~RecordedSession() { session.reset(); }
 
   void Frame(const InputFrame& input = {}) {
     recorder.Frame(*session, kFrameTimes[frame++ % std::size(kFrameTimes)], input);

@@ -27,7 +27,6 @@ std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames) {
     sim.Run(sink);
     std::fclose(sink);
   }
-  DataFolders::Reset();
   return TempFolder::ReadText(record);
 }
 

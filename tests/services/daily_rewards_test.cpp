@@ -28,7 +28,7 @@ class DailyRewardsTest : public RunFixture {
   void WriteStreak(TimeSpan ago, int lastReward) const {
     WritePrefs("\"LastReward\": " + std::to_string(lastReward), "\"LastRewardTime\": \"" + ClaimedAgo(ago) + "\"");
   }
-  static DailyRewards* Calendar() { return DailyRewards::_instance.get(); }
+  static DailyRewards* Calendar() { return DailyRewards::_instance->get(); }
   static DailyRewardsInterface* Window() { return Calendar()->GetComponent<DailyRewardsInterface>(); }
   bool WindowOpen() const { return Window()->canvas->gameObject().activeSelf(); }
 };

@@ -13,6 +13,7 @@
 #include "gameplay/player_script.h"
 #include "tests/support/game_fixture.h"
 #include "ui/settings_ui.h"
+#include "engine/world.h"
 
 namespace sb::test {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(FirebaseAnalyticsTest, AFailedCheckIsLoggedByStatusAndNothingButTheTutori
 
 TEST_F(FirebaseAnalyticsTest, ACheckAnsweredFromAnotherThreadAfterTheSceneIsGoneTouchesNothingOfIt) {
   session.reset();
-  std::thread late([this] { analytics.Answer(DependencyStatus::Available); });
+  std::thread late(InThisWorld([this] { analytics.Answer(DependencyStatus::Available); }));
   late.join();
   MainThreadQueue::Drain();
   EXPECT_TRUE(log.Has(LogLevel::Info, {"Firebase App is: "}));

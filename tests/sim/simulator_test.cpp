@@ -120,6 +120,7 @@ TEST(SimulatorTest, TapAtAWindowPixelPressesTheButtonThere) {
   {
     Simulator probe(*p.options);
     probe.Step();
+    auto reading = probe.session().Enter();
     credits = ScreenPointOf(UiManger::Instance()->creditButton->gameObject());
   }
   std::string taps = (temp / "taps.txt").string();
@@ -128,6 +129,7 @@ TEST(SimulatorTest, TapAtAWindowPixelPressesTheButtonThere) {
   ASSERT_TRUE(p.options) << p.error;
   Simulator sim(*p.options);
   while (!sim.Finished()) sim.Step();
+  auto reading = sim.session().Enter();
   EXPECT_TRUE(UiManger::Instance()->creditPanel->activeInHierarchy());
   EXPECT_EQ(PlayerScript::Instance()->playState, PlayState::MAINMENU);
 }
@@ -230,6 +232,7 @@ TEST(SimulatorTest, LongBotRunWithRetriesKeepsThePoolsAsSmallAsThePathNeeds) {
       With(kFixedStart, {"--autoplay", "--retry", "--frames", std::to_string(frames), "--data-dir", (temp / "d").string()}));
   ASSERT_TRUE(p.options) << p.error;
   Simulator sim(*p.options);
+  auto reading = sim.session().Enter();
   PoolAudit audit(sim.session().scene());
   // The bot does not fall off by itself; now and then the ball is pushed aside, off the path, to end a run.
   const std::set<int64_t> pushes = {7000, 14000, 21000};

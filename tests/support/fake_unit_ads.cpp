@@ -1,8 +1,9 @@
 #include "tests/support/fake_unit_ads.h"
+#include "engine/world.h"
 
 namespace sb::test {
 
-void OffMainThread(const std::function<void()>& work) { std::thread(work).join(); }
+void OffMainThread(const std::function<void()>& work) { std::thread(InThisWorld(work)).join(); }
 
 void FakeRewardedAd::FinishLoading() {
   loaded = true;

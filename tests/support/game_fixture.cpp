@@ -15,17 +15,9 @@
 
 namespace sb::test {
 
-GameFixture::GameFixture() {
-  Screen::SetSize(1080, 1920);
-  std::filesystem::create_directories(dataDir);
-}
+GameFixture::GameFixture() { std::filesystem::create_directories(dataDir); }
 
-GameFixture::~GameFixture() {
-  session.reset();
-  DataFolders::Reset();
-  Input::Clear();
-  Screen::SetSize(1080, 1920);
-}
+GameFixture::~GameFixture() { session.reset(); }
 
 void GameFixture::WriteSaveFile(const std::string& json) const { TempFolder::WriteText(SaveFile(), json); }
 
