@@ -42,6 +42,8 @@ std::string PlayerName(const std::filesystem::path& dataDir) {
 }  // namespace
 
 void LocalServices::MakeBackends(const LocalServicesOptions& options) {
+  // A re-play keeps its data in memory: it is a recording played again, not the player's game.
+  if (files::InMemory(options.dataDir)) return MakeReplayBackends();
   analytics_ = std::make_unique<LocalAnalytics>(options.dataDir / LocalAnalytics::kFileName);
   auto leaderboard = std::make_unique<SqliteGameServices>(options.dataDir / SqliteGameServices::kFileName,
                                                           PlayerName(options.dataDir));
