@@ -1,9 +1,11 @@
 // switchback-replayer: re-plays the runs a leaderboard server hands it on standard input, one
 // answer line each on standard output, until the input ends. Headless, with no display stack.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/log.h"
+#include "replayer/process_lockdown.h"
 #include "replayer/replay_service.h"
 
 namespace {
@@ -29,6 +31,10 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     std::fprintf(stderr, "switchback-replayer: unknown argument \"%s\"\n%s", arg.c_str(), kUsage);
     return 2;
+  }
+  if (!sb::ForbidNewProcesses()) {
+    std::perror("switchback-replayer: cannot forbid new processes");
+    return 1;
   }
   // What a hostile file makes the game log is no one's business: the answer says what counts.
   sb::Log::SetSink([](sb::LogLevel, std::string_view) {});

@@ -88,7 +88,7 @@ const std::string* StringField(const json& body, const char* name) {
 LeaderboardServer::LeaderboardServer(const ServerConfig& config, RunStore& store, RateLimiter::Clock clock)
     : config_(config),
       store_(store),
-      verifier_(config.replayer, config.verifySeconds),
+      verifier_(config.replayer, {config.verifySeconds, config.runsPerReplayer}),
       submits_(config.submitPerSecond, config.submitBurst, clock),
       reads_(config.readPerSecond, config.readBurst, clock),
       owner_(OwnerName()),

@@ -21,10 +21,11 @@ struct ServerConfig {
   int port = 8080;  // 0: any free port
   std::filesystem::path sqliteFile = "switchback-runs.sqlite";
   std::optional<std::string> postgres;  // a libpq connection string; the SQLite file is then unused
-  std::filesystem::path replayer;       // the game binary; by default beside the server's own
+  std::filesystem::path replayer;       // switchback-replayer; by default beside the server's own
   uint32_t maxFrames = 216'000;  // an hour of play at 60 frames a second
   size_t maxBodyBytes = BodyBytesFor(216'000);
   double verifySeconds = 10;
+  size_t runsPerReplayer = 1000;
   size_t workers = 4;
   size_t queueCapacity = 50'000;  // submissions waiting in the store; more are turned away with 503
   double pollSeconds = 0.5;        // how often idle workers look for work other servers queued
