@@ -28,17 +28,6 @@ std::unique_ptr<RunPoster> MakeRunPoster(const std::filesystem::path& dataDir, c
   return std::make_unique<RunPoster>(RunPosterOptions{url, dataDir / RunPoster::kFileName, player});
 }
 
-// The name runs are sent under: the data folder's player_name.txt when the player has chosen one
-// (say, because the server gave theirs to another installation), else the account's name.
-std::string PlayerName(const std::filesystem::path& dataDir) {
-  std::optional<std::string> chosen = files::ReadAll(dataDir / "player_name.txt", 4096);
-  if (chosen) {
-    std::string name = chosen->substr(0, chosen->find_first_of("\r\n"));
-    if (!name.empty()) return name;
-  }
-  return SqliteGameServices::LocalPlayerName();
-}
-
 }  // namespace
 
 void LocalServices::MakeBackends(const LocalServicesOptions& options) {
@@ -46,7 +35,7 @@ void LocalServices::MakeBackends(const LocalServicesOptions& options) {
   if (files::InMemory(options.dataDir)) return MakeReplayBackends();
   analytics_ = std::make_unique<LocalAnalytics>(options.dataDir / LocalAnalytics::kFileName);
   auto leaderboard = std::make_unique<SqliteGameServices>(options.dataDir / SqliteGameServices::kFileName,
-                                                          PlayerName(options.dataDir));
+                                                          RunPoster::PlayerName(options.dataDir));
   leaderboard->SetRunPoster(MakeRunPoster(options.dataDir, leaderboard->playerName()));
   gameServices_ = std::move(leaderboard);
   notifier_ = std::make_unique<DbusDesktopNotifier>();

@@ -9,6 +9,7 @@
 
 #include "engine/file_system.h"
 #include "engine/json_file.h"
+#include "sdk/services/sqlite_game_services.h"
 #include "engine/log.h"
 #include "engine/main_thread_queue.h"
 #include "engine/world.h"
@@ -88,6 +89,23 @@ std::string RunPoster::EncodeBase64(std::string_view bytes) {
     out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
   }
   return out;
+}
+
+std::string RunPoster::SignedRun(const SigningKey& key, const std::string& player, std::string_view replayBytes) {
+  return json{{"player", player},
+              {"replay", EncodeBase64(replayBytes)},
+              {"key", key.PublicKeyHex()},
+              {"signature", key.SignHex(SigningKey::RunMessage(player, replayBytes))}}
+      .dump();
+}
+
+std::string RunPoster::PlayerName(const std::filesystem::path& dataDir) {
+  std::optional<std::string> chosen = files::ReadAll(dataDir / "player_name.txt", 4096);
+  if (chosen) {
+    std::string name = chosen->substr(0, chosen->find_first_of("\r\n"));
+    if (!name.empty()) return name;
+  }
+  return SqliteGameServices::LocalPlayerName();
 }
 
 RunPoster::RunPoster(RunPosterOptions options) : options_(std::move(options)) {
@@ -223,12 +241,7 @@ RunPoster::Sent RunPoster::Send(const std::string& replay) {
   httplib::Client client(endpoint_.host, endpoint_.port);
   client.set_connection_timeout(3);
   client.set_read_timeout(10);
-  std::string body = json{{"player", options_.player},
-                          {"replay", replay},
-                          {"key", key_->PublicKeyHex()},
-                          {"signature", key_->SignHex(SigningKey::RunMessage(options_.player, *bytes))}}
-                         .dump();
-  httplib::Result r = client.Post("/api/runs", body, "application/json");
+  httplib::Result r = client.Post("/api/runs", SignedRun(*key_, options_.player, *bytes), "application/json");
   // No answer, a busy or failing server: keep the run for later.
   if (!r || r->status == 429 || r->status >= 500) return Sent::Failed;
   if (r->status == 409) return Sent::NameTaken;

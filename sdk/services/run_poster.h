@@ -62,6 +62,11 @@ class RunPoster {
   const GlobalBoard& board() const { return *board_; }
 
   static std::string EncodeBase64(std::string_view bytes);
+  // The request body that sends one run: the replay with the player's name, signed with the key.
+  static std::string SignedRun(const SigningKey& key, const std::string& player, std::string_view replayBytes);
+  // The name runs are sent under: the data folder's player_name.txt when the player has chosen one
+  // (say, because the server gave theirs to another installation), else the account's name.
+  static std::string PlayerName(const std::filesystem::path& dataDir);
 
  private:
   // Decided: the server verified, refused or matched the run; it leaves the queue.

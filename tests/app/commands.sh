@@ -31,4 +31,17 @@ for bad in "--taps $work" "--dt-file $work" "--dt 1e-300" "--dt 2" "--trace /dev
   [ "$(grep -c '^switchback sim: ' "$work/err")" -eq 1 ] || { echo "sim $bad: expected one error line, got:"; cat "$work/err"; exit 1; }
   [ ! -s "$work/out" ] || { echo "sim $bad: printed a summary"; exit 1; }
 done
+expect_status 0 "submit --help" "$game" submit --help
+grep -q -- '--data-dir' "$work/out" || { echo "submit --help lists no --data-dir"; exit 1; }
+expect_submit_error() {  # expected-status arguments...
+  local want="$1"
+  shift
+  expect_status "$want" "submit $*" "$game" submit "$@"
+  [ "$(grep -c '^switchback submit: ' "$work/err")" -eq 1 ] || { echo "submit $*: expected one error line, got:"; cat "$work/err"; exit 1; }
+}
+expect_submit_error 2
+expect_submit_error 2 --bogus
+expect_submit_error 2 "$work/run.replay" --server
+expect_submit_error 1 "$work/run.replay" --server ftp://example.org --data-dir "$work/d3"
+expect_submit_error 1 "$work/missing.replay" --server http://127.0.0.1:9 --data-dir "$work/d3"
 echo ok
