@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 namespace sb::server {
@@ -28,6 +30,12 @@ Verdict FromAnswer(const std::string& line) {
   v.matchesRecording = j.value("matchesRecording", false);
   v.ended = j.value("isDead", false);
   return v;
+}
+
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", s);
+  return text;
 }
 
 // The sanitizers reserve terabytes of address space for their shadow memory.
@@ -81,7 +89,7 @@ Verdict ReplayVerifier::Verify(std::string_view replay) {
       Give(std::move(process));
       return FromAnswer(e.answer);
     case VerifierProcess::Outcome::TimedOut:
-      return Refused("the re-play took longer than " + std::to_string(static_cast<int>(options_.timeLimitSeconds)) + " s");
+      return Refused("the re-play took longer than " + Seconds(options_.timeLimitSeconds) + " s");
     case VerifierProcess::Outcome::Died:
       break;
   }
