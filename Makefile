@@ -61,7 +61,7 @@ soak: setup
 # The leaderboard server under load on loopback: SUBMISSIONS=10000 by default.
 load-test: setup
 	@cmake --preset release >/dev/null
-	@cmake --build build/release -j $(JOBS) --target switchback switchback-server sb_server_load
+	@cmake --build build/release -j $(JOBS) --target switchback switchback-replayer switchback-server sb_server_load
 	@tools/server_load_test.sh build/release $(or $(SUBMISSIONS),10000)
 
 # The release build installed under PREFIX: bin/switchback, bin/switchback-server, share/switchback.

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/file_system.h"
 #include "engine/log.h"
 
 namespace sb {
@@ -43,6 +44,7 @@ fs::path Resolve(const std::optional<fs::path>& flag, const FolderRule& rule) {
 }
 
 fs::path Ensure(fs::path folder) {
+  if (files::InMemory(folder)) return folder;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     fs::create_directories(folder, ec);

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <system_error>
 
 #include "engine/log.h"
@@ -74,7 +76,37 @@ void Changed(const fs::path& file) {
   if (world && world->fileChangeHook) world->fileChangeHook(file);
 }
 
+// The current World's in-memory folder; null outside any World (a server, a tool) or without one.
+struct MemoryFolder {
+  fs::path root;
+  std::map<fs::path, std::string> files;
+};
+
+std::optional<MemoryFolder>& CurrentMemoryFolder() {
+  static WorldLocal<std::optional<MemoryFolder>> folder;
+  return *folder;
+}
+
+bool Under(const fs::path& path, const fs::path& root) {
+  auto [r, p] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+  return r == root.end();
+}
+
+MemoryFolder* MemoryFolderOf(const fs::path& path) {
+  if (!World::CurrentOrNull()) return nullptr;
+  std::optional<MemoryFolder>& folder = CurrentMemoryFolder();
+  return folder && Under(path.lexically_normal(), folder->root) ? &*folder : nullptr;
+}
+
 }  // namespace
+
+void KeepInMemory(const fs::path& root) {
+  fs::path r = root.lexically_normal();
+  if (!r.has_filename()) r = r.parent_path();  // "a/b/" is the folder "a/b"
+  CurrentMemoryFolder() = MemoryFolder{r, {}};
+}
+
+bool InMemory(const fs::path& path) { return MemoryFolderOf(path) != nullptr; }
 
 void SetChangeHook(ChangeHook hook) { World::Current().fileChangeHook = std::move(hook); }
 
@@ -83,6 +115,12 @@ std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::stri
     if (problem) *problem = std::move(why);
     return std::nullopt;
   };
+  if (MemoryFolder* memory = MemoryFolderOf(file)) {
+    auto it = memory->files.find(file.lexically_normal());
+    if (it == memory->files.end()) return fail("cannot be read (No such file or directory)");
+    if (it->second.size() > limit) return fail("is larger than " + SizeText(limit));
+    return it->second;
+  }
   // Non-blocking: opening a named pipe must not wait for a writer.
   int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(CannotRead());
@@ -107,6 +145,10 @@ std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::stri
 }
 
 bool WriteAtomic(const fs::path& file, std::string_view contents) {
+  if (MemoryFolder* memory = MemoryFolderOf(file)) {
+    memory->files[file.lexically_normal()] = std::string(contents);
+    return true;
+  }
   fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
@@ -159,6 +201,11 @@ bool Append(const fs::path& file, std::string_view text, std::string* problem) {
 fs::path KeepAside(const fs::path& bad) { return KeepAside(bad, std::time(nullptr)); }
 
 fs::path KeepAside(const fs::path& bad, std::time_t when) {
+  // A file in memory was written by this game or its recording: there is no player's data to keep.
+  if (MemoryFolder* memory = MemoryFolderOf(bad)) {
+    memory->files.erase(bad.lexically_normal());
+    return {};
+  }
   std::tm local{};
   localtime_r(&when, &local);
   char stamp[32];
@@ -177,11 +224,17 @@ fs::path KeepAside(const fs::path& bad, std::time_t when) {
 }
 
 bool Exists(const fs::path& path) {
+  if (MemoryFolder* memory = MemoryFolderOf(path)) {
+    fs::path p = path.lexically_normal();
+    auto it = memory->files.lower_bound(p);
+    return it != memory->files.end() && (it->first == p || Under(it->first, p));
+  }
   std::error_code ec;
   return fs::exists(path, ec);
 }
 
 void RemoveStaleTemps(const fs::path& file) {
+  if (MemoryFolderOf(file)) return;  // memory has no interrupted writes
   fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   const std::string prefix = TempPrefix(file);
   std::error_code ec;

@@ -47,4 +47,12 @@ void RemoveStaleTemps(const std::filesystem::path& file);
 using ChangeHook = std::function<void(const std::filesystem::path&)>;
 void SetChangeHook(ChangeHook hook);
 
+// Keeps every file under root in memory for the current World, never on disk: a re-play (on a
+// server, many in one process) reads its recorded files and writes what the game writes without a
+// folder of its own. Reads under root see only what was written there; paths elsewhere (the
+// assets) are read from disk as usual. Gone with the World.
+void KeepInMemory(const std::filesystem::path& root);
+// Whether path lies under the current World's in-memory folder.
+bool InMemory(const std::filesystem::path& path);
+
 }  // namespace sb::files

@@ -1,10 +1,8 @@
 #include "replay/replay_player.h"
 
-#include <stdlib.h>
-
 #include <nlohmann/json.hpp>
-#include <system_error>
 
+#include "engine/url_opener.h"
 #include "gameplay/player_script.h"
 #include "progress/player_data.h"
 #include "engine/data_folders.h"
@@ -19,28 +17,24 @@ namespace sb {
 
 namespace {
 
-std::filesystem::path MakeScratchFolder() {
-  std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "switchback-replay-XXXXXX").string();
-  if (ec || !::mkdtemp(pattern.data())) {
-    Log::Error("Cannot make a scratch folder for the replay: the replay runs without data files");
-    return {};
-  }
-  return pattern;
-}
+// Where the re-play's data and cache folders seem to be: they live in its World's memory only, so
+// a re-play (many of them, on a server) writes nothing to disk and needs no folder of its own.
+const std::filesystem::path kMemoryRoot = "/nonexistent/switchback-replay";
 
 }  // namespace
 
-ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)), folder_(MakeScratchFolder()) {
+ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)) {
   WorldScope playing(*world_);
+  files::KeepInMemory(kMemoryRoot);
+  // Pages "open" without starting a program: the recording game saw its browser start, and a
+  // re-play must neither start one nor show the player anything the recording did not.
+  UrlOpener::SetHandler([](std::string_view) { return true; });
   SessionConfig config;
-  if (!folder_.empty()) {
-    config.dataDir = folder_ / "data";
-    config.cacheDir = folder_ / "cache";
-    DataFolders::Configure(config.dataDir, config.cacheDir);
-    if (!replay_.prefs.empty()) files::WriteAtomic(DataFolders::Data() / "prefs.json", replay_.prefs);
-    if (!replay_.save.empty()) files::WriteAtomic(PlayerData::SavePath(), replay_.save);
-  }
+  config.dataDir = kMemoryRoot / "data";
+  config.cacheDir = kMemoryRoot / "cache";
+  DataFolders::Configure(config.dataDir, config.cacheDir);
+  if (!replay_.prefs.empty()) files::WriteAtomic(DataFolders::Data() / "prefs.json", replay_.prefs);
+  if (!replay_.save.empty()) files::WriteAtomic(PlayerData::SavePath(), replay_.save);
   config.wallClockStart = replay_.clock.wallStart;
   config.wallClockMillis = replay_.clock.wallStartMillis;
   config.simulatedAds = replay_.simulatedAds;
@@ -55,8 +49,6 @@ ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)), folder_(
 ReplayPlayer::~ReplayPlayer() {
   WorldScope playing(*world_);
   session_.reset();
-  std::error_code ec;
-  if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
 }
 
 void ReplayPlayer::Step(const std::function<void()>& draw) {

@@ -1,5 +1,5 @@
 #pragma once
-// Plays a recorded run again in a session of its own: a scratch data folder holding the files the
+// Plays a recorded run again in a session of its own: a data folder in memory holding the files the
 // load read, the clock and generator the load found, then the recorded frame times and inputs.
 #include <filesystem>
 #include <functional>
@@ -38,7 +38,6 @@ class ReplayPlayer {
   // thread or run on many. Every member function plays or reads it in its own scope.
   std::unique_ptr<World> world_ = std::make_unique<World>();
   Replay replay_;
-  std::filesystem::path folder_;
   std::unique_ptr<GameSession> session_;
   size_t frame_ = 0;
   size_t nextInput_ = 0;

@@ -1,20 +1,32 @@
 #include "server/leaderboard_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <thread>
 
 #include "replay/replay_format.h"
+#include "replay/run_rules.h"
+#include "sdk/services/signing_key.h"
 #include "server/encoding.h"
+#include "server/player_name.h"
+#include "server/run_identity.h"
 
 namespace sb::server {
 
 namespace {
 
 using nlohmann::json;
+
+// A lease outlives the longest re-play twice over; a verifier past it is taken to be dead.
+constexpr int kMaxAttempts = 5;
+constexpr double kRetryDelays[] = {0.05, 0.2, 0.5, 1, 2};
 
 void Reply(httplib::Response& res, int status, const json& body) {
   res.status = status;
@@ -24,9 +36,15 @@ void Reply(httplib::Response& res, int status, const json& body) {
 
 void Error(httplib::Response& res, int status, const std::string& why) { Reply(res, status, {{"error", why}}); }
 
+// Busy or failing for now: the client is told when to come back.
+void Busy(httplib::Response& res, int status, const std::string& why, int seconds) {
+  Error(res, status, why);
+  res.set_header("Retry-After", std::to_string(seconds));
+}
+
 json ToJson(const Submission& s) {
   json j = {{"id", s.id}, {"player", s.player}, {"status", s.status}};
-  if (s.status == "verified" || s.status == "duplicate") {
+  if (s.status == "verified") {
     j["score"] = s.score;
     j["diamonds"] = s.diamonds;
     j["frames"] = s.frames;
@@ -44,29 +62,69 @@ int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+std::string OwnerName() {
+  char host[128] = {};
+  gethostname(host, sizeof host - 1);
+  std::random_device random;
+  return std::string(host) + ":" + std::to_string(getpid()) + ":" + std::to_string(random());
+}
+
+// The log line's path: never a control character from a hostile request.
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
+}
+
+thread_local std::chrono::steady_clock::time_point requestStart;
+
+const std::string* StringField(const json& body, const char* name) {
+  auto it = body.find(name);
+  return it != body.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
+
 }  // namespace
 
 LeaderboardServer::LeaderboardServer(const ServerConfig& config, RunStore& store, RateLimiter::Clock clock)
     : config_(config),
       store_(store),
-      verifier_(config.replayer, config.verifySeconds),
+      verifier_(config.replayer, {config.verifySeconds, config.runsPerReplayer}),
       submits_(config.submitPerSecond, config.submitBurst, clock),
       reads_(config.readPerSecond, config.readBurst, clock),
-      book_(config.statusCapacity),
+      owner_(OwnerName()),
       http_(std::make_unique<httplib::Server>()) {
-  pool_ = std::make_unique<VerifyPool>(config.workers, config.queueCapacity, [this](VerifyJob& job) { Verify(job); });
+  pool_ = std::make_unique<VerifyPool>(config.workers, config.pollSeconds, [this] { return VerifyOne(); });
   size_t threads = config.httpThreads;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   http_->set_payload_max_length(config.maxBodyBytes);
-  http_->set_read_timeout(10, 0);
+  http_->set_read_timeout(config.readTimeoutSeconds, 0);
   http_->set_write_timeout(10, 0);
+  http_->set_keep_alive_timeout(5);
+  http_->set_tcp_nodelay(true);
+  // The library's default adds SO_REUSEPORT: a second server on a busy port would then share its
+  // traffic instead of failing. Address reuse alone lets a restart bind at once.
+  http_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    requestStart = std::chrono::steady_clock::now();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  http_->set_error_handler([this](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return;
+    if (res.status == 413)
+      return Error(res, 413, "the body is larger than " + std::to_string(config_.maxBodyBytes) + " bytes");
+    Error(res, res.status, res.status == 404 ? "no such path" : "the request was refused");
+  });
+  http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart).count();
+    std::fprintf(stderr, "%s %s %d %.1f ms\n", Printable(req.method).c_str(), Printable(req.path).c_str(), res.status, ms);
+  });
   Routes();
 }
 
-LeaderboardServer::~LeaderboardServer() {
-  Stop();
-  pool_.reset();
-}
+LeaderboardServer::~LeaderboardServer() { Stop(); }
 
 bool LeaderboardServer::Start() {
   if (config_.port == 0) {
@@ -77,16 +135,21 @@ bool LeaderboardServer::Start() {
     port_ = -1;
   }
   if (port_ <= 0) {
-    error_ = "cannot listen on " + config_.host + ":" + std::to_string(config_.port);
+    error_ = "cannot listen on " + config_.host + ":" + std::to_string(config_.port) + " (is the port in use?)";
     return false;
   }
   listener_ = std::thread([this] { http_->listen_after_bind(); });
   // A stop that came before the listener ran would be lost and the join below would never end.
   for (int i = 0; i < 5000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  pool_->Wake();  // work a previous run of the service left queued
   return true;
 }
 
 void LeaderboardServer::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  pool_->Stop();
+  store_.Release(owner_);
   if (!listener_.joinable()) return;
   http_->stop();
   listener_.join();
@@ -97,86 +160,135 @@ void LeaderboardServer::Routes() {
   http_->Get(R"(/api/runs/([0-9a-f]{64}))", [this](const httplib::Request& q, httplib::Response& r) { Status(q, r); });
   http_->Get("/api/top", [this](const httplib::Request& q, httplib::Response& r) { Top(q, r); });
   http_->Get("/api/rank", [this](const httplib::Request& q, httplib::Response& r) { Rank(q, r); });
-  http_->Get("/api/health", [this](const httplib::Request&, httplib::Response& r) {
-    Reply(r, 200, {{"ok", true}, {"queued", pool_->queued()}});
-  });
+  http_->Get("/api/health", [this](const httplib::Request&, httplib::Response& r) { Health(r); });
 }
 
 void LeaderboardServer::Submit(const httplib::Request& req, httplib::Response& res) {
-  if (!submits_.Allow(req.remote_addr)) return Error(res, 429, "too many submissions; try again later");
+  if (!submits_.Allow(req.remote_addr)) return Busy(res, 429, "too many submissions; try again later", 1);
+  if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0)
+    return Error(res, 415, "the body must be application/json");
   json body = json::parse(req.body, nullptr, false);
   if (body.is_discarded() || !body.is_object()) return Error(res, 400, "the body is not a JSON object");
-  const json& player = body["player"];
-  const json& replay = body["replay"];
-  // Any UTF-8 (JSON guarantees it) but NUL, which PostgreSQL text cannot hold.
-  if (!player.is_string() || player.get_ref<const std::string&>().empty() ||
-      player.get_ref<const std::string&>().size() > config_.maxNameBytes ||
-      player.get_ref<const std::string&>().find('\0') != std::string::npos)
-    return Error(res, 400, "\"player\" must be a name of 1 to " + std::to_string(config_.maxNameBytes) + " bytes");
-  if (!replay.is_string()) return Error(res, 400, "\"replay\" must be the replay file in base64");
-  std::optional<std::string> bytes = DecodeBase64(replay.get_ref<const std::string&>());
+  const std::string* player = StringField(body, "player");
+  const std::string* replay = StringField(body, "replay");
+  const std::string* key = StringField(body, "key");
+  const std::string* signature = StringField(body, "signature");
+  if (!player) return Error(res, 400, "\"player\" must be a name");
+  if (auto why = PlayerNameRefusal(*player, config_.maxNameChars)) return Error(res, 400, "\"player\": " + *why);
+  if (!replay) return Error(res, 400, "\"replay\" must be the replay file in base64");
+  std::optional<std::string> bytes = DecodeBase64(*replay);
   if (!bytes) return Error(res, 400, "\"replay\" is not valid base64");
+  if (!key || !signature || !SigningKey::Verify(*key, SigningKey::RunMessage(*player, *bytes), *signature))
+    return Error(res, 403, "\"signature\" is not the \"key\"'s signature of this player's run");
   // The header is checked here, cheaply; the run itself only by playing it.
   ReplayFormat::Decoded decoded = ReplayFormat::Decode(*bytes);
   if (!decoded.replay) return Error(res, 422, "replay refused: " + decoded.error);
   if (decoded.replay->frameTimes.size() > config_.maxFrames)
     return Error(res, 422, "replay refused: longer than " + std::to_string(config_.maxFrames) + " frames");
-  Submission s;
-  s.id = Sha256Hex(*bytes);
-  s.player = player.get<std::string>();
-  s.status = "queued";
-  bool added = false;
-  Submission standing = book_.AddIfNew(s, added);
-  if (!added) return Reply(res, 200, ToJson(standing));
-  if (!pool_->TryPush({s.id, s.player, decoded.replay->version, std::move(*bytes)})) {
-    book_.Forget(s.id);
-    return Error(res, 503, "the server is busy verifying; try again later");
+  std::optional<int64_t> waiting = store_.Waiting();
+  if (!waiting) return Busy(res, 503, "the store cannot be reached: " + store_.error(), 5);
+  if (*waiting >= static_cast<int64_t>(config_.queueCapacity))
+    return Busy(res, 503, "the server is busy verifying; try again later", 10);
+
+  NewSubmission n;
+  n.submission = {RunIdentity(*decoded.replay), *player, *key, "queued"};
+  if (auto why = RunRules::Refusal(*decoded.replay)) {
+    n.submission.status = "refused";
+    n.submission.reason = *why;
   }
-  Reply(res, 202, ToJson(s));
+  n.bytesHash = Sha256Hex(*bytes);
+  n.version = decoded.replay->version;
+  n.replay = std::move(*bytes);
+  n.submittedAt = Now();
+  Admitted a = store_.Admit(n);
+  switch (a.kind) {
+    case Admission::Failed:
+      return Busy(res, 503, "the store cannot take the run now: " + store_.error(), 5);
+    case Admission::NameTaken:
+      return Reply(res, 409, {{"error", "the name \"" + *player + "\" belongs to another player"},
+                              {"status", "name-taken"}});
+    case Admission::Standing:
+      // Another key sent this run first: it is theirs, and the name they sent it under is not told.
+      if (a.standing.publicKey != *key)
+        return Reply(res, 200, {{"id", a.standing.id}, {"status", "duplicate"},
+                                {"reason", "this run was sent before by another player"}});
+      return Reply(res, 200, ToJson(a.standing));
+    case Admission::Added:
+      break;
+  }
+  if (n.submission.status == "refused") {
+    std::fprintf(stderr, "run %s refused: %s\n", n.submission.id.c_str(), n.submission.reason.c_str());
+    json j = ToJson(n.submission);
+    j["error"] = "replay refused: " + n.submission.reason;
+    return Reply(res, 422, j);
+  }
+  pool_->Wake();
+  Reply(res, 202, ToJson(n.submission));
 }
 
-void LeaderboardServer::Verify(VerifyJob& job) {
-  Submission s;
-  s.id = job.id;
-  s.player = job.player;
-  Verdict v = verifier_.Verify(job.replay);
-  if (!v.played) {
-    s.status = "refused";
-    s.reason = v.reason;
-    book_.Update(s);
-    return;
+bool LeaderboardServer::VerifyOne() {
+  Claimed c = store_.Claim(owner_, Now(), static_cast<int64_t>(config_.verifySeconds * 2) + 5);
+  if (!c.ok) {
+    std::fprintf(stderr, "cannot take work from the store: %s\n", store_.error().c_str());
+    return false;
   }
+  if (!c.lease) return false;
+  Submission verdict;
+  if (c.lease->attempts > kMaxAttempts) {
+    verdict = {c.lease->id, c.lease->player, "", "error"};
+    verdict.reason = "no verifier finished this run in " + std::to_string(kMaxAttempts) + " attempts; send it again";
+  } else {
+    verdict = Judge(*c.lease);
+  }
+  Record(*c.lease, verdict);
+  return true;
+}
+
+Submission LeaderboardServer::Judge(const Lease& lease) {
+  Submission s{lease.id, lease.player, "", "refused"};
+  Verdict v = verifier_.Verify(lease.replay);
   s.score = v.score;
   s.diamonds = v.diamonds;
   s.frames = v.frames;
   s.matchesRecording = v.matchesRecording;
-  VerifiedRun run{job.id, job.player, v.score, v.diamonds, v.frames, job.version, Now()};
-  switch (store_.Insert(run)) {
-    case InsertResult::Stored:
-      s.status = "verified";
-      break;
-    case InsertResult::Duplicate:
-      s.status = "duplicate";
-      s.reason = "this replay was submitted before";
-      break;
-    case InsertResult::Failed:
-      s.status = "error";
-      s.reason = "the run could not be stored: " + store_.error();
-      break;
+  if (!v.played)
+    s.reason = v.reason;
+  else if (!v.ended)
+    s.reason = "the run did not end: the ball never fell";
+  else if (!v.matchesRecording)
+    s.reason = "the re-play does not match its recording";
+  else
+    s.status = "verified";
+  return s;
+}
+
+// A failed store operation is tried again; if the store stays down the lease runs out and the run
+// is verified again, by this server or another, once it is back.
+void LeaderboardServer::Record(const Lease& lease, const Submission& verdict) {
+  FinishResult result = FinishResult::Failed;
+  for (double delay : kRetryDelays) {
+    result = store_.Finish(owner_, verdict, lease.version);
+    if (result != FinishResult::Failed) break;
+    std::fprintf(stderr, "run %s: cannot record its verdict: %s\n", lease.id.c_str(), store_.error().c_str());
+    std::this_thread::sleep_for(std::chrono::duration<double>(delay));
   }
-  book_.Update(s);
+  const char* outcome = result == FinishResult::Done ? "" : result == FinishResult::LeaseLost ? " (lease lost)" : " (not recorded)";
+  std::fprintf(stderr, "run %s %s%s%s%s\n", lease.id.c_str(), verdict.status.c_str(),
+               verdict.status == "verified" ? (" " + std::to_string(verdict.score)).c_str() : "",
+               verdict.reason.empty() ? "" : (": " + verdict.reason).c_str(), outcome);
 }
 
 bool LeaderboardServer::AllowRead(const httplib::Request& req, httplib::Response& res) {
   if (reads_.Allow(req.remote_addr)) return true;
-  Error(res, 429, "too many requests; try again later");
+  Busy(res, 429, "too many requests; try again later", 1);
   return false;
 }
 
 void LeaderboardServer::Status(const httplib::Request& req, httplib::Response& res) {
   if (!AllowRead(req, res)) return;
-  std::optional<Submission> s = book_.Get(req.matches[1]);
-  if (!s) return Error(res, 404, "no such submission (or it was long ago)");
+  std::optional<Submission> s = store_.Find(req.matches[1]);
+  if (!s) return Busy(res, 503, "the store cannot be read now", 5);
+  if (s->id.empty()) return Error(res, 404, "no such submission");
   Reply(res, 200, ToJson(*s));
 }
 
@@ -190,7 +302,7 @@ void LeaderboardServer::Top(const httplib::Request& req, httplib::Response& res)
       return Error(res, 400, "n must be 1 to " + std::to_string(config_.maxTop));
   }
   std::optional<std::vector<BoardEntry>> board = store_.Top(n);
-  if (!board) return Error(res, 503, "the board cannot be read now");
+  if (!board) return Busy(res, 503, "the board cannot be read now", 5);
   json entries = json::array();
   for (const BoardEntry& e : *board) entries.push_back(ToJson(e));
   Reply(res, 200, {{"entries", entries}});
@@ -199,11 +311,21 @@ void LeaderboardServer::Top(const httplib::Request& req, httplib::Response& res)
 void LeaderboardServer::Rank(const httplib::Request& req, httplib::Response& res) {
   if (!AllowRead(req, res)) return;
   std::string player = req.get_param_value("player");
-  if (player.empty() || player.size() > config_.maxNameBytes) return Error(res, 400, "player must be a name");
+  if (PlayerNameRefusal(player, config_.maxNameChars)) return Error(res, 400, "player must be a name");
   std::optional<BoardEntry> e = store_.Rank(player);
-  if (!e) return Error(res, 503, "the board cannot be read now");
+  if (!e) return Busy(res, 503, "the board cannot be read now", 5);
   if (e->rank == 0) return Error(res, 404, "no verified run for this player");
   Reply(res, 200, ToJson(*e));
+}
+
+void LeaderboardServer::Health(httplib::Response& res) {
+  std::optional<int64_t> waiting = store_.Waiting();
+  if (!waiting) {
+    Reply(res, 503, {{"ok", false}, {"error", "the store does not answer: " + store_.error()}});
+    res.set_header("Retry-After", "5");
+    return;
+  }
+  Reply(res, 200, {{"ok", true}, {"queued", *waiting}});
 }
 
 }  // namespace sb::server

@@ -1,19 +1,21 @@
 #pragma once
 // The HTTP face of the leaderboard (JSON):
-//   POST /api/runs            {"player": NAME, "replay": BASE64}  -> 202 {"id", "status": "queued"}
-//   GET  /api/runs/ID         what became of a submission (queued, verified, duplicate, refused)
+//   POST /api/runs            {"player", "replay": BASE64, "key": HEX, "signature": HEX}
+//                             -> 202 {"id", "status": "queued"}; 200 for a run already known
+//   GET  /api/runs/ID         what became of a submission (queued, verified, duplicate, refused, error)
 //   GET  /api/top?n=N         the best run of each player, best first
 //   GET  /api/rank?player=NAME
-//   GET  /api/health
-// A submission is re-played on the worker pool; only the score the re-play counted is stored.
+//   GET  /api/health          200 while the store answers
+// A submission is in the store before the 202; the workers take it from there, re-play it, and
+// only the score the re-play counted is ranked. Several servers on one PostgreSQL share the work.
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "server/rate_limiter.h"
 #include "server/replay_verifier.h"
 #include "server/run_store.h"
 #include "server/server_config.h"
-#include "server/submission_book.h"
 #include "server/verify_pool.h"
 
 namespace httplib {
@@ -30,11 +32,12 @@ class LeaderboardServer {
   ~LeaderboardServer();
   LeaderboardServer(const LeaderboardServer&) = delete;
 
-  // Binds and starts answering on a thread of its own; false (with error()) when it cannot bind.
+  // Binds and starts answering on a thread of its own; false (with error()) when it cannot bind,
+  // a port in use included.
   bool Start();
   void Stop();
   int port() const { return port_; }
-  // Returns once every accepted submission has been re-played.
+  // Returns once no submission is waiting for this server's workers.
   void WaitIdle() { pool_->WaitIdle(); }
   const std::string& error() const { return error_; }
 
@@ -44,18 +47,23 @@ class LeaderboardServer {
   void Status(const httplib::Request& req, httplib::Response& res);
   void Top(const httplib::Request& req, httplib::Response& res);
   void Rank(const httplib::Request& req, httplib::Response& res);
+  void Health(httplib::Response& res);
   bool AllowRead(const httplib::Request& req, httplib::Response& res);
-  void Verify(VerifyJob& job);
+  // One lease taken from the store and verified; false when there was nothing to take.
+  bool VerifyOne();
+  Submission Judge(const Lease& lease);
+  void Record(const Lease& lease, const Submission& verdict);
 
   ServerConfig config_;
   RunStore& store_;
   ReplayVerifier verifier_;
   RateLimiter submits_, reads_;
-  SubmissionBook book_;
+  std::string owner_;  // names this server's leases
   std::unique_ptr<httplib::Server> http_;
   std::unique_ptr<VerifyPool> pool_;  // after what its workers use: it stops first
   std::thread listener_;
   int port_ = 0;
+  bool stopped_ = false;
   std::string error_;
 };
 

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   ServerConfig config = *parse.config;
-  if (config.replayer.empty()) config.replayer = BesideMe("switchback");
+  if (config.replayer.empty()) config.replayer = BesideMe("switchback-replayer");
   if (access(config.replayer.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "switchback-server: the replayer %s cannot be run (see --replayer)\n",
                  config.replayer.c_str());

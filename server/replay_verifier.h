@@ -1,11 +1,17 @@
 #pragma once
-// Plays a submitted replay again in a child process of our own binary (`switchback replay -`):
-// the game keeps its state in process-wide statics, so one process runs one simulation; a child
-// also gives each replay a hard time limit and keeps a hostile file's crash out of the server.
+// Plays submitted replays again in replayer processes (switchback-replayer), kept running between
+// runs so a verification costs little more than the re-play itself. A process that crashes, passes
+// its time limit or has played its share of runs is killed with its process group and replaced by
+// the next verification. The processes keep a hostile file's crash, loop or hunger out of the server.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "server/verifier_process.h"
 
 namespace sb::server {
 
@@ -15,18 +21,32 @@ struct Verdict {
   uint32_t diamonds = 0;
   uint32_t frames = 0;
   bool matchesRecording = false;
+  bool ended = false;  // the ball fell: the run is whole
   std::string reason;  // why it was not played
+};
+
+struct VerifierOptions {
+  double timeLimitSeconds = 10;  // for one run
+  size_t runsPerProcess = 1000;  // then a fresh process: whatever one run left behind goes with it
+  size_t addressSpaceBytes = size_t{2} << 30;
 };
 
 class ReplayVerifier {
  public:
-  ReplayVerifier(std::filesystem::path replayer, double timeLimitSeconds);
-  Verdict Verify(std::string_view replay) const;
+  ReplayVerifier(std::filesystem::path replayer, VerifierOptions options);
+  ~ReplayVerifier();
+  // Thread-safe: each caller gets a process of its own.
+  Verdict Verify(std::string_view replay);
   const std::filesystem::path& replayer() const { return replayer_; }
 
  private:
+  std::unique_ptr<VerifierProcess> Take(std::string& why);
+  void Give(std::unique_ptr<VerifierProcess> process);
+
   std::filesystem::path replayer_;
-  double timeLimit_;
+  VerifierOptions options_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<VerifierProcess>> idle_;
 };
 
 }  // namespace sb::server

@@ -1,7 +1,9 @@
 #pragma once
-// Where verified runs are kept. Two backends share one schema and one list of migrations; every
-// value reaches the database as a bound parameter. Failures are values: a store that cannot answer
-// says so in `error` and the server answers 503.
+// Where submissions and verified runs are kept. A submission is in the store before the server
+// answers 202, and the verifiers take their work from it under a lease, so a crash or a restart
+// loses nothing that was acknowledged. Two backends share one schema and one implementation
+// (SqlRunStore); every value reaches the database as a bound parameter. Failures are values: a
+// store that cannot answer says so in `error` and the server answers 503.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,7 +12,7 @@
 namespace sb::server {
 
 struct VerifiedRun {
-  std::string replayHash;  // SHA-256 of the replay, hex: one replay counts once
+  std::string replayHash;  // the run's identity: one run counts once
   std::string player;      // verbatim
   int32_t score = 0;       // as the server's own re-play counted it
   uint32_t diamonds = 0;
@@ -26,20 +28,77 @@ struct BoardEntry {
   uint32_t diamonds = 0;
 };
 
+// What became of a submission, as status lookups answer it.
+struct Submission {
+  std::string id;
+  std::string player;
+  std::string publicKey;
+  std::string status;  // "queued", "verified", "duplicate", "refused" or "error"
+  int32_t score = 0;
+  uint32_t diamonds = 0;
+  uint32_t frames = 0;
+  bool matchesRecording = false;
+  std::string reason;
+};
+
+struct NewSubmission {
+  Submission submission;  // status "queued", or "refused" with its reason when the door refused it
+  std::string bytesHash;  // of the replay file as sent: a refused run may come again mended
+  std::string version;
+  std::string replay;  // the file's bytes
+  int64_t submittedAt = 0;
+};
+
+enum class Admission {
+  Added,      // new, or tried again after an error or a refusal of other bytes
+  Standing,   // known: `standing` is what became of it
+  NameTaken,  // the name belongs to another key
+  Failed,
+};
+struct Admitted {
+  Admission kind = Admission::Failed;
+  Submission standing;
+};
+
+// A submission leased to one verifier until `leaseUntil`.
+struct Lease {
+  std::string id, player, version, replay;
+  int64_t attempts = 0;
+};
+struct Claimed {
+  bool ok = false;  // false: the store failed (see error)
+  std::optional<Lease> lease;
+};
+
 enum class InsertResult { Stored, Duplicate, Failed };
+enum class FinishResult { Done, LeaseLost, Failed };
 
 class RunStore {
  public:
   virtual ~RunStore() = default;
   // Brings the schema up to date; false with the reason in error().
   virtual bool Migrate() = 0;
+  virtual int SchemaVersion() = 0;
+  virtual std::string error() const = 0;
+
+  // Binds the player's name to its key on first use, then adds the submission unless its run is known.
+  virtual Admitted Admit(const NewSubmission& s) = 0;
+  // nullopt with error() set when the store failed; a submission with an empty id when there is none.
+  virtual std::optional<Submission> Find(const std::string& id) = 0;
+  // The oldest queued submission nobody holds a live lease on, leased to owner until now + seconds.
+  virtual Claimed Claim(const std::string& owner, int64_t now, int64_t leaseSeconds) = 0;
+  // Records the verdict (and, when verified, the run) if owner still holds the lease.
+  virtual FinishResult Finish(const std::string& owner, const Submission& verdict, const std::string& version) = 0;
+  // Gives back owner's leases (a clean stop), so a restart carries on at once.
+  virtual void Release(const std::string& owner) = 0;
+  // Submissions waiting to be verified; nullopt when the store cannot answer.
+  virtual std::optional<int64_t> Waiting() = 0;
+
   virtual InsertResult Insert(const VerifiedRun& run) = 0;
-  // Best run of each player, best first; ties go to whoever reached the score first.
+  // Best run of each player, best first; ties go to whoever sent the score first.
   virtual std::optional<std::vector<BoardEntry>> Top(int count) = 0;
   // The player's place on that board; an entry with rank 0 when the player has no run.
   virtual std::optional<BoardEntry> Rank(const std::string& player) = 0;
-  virtual int SchemaVersion() = 0;
-  virtual std::string error() const = 0;
 };
 
 }  // namespace sb::server

@@ -22,17 +22,19 @@ const char* ServerUsage() {
          "  --port N               port (default 8080; 0 picks a free one and prints it)\n"
          "  --db FILE              SQLite file (default switchback-runs.sqlite)\n"
          "  --postgres CONNINFO    keep runs in PostgreSQL instead, e.g. \"host=/run/postgresql dbname=switchback\"\n"
-         "  --replayer PATH        the switchback binary that re-plays runs (default: beside this one)\n"
+         "  --replayer PATH        the switchback-replayer that re-plays runs (default: beside this one)\n"
          "  --workers N            replays re-played at once (default 4)\n"
-         "  --queue N              submissions waiting at most (default 256; more are refused with 503)\n"
+         "  --queue N              submissions waiting at most (default 50000; more are refused with 503)\n"
          "  --http-threads N       request threads (default 8)\n"
-         "  --max-body BYTES       largest request body (default 1048576)\n"
          "  --max-frames N         longest replay, in frames (default 216000)\n"
+         "  --max-body BYTES       largest request body (default: what the longest replay needs)\n"
          "  --verify-seconds S     time limit of one re-play (default 10)\n"
+         "  --runs-per-replayer N  runs a replayer process plays before a fresh one takes over (default 1000)\n"
          "  --submit-rate R        submissions per second per client, 0 for no limit (default 1)\n"
          "  --submit-burst N       submissions at once per client (default 10)\n"
          "  --read-rate R          reads per second per client, 0 for no limit (default 50)\n"
-         "  --read-burst N         reads at once per client (default 100)\n";
+         "  --read-burst N         reads at once per client (default 100)\n"
+         "  --version              print the version\n";
 }
 
 ConfigParse ParseServerConfig(const std::vector<std::string>& args) {
@@ -55,19 +57,24 @@ ConfigParse ParseServerConfig(const std::vector<std::string>& args) {
       {"--max-body", size(c.maxBodyBytes, 1024)},
       {"--max-frames", [&](const std::string& v) { return Number(v, c.maxFrames) && c.maxFrames > 0; }},
       {"--verify-seconds", [&](const std::string& v) { return Number(v, c.verifySeconds) && c.verifySeconds > 0; }},
+      {"--runs-per-replayer", size(c.runsPerReplayer, 1)},
       {"--submit-rate", real(c.submitPerSecond)},
       {"--submit-burst", real(c.submitBurst)},
       {"--read-rate", real(c.readPerSecond)},
       {"--read-burst", real(c.readBurst)},
   };
+  bool bodyGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") return {std::nullopt, "", true};
+    bodyGiven = bodyGiven || args[i] == "--max-body";
     auto it = flags.find(args[i]);
     if (it == flags.end()) return {std::nullopt, "unknown flag \"" + args[i] + "\""};
     if (i + 1 >= args.size()) return {std::nullopt, args[i] + " needs a value"};
     const std::string& v = args[++i];
     if (!it->second(v)) return {std::nullopt, "bad value \"" + v + "\" for " + args[i - 1]};
   }
+  // The body cap follows the frame cap unless given: a replay the server would play must fit.
+  if (!bodyGiven) c.maxBodyBytes = BodyBytesFor(c.maxFrames);
   return {c, ""};
 }
 

@@ -2,6 +2,7 @@
 // The server's settings, from its command line (`switchback-server --help` lists them).
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,22 +10,30 @@
 
 namespace sb::server {
 
+// The largest body a replay of `frames` frames can need: every frame with an input, both data
+// files at their cap, in base64, and room for the rest of the JSON.
+constexpr size_t BodyBytesFor(uint32_t frames) {
+  return (size_t{frames} * 17 + 2 * 65'536 + 4096 * 12 + 4096) / 3 * 4 + 8192;
+}
+
 struct ServerConfig {
   std::string host = "127.0.0.1";
   int port = 8080;  // 0: any free port
   std::filesystem::path sqliteFile = "switchback-runs.sqlite";
   std::optional<std::string> postgres;  // a libpq connection string; the SQLite file is then unused
-  std::filesystem::path replayer;       // the game binary; by default beside the server's own
-  size_t maxBodyBytes = 1u << 20;
+  std::filesystem::path replayer;       // switchback-replayer; by default beside the server's own
   uint32_t maxFrames = 216'000;  // an hour of play at 60 frames a second
+  size_t maxBodyBytes = BodyBytesFor(216'000);
   double verifySeconds = 10;
+  size_t runsPerReplayer = 1000;
   size_t workers = 4;
-  size_t queueCapacity = 256;
+  size_t queueCapacity = 50'000;  // submissions waiting in the store; more are turned away with 503
+  double pollSeconds = 0.5;        // how often idle workers look for work other servers queued
   size_t httpThreads = 8;
-  size_t statusCapacity = 10'000;
+  time_t readTimeoutSeconds = 5;
   double submitPerSecond = 1, submitBurst = 10;  // per client address
   double readPerSecond = 50, readBurst = 100;
-  size_t maxNameBytes = 64;
+  size_t maxNameChars = 32;
   int maxTop = 100;
 };
 

@@ -1,53 +1,20 @@
 #pragma once
-// The default store: one SQLite file, nothing to install. One connection behind a lock; reads are
-// single indexed lookups, so the lock is held for microseconds.
+// The default store for one server: a SQLite file, nothing to install. A second server on the
+// same file is refused (its queue would be shared without leases that SQLite cannot skip).
 #include <filesystem>
-#include <mutex>
-#include <string>
-#include <string_view>
-#include <vector>
 
-#include "server/run_store.h"
-
-struct sqlite3;
+#include "server/sql_run_store.h"
 
 namespace sb::server {
 
-class SqliteRunStore : public RunStore {
+class SqliteRunStore : public SqlRunStore {
  public:
   explicit SqliteRunStore(const std::filesystem::path& file);
   ~SqliteRunStore() override;
   SqliteRunStore(const SqliteRunStore&) = delete;
 
-  bool Migrate() override;
-  InsertResult Insert(const VerifiedRun& run) override;
-  std::optional<std::vector<BoardEntry>> Top(int count) override;
-  std::optional<BoardEntry> Rank(const std::string& player) override;
-  int SchemaVersion() override;
-  std::string error() const override;
-
-  // A bound value: text or an integer.
-  struct Value {
-    bool isText = false;
-    std::string text;
-    int64_t number = 0;
-    Value(std::string t) : isText(true), text(std::move(t)) {}
-    Value(const char* t) : isText(true), text(t) {}
-    Value(int64_t n) : number(n) {}
-  };
-
  private:
-  using Row = std::vector<Value>;
-  // Runs one statement with bound values; the rows it returns go to rows (when given).
-  bool Run(std::string_view sql, const std::vector<Value>& values, std::vector<Row>* rows = nullptr,
-           int* changes = nullptr);
-  bool Exec(std::string_view script);
-  int SchemaVersionLocked();
-  bool Fail(std::string what);
-
-  sqlite3* db_ = nullptr;
-  mutable std::mutex mutex_;
-  std::string error_;
+  int lockFd_ = -1;
 };
 
 }  // namespace sb::server

@@ -22,6 +22,32 @@ const std::vector<std::string_view>& StoreSchema::Migrations() {
       " replay_hash TEXT NOT NULL,"
       " seq BIGINT NOT NULL);"
       "CREATE INDEX best_scores_by_rank ON best_scores (score DESC, seq)",
+      // 2: submissions live in the store from the moment they are acknowledged (the queue is the
+      // rows still "queued", leased to one verifier at a time); names belong to the first key that
+      // claims them; the order of arrival comes from a counter, not from a scan of the runs.
+      "CREATE TABLE submissions ("
+      " id TEXT PRIMARY KEY,"
+      " player TEXT NOT NULL,"
+      " public_key TEXT NOT NULL,"
+      " status TEXT NOT NULL,"
+      " score INTEGER NOT NULL DEFAULT 0,"
+      " diamonds BIGINT NOT NULL DEFAULT 0,"
+      " frames BIGINT NOT NULL DEFAULT 0,"
+      " matches INTEGER NOT NULL DEFAULT 0,"
+      " reason TEXT NOT NULL DEFAULT '',"
+      " bytes_hash TEXT NOT NULL,"
+      " version TEXT NOT NULL,"
+      " replay TEXT NOT NULL,"
+      " submitted_at BIGINT NOT NULL,"
+      " seq BIGINT NOT NULL,"
+      " lease_owner TEXT NOT NULL DEFAULT '',"
+      " lease_until BIGINT NOT NULL DEFAULT 0,"
+      " attempts INTEGER NOT NULL DEFAULT 0);"
+      "CREATE INDEX submissions_waiting ON submissions (status, seq);"
+      "CREATE TABLE player_keys (player TEXT PRIMARY KEY, public_key TEXT NOT NULL);"
+      "CREATE TABLE counters (name TEXT PRIMARY KEY, value BIGINT NOT NULL);"
+      "INSERT INTO counters (name, value) SELECT 'seq', COALESCE(MAX(seq), 0) FROM runs;"
+      "CREATE INDEX runs_by_seq ON runs (seq)",
   };
   return migrations;
 }

@@ -15,7 +15,9 @@ class StoreSchema {
       "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)";
   static constexpr std::string_view kReadVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_version";
   static constexpr std::string_view kRecordVersion = "INSERT INTO schema_version (version) VALUES ($1)";
-  static constexpr std::string_view kNextSeq = "SELECT COALESCE(MAX(seq), 0) + 1 FROM runs";
+  // One row counts up: constant time, and under PostgreSQL's row lock no two servers get one number.
+  static constexpr std::string_view kNextSeq =
+      "UPDATE counters SET value = value + 1 WHERE name = 'seq' RETURNING value";
   // $1 hash, $2 player, $3 score, $4 diamonds, $5 frames, $6 version, $7 submitted, $8 seq
   static constexpr std::string_view kInsertRun =
       "INSERT INTO runs (replay_hash, player, score, diamonds, frames, version, submitted_at, seq) "
@@ -29,6 +31,37 @@ class StoreSchema {
   static constexpr std::string_view kBestOf = "SELECT score, diamonds, seq FROM best_scores WHERE player = $1";
   static constexpr std::string_view kAhead =
       "SELECT COUNT(*) FROM best_scores WHERE score > $1 OR (score = $1 AND seq < $2)";
+
+  // $1 player, $2 key
+  static constexpr std::string_view kClaimName =
+      "INSERT INTO player_keys (player, public_key) VALUES ($1, $2) ON CONFLICT (player) DO NOTHING";
+  static constexpr std::string_view kKeyOf = "SELECT public_key FROM player_keys WHERE player = $1";
+  static constexpr std::string_view kFind =
+      "SELECT id, player, public_key, status, score, diamonds, frames, matches, reason, bytes_hash "
+      "FROM submissions WHERE id = $1";
+  // $1 id, $2 player, $3 key, $4 status, $5 reason, $6 bytes hash, $7 version, $8 replay (base64),
+  // $9 submitted, $10 seq
+  static constexpr std::string_view kAdd =
+      "INSERT INTO submissions (id, player, public_key, status, reason, bytes_hash, version, replay, submitted_at, seq) "
+      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (id) DO NOTHING";
+  // The same columns, over a submission that ended in an error or a refusal of other bytes.
+  static constexpr std::string_view kRequeue =
+      "UPDATE submissions SET player = $2, public_key = $3, status = $4, reason = $5, bytes_hash = $6, "
+      "version = $7, replay = $8, submitted_at = $9, lease_owner = '', lease_until = 0, attempts = 0 "
+      "WHERE id = $1 AND status IN ('error', 'refused')";
+  // $1 owner, $2 now, $3 lease seconds. PostgreSQL adds FOR UPDATE SKIP LOCKED to the inner select.
+  static constexpr std::string_view kClaimHead =
+      "UPDATE submissions SET lease_owner = $1, lease_until = $2 + $3, attempts = attempts + 1 "
+      "WHERE id = (SELECT id FROM submissions WHERE status = 'queued' AND lease_until < $2 ORDER BY seq LIMIT 1";
+  static constexpr std::string_view kClaimTail = ") RETURNING id, player, version, replay, attempts";
+  // $1 id, $2 owner, $3 status, $4 score, $5 diamonds, $6 frames, $7 matches, $8 reason
+  static constexpr std::string_view kFinish =
+      "UPDATE submissions SET status = $3, score = $4, diamonds = $5, frames = $6, matches = $7, reason = $8, "
+      "lease_owner = '', lease_until = 0 WHERE id = $1 AND lease_owner = $2 AND status = 'queued'";
+  static constexpr std::string_view kSeqOf = "SELECT seq, submitted_at FROM submissions WHERE id = $1";
+  static constexpr std::string_view kRelease =
+      "UPDATE submissions SET lease_owner = '', lease_until = 0 WHERE lease_owner = $1 AND status = 'queued'";
+  static constexpr std::string_view kWaiting = "SELECT COUNT(*) FROM submissions WHERE status = 'queued'";
 };
 
 }  // namespace sb::server

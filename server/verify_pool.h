@@ -1,45 +1,38 @@
 #pragma once
-// Worker threads that re-play submissions, fed from a bounded queue: a full queue refuses new work
-// at once (the client hears 503) instead of letting memory grow.
+// Worker threads that verify what the store holds. Each takes one piece of work at a time from
+// the store (a lease); with nothing to take it waits until woken by a new submission here, or a
+// poll interval passes (another server may have queued work, or a lease may have run out).
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
 namespace sb::server {
 
-struct VerifyJob {
-  std::string id;
-  std::string player;
-  std::string version;
-  std::string replay;
-};
-
 class VerifyPool {
  public:
-  using Work = std::function<void(VerifyJob&)>;
-  VerifyPool(size_t workers, size_t capacity, Work work);
+  // Does one piece of work; false when there was none.
+  using Step = std::function<bool()>;
+  VerifyPool(size_t workers, double pollSeconds, Step step);
   ~VerifyPool();
   VerifyPool(const VerifyPool&) = delete;
 
-  bool TryPush(VerifyJob job);
-  size_t queued() const;
-  // Blocks until no job is waiting or running (tests and shutdown use it).
+  void Wake();
+  // Blocks until every worker has looked and found nothing since the last Wake (tests, shutdown).
   void WaitIdle();
+  // Stops taking work and joins the workers; work in hand is finished first.
+  void Stop();
 
  private:
   void Loop();
 
-  size_t capacity_;
-  Work work_;
-  mutable std::mutex mutex_;
+  Step step_;
+  double pollSeconds_;
+  std::mutex mutex_;
   std::condition_variable ready_, idle_;
-  size_t running_ = 0;
-  std::deque<VerifyJob> jobs_;
-  bool stopping_ = false;
+  size_t workers_ = 0, idle_count_ = 0;
+  bool kicked_ = false, stopping_ = false;
   std::vector<std::thread> threads_;
 };
 

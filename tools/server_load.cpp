@@ -9,15 +9,19 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "replay/replay_format.h"
-#include "server/encoding.h"
+#include "sdk/services/run_poster.h"
+#include "sdk/services/signing_key.h"
 
 namespace {
 
@@ -33,12 +37,22 @@ long RssKiB(int pid) {
 }
 
 // The same run with a different unused preference each time: a new replay the server must play in full.
-std::string Variant(const sb::Replay& base, int i) {
+// Signed as the game signs its runs: the server refuses anything else.
+std::string Variant(const sb::Replay& base, int i, const sb::SigningKey& key) {
   sb::Replay r = base;
   r.prefs = "{\"ints\": {\"HighestScore\": 1, \"loadTestRun\": " + std::to_string(i) + "}}";
-  return json{{"player", "load-" + std::to_string(i % 500)}, {"replay", sb::server::EncodeBase64(sb::ReplayFormat::Encode(r))}}
-      .dump();
+  return sb::RunPoster::SignedRun(key, "load-" + std::to_string(i % 500), sb::ReplayFormat::Encode(r));
 }
+
+// One installation's key for every sender, in a folder of its own that goes when the load ends.
+struct LoadKey {
+  std::string folder = (std::filesystem::temp_directory_path() / "sb-server-load-XXXXXX").string();
+  std::optional<sb::SigningKey> key = mkdtemp(folder.data()) ? sb::SigningKey::LoadOrCreate(folder) : std::nullopt;
+  ~LoadKey() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -70,6 +84,11 @@ int main(int argc, char** argv) {
   }
   std::printf("replay: %zu frames; %d submissions from %d senders\n", base.replay->frameTimes.size(), submissions,
               senders);
+  LoadKey loadKey;
+  if (!loadKey.key) {
+    std::fprintf(stderr, "sb_server_load: cannot make a signing key\n");
+    return 1;
+  }
 
   std::atomic<int> next{0}, accepted{0}, busy{0};
   std::vector<std::string> ids(static_cast<size_t>(submissions));
@@ -100,7 +119,7 @@ int main(int argc, char** argv) {
     threads.emplace_back([&] {
       httplib::Client c("127.0.0.1", port);
       for (int i; (i = next++) < submissions;) {
-        std::string body = Variant(*base.replay, i);
+        std::string body = Variant(*base.replay, i, *loadKey.key);
         for (;;) {
           auto r = c.Post("/api/runs", body, "application/json");
           if (r && (r->status == 202 || r->status == 200)) {

@@ -8,6 +8,7 @@
 #include "sdk/services/notification_courier.h"
 #include "sdk/services/run_poster.h"
 #include "sdk/services/sqlite_game_services.h"
+#include "engine/file_system.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 
@@ -32,9 +33,11 @@ std::unique_ptr<RunPoster> MakeRunPoster(const std::filesystem::path& dataDir, c
 }  // namespace
 
 void LocalServices::MakeBackends(const LocalServicesOptions& options) {
+  // A re-play keeps its data in memory: it is a recording played again, not the player's game.
+  if (files::InMemory(options.dataDir)) return MakeReplayBackends();
   analytics_ = std::make_unique<LocalAnalytics>(options.dataDir / LocalAnalytics::kFileName);
   auto leaderboard = std::make_unique<SqliteGameServices>(options.dataDir / SqliteGameServices::kFileName,
-                                                          SqliteGameServices::LocalPlayerName());
+                                                          RunPoster::PlayerName(options.dataDir));
   leaderboard->SetRunPoster(MakeRunPoster(options.dataDir, leaderboard->playerName()));
   gameServices_ = std::move(leaderboard);
   notifier_ = std::make_unique<NotificationCourier>(std::make_unique<DbusDesktopNotifier>());

@@ -29,8 +29,12 @@ class LocalServices {
   void Frame(std::time_t now);
 
  private:
-  // Makes the backends of this platform: local_backends.cpp, which the browser build replaces.
+  // Makes the backends of this platform: local_backends.cpp, which the browser build and the
+  // replayer replace.
   void MakeBackends(const LocalServicesOptions& options);
+  // A re-play's (replay_backends.cpp): what the game sees answered as on a fresh installation, and
+  // nothing reaching past the process (no files, desktop, network or programs).
+  void MakeReplayBackends();
 
   // By their interfaces: each platform fills them with its own backends.
   std::unique_ptr<AnalyticsService> analytics_;

@@ -9,6 +9,7 @@
 
 #include "engine/file_system.h"
 #include "engine/json_file.h"
+#include "sdk/services/sqlite_game_services.h"
 #include "engine/log.h"
 #include "engine/main_thread_queue.h"
 #include "engine/world.h"
@@ -25,6 +26,31 @@ constexpr size_t kMaxQueueFileBytes = size_t{64} << 20;
 // The log is the main thread's: the worker's lines are written at the next frame.
 void ErrorLater(std::string line) {
   MainThreadQueue::Post([line = std::move(line)] { Log::Error(line); });
+}
+
+// The queue file's runs back to bytes, to sign them; nothing for text that is not base64.
+std::optional<std::string> DecodeBase64(const std::string& text) {
+  auto sextet = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    return c == '+' ? 62 : c == '/' ? 63 : -1;
+  };
+  if (text.size() % 4) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < text.size(); i += 4) {
+    size_t pad = i + 4 == text.size() ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
+    uint32_t block = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      int v = k >= 4 - pad ? 0 : sextet(text[i + k]);
+      if (v < 0) return std::nullopt;
+      block = block << 6 | static_cast<uint32_t>(v);
+    }
+    out.push_back(static_cast<char>(block >> 16));
+    if (pad < 2) out.push_back(static_cast<char>(block >> 8 & 0xFF));
+    if (pad < 1) out.push_back(static_cast<char>(block & 0xFF));
+  }
+  return out;
 }
 
 }  // namespace
@@ -65,8 +91,28 @@ std::string RunPoster::EncodeBase64(std::string_view bytes) {
   return out;
 }
 
+std::string RunPoster::SignedRun(const SigningKey& key, const std::string& player, std::string_view replayBytes) {
+  return json{{"player", player},
+              {"replay", EncodeBase64(replayBytes)},
+              {"key", key.PublicKeyHex()},
+              {"signature", key.SignHex(SigningKey::RunMessage(player, replayBytes))}}
+      .dump();
+}
+
+std::string RunPoster::PlayerName(const std::filesystem::path& dataDir) {
+  std::optional<std::string> chosen = files::ReadAll(dataDir / "player_name.txt", 4096);
+  if (chosen) {
+    std::string name = chosen->substr(0, chosen->find_first_of("\r\n"));
+    if (!name.empty()) return name;
+  }
+  return SqliteGameServices::LocalPlayerName();
+}
+
 RunPoster::RunPoster(RunPosterOptions options) : options_(std::move(options)) {
   endpoint_ = ParseUrl(options_.serverUrl).value_or(Endpoint{});
+  std::string why;
+  key_ = SigningKey::LoadOrCreate(options_.queueFile.parent_path(), &why);
+  if (!key_) Log::Error(why + ": runs wait on this machine");
   Load();
   worker_ = std::thread(InThisWorld([this] { Work(); }));
 }
@@ -133,25 +179,18 @@ size_t RunPoster::Pending() const {
 
 void RunPoster::Work() {
   auto backoff = std::chrono::steady_clock::duration(kFirstBackoff);
-  bool fetch = true;  // the board is fetched at start and after each run taken
+  bool fetch = true;  // the board is fetched at start and after each run decided
   while (true) {
     Persist();
-    bool failed = false;
-    while (!failed) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stop_) return;
-        if (queue_.empty()) break;
-      }
-      Sent sent = SendFront();
-      failed = sent == Sent::Failed;
-      fetch = fetch || sent == Sent::Taken;
-    }
+    bool decided = false;
+    bool failed = !SendAll(decided);
+    fetch = fetch || decided;
     if (!failed && fetch) {
       FetchTop();
       fetch = false;
     }
     std::unique_lock<std::mutex> lock(mutex_);
+    if (stop_) return;
     bool waiting = failed || !queue_.empty();
     auto woken = [this] { return stop_ || kicked_; };
     if (waiting) {
@@ -165,17 +204,44 @@ void RunPoster::Work() {
   }
 }
 
-RunPoster::Sent RunPoster::SendFront() {
-  std::string replay;
+bool RunPoster::SendAll(bool& decided) {
+  std::deque<std::string> runs;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    replay = queue_.front();
+    runs = queue_;
   }
+  if (!key_ || runs.empty()) return true;
+  bool nameTaken = false;
+  for (const std::string& run : runs) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stop_) return true;
+    }
+    Sent sent = Send(run);
+    if (sent == Sent::Failed) {
+      Publish(false, std::nullopt);
+      return false;
+    }
+    nameTaken = nameTaken || sent == Sent::NameTaken;
+    if (sent != Sent::Decided) continue;
+    decided = true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find(queue_.begin(), queue_.end(), run);
+    if (it != queue_.end()) queue_.erase(it);
+    dirty_ = true;
+  }
+  Publish(true, std::nullopt, nameTaken);
+  Persist();
+  return true;
+}
+
+RunPoster::Sent RunPoster::Send(const std::string& replay) {
+  std::optional<std::string> bytes = DecodeBase64(replay);
+  if (!bytes) return Sent::Decided;  // not a file any server could read: nothing to keep it for
   httplib::Client client(endpoint_.host, endpoint_.port);
   client.set_connection_timeout(3);
   client.set_read_timeout(10);
-  std::string body = json{{"player", options_.player}, {"replay", replay}}.dump();
-  httplib::Result r = client.Post("/api/runs", body, "application/json");
+  httplib::Result r = client.Post("/api/runs", SignedRun(*key_, options_.player, *bytes), "application/json");
   // No answer, a busy or failing server: keep the run for later, and say why once until one goes.
   if (!r || r->status == 429 || r->status >= 500) {
     if (!failureSaid_)
@@ -183,19 +249,22 @@ RunPoster::Sent RunPoster::SendFront() {
                  (r ? "it answered " + std::to_string(r->status) : httplib::to_string(r.error())) +
                  "); they wait and are sent later");
     failureSaid_ = true;
-    Publish(false, std::nullopt);
     return Sent::Failed;
   }
   failureSaid_ = false;
-  bool taken = r->status >= 200 && r->status < 300;
-  if (!taken) ErrorLater("The leaderboard server refused a run (" + std::to_string(r->status) + "): " + r->body);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!queue_.empty() && queue_.front() == replay) queue_.pop_front();
-    dirty_ = true;
+  if (r->status == 409) return Sent::NameTaken;
+  json answer = json::parse(r->body, nullptr, false);
+  std::string status = answer.is_object() && answer.contains("status") && answer["status"].is_string()
+                           ? answer["status"].get<std::string>()
+                           : "";
+  if (status == "verified" || status == "duplicate") return Sent::Decided;
+  if (status == "refused") {
+    ErrorLater("The leaderboard server refused a run: " + answer.value("reason", r->body));
+    return Sent::Decided;
   }
-  Persist();
-  return taken ? Sent::Taken : Sent::Refused;
+  // Queued, or an answer we cannot read: the run stays until the server has decided it.
+  if (r->status >= 400) ErrorLater("The leaderboard server did not take a run (" + std::to_string(r->status) + "): " + r->body);
+  return Sent::Waiting;
 }
 
 void RunPoster::FetchTop() {
@@ -217,10 +286,11 @@ void RunPoster::FetchTop() {
   Publish(true, std::move(top));
 }
 
-void RunPoster::Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top) {
+void RunPoster::Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top, std::optional<bool> nameTaken) {
   // The board is shared, not this poster, so work still queued when the poster goes is harmless.
-  MainThreadQueue::Post([board = board_, answered, top = std::move(top)] {
+  MainThreadQueue::Post([board = board_, answered, top = std::move(top), nameTaken] {
     board->answered = answered;
+    if (nameTaken) board->nameTaken = *nameTaken;
     board->failedTries = answered ? 0 : board->failedTries + 1;
     if (top) board->top = *top;
   });

@@ -1,7 +1,10 @@
 #pragma once
 // Sends finished runs' replays to the leaderboard server from a worker thread and fetches its top
-// ten. Runs wait in a small file of the data folder until the server has taken them, so a run made
-// offline, or just before the game quit, is sent on a later launch. Nothing here blocks the frame.
+// ten. Runs wait in a small file of the data folder until the server has decided them (verified,
+// refused or duplicate): a run the server has only queued is sent again later, which the server
+// answers with what became of it. So a run made offline, just before the game quit, or lost by a
+// server, is sent on a later launch. Each send is signed with this installation's key (kept in
+// the same folder). Nothing here blocks the frame.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -14,12 +17,13 @@
 #include <vector>
 
 #include "platform/game_services.h"
+#include "sdk/services/signing_key.h"
 
 namespace sb {
 
 struct RunPosterOptions {
   std::string serverUrl;  // "http://host:port"
-  std::filesystem::path queueFile;
+  std::filesystem::path queueFile;  // its folder holds the signing key too
   std::string player;
   size_t maxQueued = 50;
 };
@@ -28,6 +32,7 @@ struct RunPosterOptions {
 struct GlobalBoard {
   bool answered = false;  // the last exchange with the server succeeded
   int failedTries = 0;    // since it last did
+  bool nameTaken = false;  // the server gave the player's name to another installation's key
   std::vector<LeaderboardEntry> top;
 };
 
@@ -57,18 +62,27 @@ class RunPoster {
   const GlobalBoard& board() const { return *board_; }
 
   static std::string EncodeBase64(std::string_view bytes);
+  // The request body that sends one run: the replay with the player's name, signed with the key.
+  static std::string SignedRun(const SigningKey& key, const std::string& player, std::string_view replayBytes);
+  // The name runs are sent under: the data folder's player_name.txt when the player has chosen one
+  // (say, because the server gave theirs to another installation), else the account's name.
+  static std::string PlayerName(const std::filesystem::path& dataDir);
 
  private:
-  enum class Sent { Taken, Refused, Failed };
+  // Decided: the server verified, refused or matched the run; it leaves the queue.
+  enum class Sent { Decided, Waiting, NameTaken, Failed };
   void Load();
   void Persist();
   void Work();
-  Sent SendFront();
+  // Sends every waiting run once; false when the server could not be reached.
+  bool SendAll(bool& decided);
+  Sent Send(const std::string& replayBase64);
   void FetchTop();
-  void Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top);
+  void Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top, std::optional<bool> nameTaken = {});
 
   RunPosterOptions options_;
   Endpoint endpoint_;
+  std::optional<SigningKey> key_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::string> queue_;  // the replays' bytes, oldest first

@@ -209,6 +209,8 @@ void SqliteGameServices::ShowLeaderboardUI(const std::string& leaderboardId) {
     page.globalShown = true;
     page.globalTop = poster_->board().top;
     if (!poster_->board().answered) page.globalNote = "offline: runs will be sent later";
+    // Runs wait (they are kept) until the player picks a free name in the settings file.
+    if (poster_->board().nameTaken) page.globalNote = "your name is another player's: choose another";
     poster_->RetryNow();  // fresher for the next look
   }
   host->Present(page);

@@ -77,6 +77,12 @@ check 0 out '"playState":"(NORMAL|GAMEOVER)"'               "$game" sim --frames
 # The human bot misses now and then, so a run to the end finishes.
 check 0 out '"isDead":true'                                 timeout 300 "$game" sim --bot human --until-dead --seed 2 --data-dir "$work/d1"
 
+check 0 out '--data-dir'                                      "$game" submit --help
+check 2 err '^switchback submit: '                          "$game" submit
+check 2 err '^switchback submit: '                          "$game" submit --bogus
+check 2 err '^switchback submit: '                          "$game" submit "$work/run.replay" --server
+check 1 err '^switchback submit: '                          "$game" submit "$work/run.replay" --server ftp://example.org --data-dir "$work/d3"
+check 1 err '^switchback submit: '                          "$game" submit "$work/missing.replay" --server http://127.0.0.1:9 --data-dir "$work/d3"
 [ ! -e "$work/missing" ] || fail "a refused --screenshot made its folder"
 [ "$failures" -eq 0 ] || exit 1
 echo ok

@@ -203,5 +203,27 @@ TEST(FileSystem, ChangeHookSeesEachReplacedOrKeptAsideFileAndNoFailedWrite) {
   EXPECT_EQ(changed, (std::vector<fs::path>{file, aside}));
 }
 
+// A re-play's folder: what it writes there stays in memory, and the disk under it is never read.
+TEST(FileSystem, AFolderKeptInMemoryTouchesNoDiskUnderItAndLeavesTheRestAlone) {
+  TempFolder temp;
+  fs::path root = temp / "memory";
+  ASSERT_TRUE(files::WriteAtomic(root / "on-disk.json", "disk"));  // there before the folder is kept in memory
+  ASSERT_TRUE(files::WriteAtomic(temp / "asset.json", "asset"));
+  std::map<std::string, std::string> before = Snapshot(temp.Path());
+  files::KeepInMemory(root.string() + "/");
+  EXPECT_TRUE(files::InMemory(root / "data" / "prefs.json"));
+  EXPECT_FALSE(files::InMemory(temp / "memory-not"));
+  EXPECT_FALSE(files::ReadAll(root / "on-disk.json")) << "the disk under it is not read";
+  ASSERT_TRUE(files::WriteAtomic(root / "data" / "prefs.json", "{}"));
+  EXPECT_EQ(files::ReadAll(root / "data" / "prefs.json"), "{}");
+  EXPECT_FALSE(files::ReadAll(root / "data" / "prefs.json", 1)) << "the size cap holds in memory too";
+  EXPECT_TRUE(files::Exists(root / "data"));
+  EXPECT_FALSE(files::Exists(root / "dat"));
+  EXPECT_TRUE(files::KeepAside(root / "data" / "prefs.json").empty());
+  EXPECT_FALSE(files::Exists(root / "data" / "prefs.json"));
+  EXPECT_EQ(files::ReadAll(temp / "asset.json"), "asset") << "files elsewhere are read as before";
+  EXPECT_EQ(Snapshot(temp.Path()), before);
+}
+
 }  // namespace
 }  // namespace sb

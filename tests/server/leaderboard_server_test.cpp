@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,6 +14,7 @@
 #include "replay/replay_player.h"
 #include "server/encoding.h"
 #include "server/leaderboard_server.h"
+#include "server/sqlite_run_store.h"
 #include "sim/simulator.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
@@ -29,7 +31,7 @@ class LeaderboardServerTest : public ServerFixture {
  protected:
   static void SetUpTestSuite() {
     folder = new TempFolder;
-    honest = new std::string(RecordRun(*folder, 11, 1500));
+    honest = new std::string(RecordRun(*folder, 11, 20000));
   }
   static void TearDownTestSuite() {
     delete honest;
@@ -62,44 +64,114 @@ TEST_F(LeaderboardServerTest, AnHonestRunIsRankedWithItsScore) {
   auto rank = client->Get("/api/rank", params, {});
   ASSERT_TRUE(rank);
   EXPECT_EQ(json::parse(rank->body)["rank"], 1) << rank->body;
-  Answer again = Post(Submission("someone else", *honest));
-  EXPECT_EQ(again.status, 200) << "the same replay again is the same submission";
-  EXPECT_EQ(again.body["player"], "Zoë \"the ball\" O'Neil");
-  EXPECT_EQ(Get("/api/top").body["entries"].size(), 1u);
+  Answer again = Post(Submission("Zoë \"the ball\" O'Neil", *honest));
+  EXPECT_EQ(again.status, 200) << "the same run again is the same submission";
+  EXPECT_EQ(again.body["status"], "verified");
 }
 
+// Runs the game cannot make: each is refused, with its reason, and nothing reaches the board.
 struct Forgery {
   const char* name;
-  void (*edit)(Replay& replay, json& body);
+  void (*edit)(Replay& replay);
+  const char* reason;
 };
 
-class ForgedSubmissionTest : public LeaderboardServerTest, public testing::WithParamInterface<Forgery> {};
+class ForgedReplayTest : public LeaderboardServerTest, public testing::WithParamInterface<Forgery> {};
 
-TEST_P(ForgedSubmissionTest, IsStoredWithItsTrueScoreNeverTheClaimedOne) {
+TEST_P(ForgedReplayTest, IsRefusedWithItsReason) {
   Replay replay = *ReplayFormat::Decode(*honest).replay;
-  json body = {{"player", "mallory"}};
-  GetParam().edit(replay, body);
-  std::string bytes = ReplayFormat::Encode(replay);
-  body["replay"] = EncodeBase64(bytes);
-  int32_t truth = TrueScore(bytes);
-  json s = SubmitAndSettle(body);
-  ASSERT_EQ(s["status"], "verified") << s.dump();
-  EXPECT_EQ(s["score"], truth);
-  EXPECT_NE(s["score"], 99999);
-  EXPECT_EQ(Get("/api/top").body["entries"][0]["score"], truth);
+  GetParam().edit(replay);
+  Answer a = Post(Submission("mallory", ReplayFormat::Encode(replay)));
+  server->WaitIdle();
+  json s = Get("/api/runs/" + a.body.value("id", std::string())).body;
+  EXPECT_EQ(s["status"], "refused") << a.body.dump() << s.dump();
+  EXPECT_NE(s.value("reason", "").find(GetParam().reason), std::string::npos) << s.dump();
+  EXPECT_TRUE(Get("/api/top").body["entries"].empty());
+}
+
+void TapEveryFrame(Replay& r, float dt) {
+  r.frameTimes.assign(20'000, dt);
+  r.inputs.clear();
+  for (uint32_t f = 0; f < r.frameTimes.size(); ++f) {
+    ReplayInput in;
+    in.frame = f;
+    in.input.keyTap = true;
+    r.inputs.push_back(in);
+  }
 }
 
 const Forgery kForgeries[] = {
-    {"ScoreSentAlong", [](Replay&, json& body) { body["score"] = 99999; }},
-    {"OutcomeInTheReplayEdited", [](Replay& r, json&) { r.outcome.score = 99999; }},
-    {"TapsMoved", [](Replay& r, json&) {
-       for (ReplayInput& in : r.inputs) in.frame += 4;  // the last frame of the run keeps no tap
+    {"ZeroLengthFramesEachWithATap", [](Replay& r) { TapEveryFrame(r, 0); }, "outside"},
+    {"MicrosecondFrames", [](Replay& r) { TapEveryFrame(r, 1e-6f); }, "outside"},
+    {"FramesLongerThanTheClamp", [](Replay& r) { r.frameTimes[10] = 0.5f; }, "frame 10 lasts"},
+    {"ClockStoppedAtLoad", [](Replay& r) { r.clock.timeScale = 0; }, "not 1"},
+    {"ClockHeldAtLoad", [](Replay& r) { r.clock.gameHeld = true; }, "held"},
+    {"TapsFasterThanAPerson",
+     [](Replay& r) {
+       auto tap = std::find_if(r.inputs.begin(), r.inputs.end(),
+                               [](const ReplayInput& in) { return in.input.pointerPressed || in.input.keyTap; });
+       ReplayInput again = *tap;
+       again.frame = tap->frame + 1;  // a sixtieth of a second later
+       auto next = tap + 1;
+       if (next != r.inputs.end() && next->frame == again.frame) *next = again;
+       else r.inputs.insert(next, again);
+     },
+     "faster than a person"},
+    {"FirstHalfOfARun", [](Replay& r) {
+       r.frameTimes.resize(r.frameTimes.size() / 2);
        while (!r.inputs.empty() && r.inputs.back().frame >= r.frameTimes.size()) r.inputs.pop_back();
-     }},
-    {"AnotherSeedsPath", [](Replay& r, json&) { r.random = {9, 8, 7, 6}; }},
+     }, "did not end"},
+    {"OutcomeInTheReplayEdited", [](Replay& r) { r.outcome.score = 99999; }, "does not match"},
+    {"AnotherSeedsPath", [](Replay& r) { r.random = {9, 8, 7, 6}; }, "does not match"},
 };
-INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedSubmissionTest, testing::ValuesIn(kForgeries),
+INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedReplayTest, testing::ValuesIn(kForgeries),
                          [](const testing::TestParamInfo<Forgery>& p) { return std::string(p.param.name); });
+
+// The same run with bytes that do not decide it changed, sent by another installation after the
+// first: one entry on the board, the first sender's.
+struct Variant {
+  const char* name;
+  void (*edit)(Replay& replay);
+};
+
+class ResentVariantTest : public LeaderboardServerTest, public testing::WithParamInterface<Variant> {};
+
+TEST_P(ResentVariantTest, CountsOnceForTheFirstSender) {
+  json first = SubmitAndSettle(Submission("ann", *honest));
+  ASSERT_EQ(first["status"], "verified") << first.dump();
+  Replay replay = *ReplayFormat::Decode(*honest).replay;
+  GetParam().edit(replay);
+  Answer a = Post(Submission("thief", ReplayFormat::Encode(replay), &*otherKey));
+  EXPECT_EQ(a.status, 200) << a.body.dump();
+  EXPECT_EQ(a.body["status"], "duplicate") << a.body.dump();
+  server->WaitIdle();
+  json top = Get("/api/top").body;
+  ASSERT_EQ(top["entries"].size(), 1u) << top.dump();
+  EXPECT_EQ(top["entries"][0]["player"], "ann");
+}
+
+const Variant kVariants[] = {
+    {"AsSent", [](Replay&) {}},
+    {"OutcomeEdited", [](Replay& r) { r.outcome.score = 99999; }},
+    {"WallClockMillisecondsMoved", [](Replay& r) { r.clock.wallStartMillis = (r.clock.wallStartMillis + 7) % 1000; }},
+    {"ScreenSizeChanged", [](Replay& r) { r.screenWidth += 1; }},
+    {"PrefsSpacedDifferently", [](Replay& r) { if (!r.prefs.empty()) r.prefs = " " + r.prefs + "\n"; }},
+};
+INSTANTIATE_TEST_SUITE_P(Variants, ResentVariantTest, testing::ValuesIn(kVariants),
+                         [](const testing::TestParamInfo<Variant>& p) { return std::string(p.param.name); });
+
+TEST_F(LeaderboardServerTest, ANameBelongsToTheFirstKeyThatClaimsIt) {
+  json mine = SubmitAndSettle(Submission("ann", *honest));
+  ASSERT_EQ(mine["status"], "verified") << mine.dump();
+  Replay other = *ReplayFormat::Decode(*honest).replay;
+  other.random.x ^= 1;  // another run
+  Answer a = Post(Submission("ann", ReplayFormat::Encode(other), &*otherKey));
+  EXPECT_EQ(a.status, 409) << a.body.dump();
+  EXPECT_EQ(a.body["status"], "name-taken");
+  json forged = Submission("ann", *honest);
+  forged["key"] = otherKey->PublicKeyHex();  // another's key under a signature it did not make
+  EXPECT_EQ(Post(forged).status, 403);
+}
 
 struct BadSubmission {
   const char* name;
@@ -117,8 +189,17 @@ TEST_P(BadSubmissionTest, IsRefusedAtTheDoor) {
   EXPECT_TRUE(Get("/api/top").body["entries"].empty());
 }
 
+std::optional<SigningKey>& DoorKey() {
+  static std::optional<SigningKey> key = SigningKey::LoadOrCreate(std::filesystem::temp_directory_path() / "sb-door-key");
+  return key;
+}
+
 std::string WithReplay(const std::string& bytes) {
-  return json{{"player", "p"}, {"replay", EncodeBase64(bytes)}}.dump();
+  return json{{"player", "p"},
+              {"replay", EncodeBase64(bytes)},
+              {"key", DoorKey()->PublicKeyHex()},
+              {"signature", DoorKey()->SignHex(SigningKey::RunMessage("p", bytes))}}
+      .dump();
 }
 
 const BadSubmission kBad[] = {
@@ -127,6 +208,11 @@ const BadSubmission kBad[] = {
     {"NulInTheName",
      [](const std::string& h) { return json{{"player", std::string("a\0b", 3)}, {"replay", EncodeBase64(h)}}.dump(); },
      400, "player"},
+    {"DirectionOverrideInTheName",
+     [](const std::string& h) { return json{{"player", "ann\u202Egnp.exe"}, {"replay", EncodeBase64(h)}}.dump(); },
+     400, "direction"},
+    {"Unsigned", [](const std::string& h) { return json{{"player", "p"}, {"replay", EncodeBase64(h)}}.dump(); }, 403,
+     "signature"},
     {"ReplayNotBase64", [](const std::string&) { return json{{"player", "p"}, {"replay", "***"}}.dump(); }, 400,
      "base64"},
     {"Truncated", [](const std::string& h) { return WithReplay(h.substr(0, h.size() / 2)); }, 422, "truncated"},
@@ -172,6 +258,35 @@ TEST_F(ServerFixture, ABodyOverTheCapIsRefusedUnread) {
   EXPECT_EQ(PostText(std::string(5000, ' ')).status, 413);
 }
 
+TEST_F(ServerFixture, ABodyThatIsNotJsonTypedIsRefusedWithAJsonError) {
+  StartServer(ServerConfig{});
+  auto r = client->Post("/api/runs", "{}", "text/plain");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 415);
+  EXPECT_TRUE(json::parse(r->body, nullptr, false).contains("error")) << r->body;
+}
+
+TEST_F(ServerFixture, ASecondServerOnABusyPortFailsToStart) {
+  StartServer(ServerConfig{});
+  ServerConfig c;
+  c.port = server->port();
+  c.replayer = SWITCHBACK_REPLAYER;
+  TempFolder other;
+  SqliteRunStore otherStore(other / "runs.sqlite");
+  ASSERT_TRUE(otherStore.Migrate()) << otherStore.error();
+  LeaderboardServer second(c, otherStore, [] { return 0.0; });
+  EXPECT_FALSE(second.Start());
+  EXPECT_NE(second.error().find("in use"), std::string::npos) << second.error();
+}
+
+TEST_F(ServerFixture, ASecondStoreOnTheSameSqliteFileIsRefused) {
+  SqliteRunStore first(temp / "shared.sqlite");
+  ASSERT_TRUE(first.Migrate()) << first.error();
+  SqliteRunStore second(temp / "shared.sqlite");
+  EXPECT_FALSE(second.Migrate());
+  EXPECT_NE(second.error().find("another switchback-server"), std::string::npos) << second.error();
+}
+
 TEST_F(ServerFixture, EachClientGetsItsBurstThenItsRate) {
   ServerConfig c;
   c.submitPerSecond = 1;
@@ -192,7 +307,7 @@ class StuckReplayerTest : public ServerFixture {
     std::filesystem::path script = temp / "stuck.sh";
     TempFolder::WriteText(script, "#!/bin/sh\nexec sleep 60\n");
     chmod(script.c_str(), 0755);
-    honest = RecordRun(temp, 12, 300);
+    honest = RecordRun(temp, 12, 20000);
     ServerConfig c;
     c.replayer = script;
     c.verifySeconds = 0.3;

@@ -46,7 +46,7 @@ class RunPosterTest : public ServerFixture {
  protected:
   static void SetUpTestSuite() {
     folder = new test::TempFolder;
-    run = new std::string(RecordRun(*folder, 11, 1500));
+    run = new std::string(RecordRun(*folder, 11, 20000));
   }
   static void TearDownTestSuite() {
     delete run;

@@ -16,7 +16,7 @@ std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames) {
   test::LogCapture quiet;
   std::string record = (temp / ("run" + std::to_string(seed) + ".replay")).string();
   SimParse parse = ParseSimOptions({"--seed", std::to_string(seed), "--clock", "2024-05-06T07:08:09", "--autoplay",
-                                    "--frames", std::to_string(frames), "--data-dir",
+                                    "--bot", "human", "--until-dead", "--frames", std::to_string(frames), "--data-dir",
                                     (temp / ("sim" + std::to_string(seed))).string(), "--record", record});
   EXPECT_TRUE(parse.options) << parse.error;
   if (!parse.options) return "";

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "sdk/services/signing_key.h"
 #include "server/encoding.h"
 #include "server/leaderboard_server.h"
 #include "tests/engine/temp_folder.h"
@@ -15,7 +16,7 @@
 
 namespace sb::server {
 
-// A bot run of the simulator, recorded: the replay file's bytes.
+// A bot run of the simulator, played until the ball fell, recorded: the replay file's bytes.
 std::string RecordRun(const test::TempFolder& temp, int32_t seed, int64_t frames);
 // The score the run's re-play counts.
 int32_t TrueScore(const std::string& bytes);
@@ -25,6 +26,7 @@ class ServerFixture : public testing::Test {
   // On any free port unless told one.
   void StartServer(ServerConfig c, const Backend& backend = {"Sqlite", OpenSqlite}, int port = 0) {
     c.port = port;
+    server.reset();  // before the store it uses
     if (c.replayer.empty()) c.replayer = SWITCHBACK_REPLAYER;
     store = backend.open(temp);
     if (!store) GTEST_SKIP() << kNoPostgres;
@@ -52,8 +54,13 @@ class ServerFixture : public testing::Test {
     if (!r) return {};
     return {r->status, nlohmann::json::parse(r->body, nullptr, false)};
   }
-  static nlohmann::json Submission(const std::string& player, const std::string& replay) {
-    return {{"player", player}, {"replay", EncodeBase64(replay)}};
+  // Signed as the game signs it, with this fixture's key unless another is given.
+  nlohmann::json Submission(const std::string& player, const std::string& replay, const SigningKey* by = nullptr) {
+    const SigningKey& k = by ? *by : *key;
+    return {{"player", player},
+            {"replay", EncodeBase64(replay)},
+            {"key", k.PublicKeyHex()},
+            {"signature", k.SignHex(SigningKey::RunMessage(player, replay))}};
   }
   // Submits, waits for the re-play, and returns what became of it.
   nlohmann::json SubmitAndSettle(const nlohmann::json& body) {
@@ -64,6 +71,8 @@ class ServerFixture : public testing::Test {
   }
 
   test::TempFolder temp;
+  std::optional<SigningKey> key = SigningKey::LoadOrCreate(temp / "key");
+  std::optional<SigningKey> otherKey = SigningKey::LoadOrCreate(temp / "other-key");
   double now = 0;
   std::unique_ptr<RunStore> store;
   std::unique_ptr<LeaderboardServer> server;

@@ -1,0 +1,121 @@
+#include "app/submit_command.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "engine/assets.h"
+#include "engine/data_folders.h"
+#include "engine/file_system.h"
+#include "engine/settings.h"
+#include "replay/replay_format.h"
+#include "sdk/services/run_poster.h"
+#include "sdk/services/signing_key.h"
+
+namespace sb {
+
+namespace {
+
+using nlohmann::json;
+
+const char* kUsage =
+    "Usage: switchback submit FILE [--server URL] [--name NAME] [--data-dir DIR]\n"
+    "  Sends a replay file (FILE - reads standard input) to a leaderboard server as the game sends\n"
+    "  its runs, and prints the server's answer as one JSON line (its id and status).\n"
+    "  --server URL    http://host:port (default: the settings' leaderboardServer)\n"
+    "  --name NAME     the player's name (default: the one the game sends runs under)\n"
+    "  --data-dir DIR  the data folder whose signing key signs the run (default: the game's)\n";
+
+struct SubmitOptions {
+  std::string file, server, name;
+  std::optional<std::filesystem::path> dataDir;
+  bool help = false;
+};
+
+std::optional<SubmitOptions> Parse(const std::vector<std::string>& args, std::string& error) {
+  SubmitOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    bool hasValue = i + 1 < args.size();
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if ((a == "--server" || a == "--name" || a == "--data-dir") && !hasValue) {
+      error = a + " needs a value";
+      return std::nullopt;
+    } else if (a == "--server") {
+      o.server = args[++i];
+    } else if (a == "--name") {
+      o.name = args[++i];
+    } else if (a == "--data-dir") {
+      o.dataDir = args[++i];
+    } else if (o.file.empty() && (a == "-" || a.rfind("--", 0) != 0)) {
+      o.file = a;
+    } else {
+      error = "unknown argument \"" + a + "\"";
+      return std::nullopt;
+    }
+  }
+  if (!o.help && o.file.empty()) error = "no replay file given";
+  return error.empty() ? std::optional(o) : std::nullopt;
+}
+
+// The answer line, or a line of our own saying why there is none; true for a 2xx answer.
+bool Post(const RunPoster::Endpoint& at, const std::string& body, std::string& line) {
+  httplib::Client client(at.host, at.port);
+  client.set_connection_timeout(5);
+  client.set_read_timeout(30);
+  httplib::Result r = client.Post("/api/runs", body, "application/json");
+  if (!r) {
+    line = json{{"error", "no answer from the server: " + httplib::to_string(r.error())}}.dump();
+    return false;
+  }
+  json answer = json::parse(r->body, nullptr, false);
+  if (!answer.is_object()) answer = {{"error", "the server's answer is not JSON"}};
+  answer["httpStatus"] = r->status;
+  line = answer.dump(-1, ' ', false, json::error_handler_t::replace);
+  return r->status >= 200 && r->status < 300;
+}
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "switchback submit: %s\n", why.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int RunSubmitCommand(const std::vector<std::string>& args) {
+  std::string error;
+  std::optional<SubmitOptions> o = Parse(args, error);
+  if (!o) {
+    std::fprintf(stderr, "switchback submit: %s (see switchback submit --help)\n", error.c_str());
+    return 2;
+  }
+  if (o->help) {
+    std::printf("%s", kUsage);
+    return 0;
+  }
+  DataFolders::Configure(o->dataDir, std::nullopt);
+  std::filesystem::path dataDir = DataFolders::Data();
+  if (o->server.empty()) {
+    Settings::Load(Assets::Path("settings.json"));
+    o->server = Settings::Get("leaderboardServer");
+  }
+  std::optional<RunPoster::Endpoint> at = RunPoster::ParseUrl(o->server);
+  if (!at) return Fail(o->server.empty() ? "no server: give --server http://host:port" : "\"" + o->server + "\" is not an http://host:port address");
+  std::string problem;
+  std::optional<std::string> replay =
+      o->file == "-" ? files::ReadAll("/dev/stdin", ReplayFormat::kMaxReplayBytes, &problem)
+                     : files::ReadAll(o->file, ReplayFormat::kMaxReplayBytes, &problem);
+  if (!replay) return Fail(o->file + " " + problem);
+  std::optional<SigningKey> key = SigningKey::LoadOrCreate(dataDir, &problem);
+  if (!key) return Fail("no signing key in " + dataDir.string() + ": " + problem);
+  std::string name = o->name.empty() ? RunPoster::PlayerName(dataDir) : o->name;
+  std::string line;
+  bool taken = Post(*at, RunPoster::SignedRun(*key, name, *replay), line);
+  std::printf("%s\n", line.c_str());
+  return taken ? 0 : 1;
+}
+
+}  // namespace sb

@@ -1,0 +1,33 @@
+#pragma once
+// This installation's signing key (Ed25519): made on first use in the data folder, readable by its
+// owner only, never logged or shown. The game signs each run it sends with it, and the server binds
+// a player's name to the first key that claims it, so nobody else can post under that name.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sb {
+
+class SigningKey {
+ public:
+  static constexpr const char* kFileName = "signing_key";
+
+  // The key kept in dataDir, made there when there is none; nothing (and why, in error) when it
+  // can be neither read nor made. A damaged key file is kept aside and a new key made.
+  static std::optional<SigningKey> LoadOrCreate(const std::filesystem::path& dataDir, std::string* error = nullptr);
+
+  // Hex: 64 digits for the public key, 128 for a signature.
+  std::string PublicKeyHex() const;
+  std::string SignHex(std::string_view message) const;
+  static bool Verify(std::string_view publicKeyHex, std::string_view message, std::string_view signatureHex);
+
+  // What is signed for one run: the player's name and the SHA-256 of the replay file as sent.
+  static std::string RunMessage(std::string_view player, std::string_view replayBytes);
+
+ private:
+  explicit SigningKey(std::string seed) : seed_(std::move(seed)) {}
+  std::string seed_;  // the 32-byte private key
+};
+
+}  // namespace sb

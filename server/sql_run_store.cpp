@@ -1,0 +1,262 @@
+#include "server/sql_run_store.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "server/encoding.h"
+#include "server/store_schema.h"
+
+namespace sb::server {
+
+int64_t SqlValue::Int() const {
+  if (!isText) return number;
+  int64_t n = 0;
+  std::from_chars(text.data(), text.data() + text.size(), n);
+  return n;
+}
+
+namespace {
+
+// The columns of StoreSchema::kFind, in order.
+Submission FromRow(const SqlRow& r) {
+  Submission s;
+  s.id = r[0].Text();
+  s.player = r[1].Text();
+  s.publicKey = r[2].Text();
+  s.status = r[3].Text();
+  s.score = static_cast<int32_t>(r[4].Int());
+  s.diamonds = static_cast<uint32_t>(r[5].Int());
+  s.frames = static_cast<uint32_t>(r[6].Int());
+  s.matchesRecording = r[7].Int() != 0;
+  s.reason = r[8].Text();
+  return s;
+}
+
+// A submission that ended in an error is tried again; one that was refused, only with other bytes
+// (a mended file), so a refused forgery cannot make the server play it again and again.
+bool MayTryAgain(const SqlRow& standing, const NewSubmission& s) {
+  std::string status = standing[3].Text();
+  return status == "error" || (status == "refused" && standing[9].Text() != s.bytesHash);
+}
+
+}  // namespace
+
+SqlRunStore::SqlRunStore(std::unique_ptr<SqlConnection> writer, std::unique_ptr<SqlConnection> reader,
+                         std::string claimSql)
+    : claimSql_(std::move(claimSql)) {
+  writer_.db = std::move(writer);
+  reader_.db = std::move(reader);
+}
+
+void SqlRunStore::Refuse(std::string why) {
+  refused_ = why;
+  Note(std::move(why));
+}
+
+std::string SqlRunStore::error() const {
+  std::lock_guard lock(errorMutex_);
+  return error_;
+}
+
+void SqlRunStore::Note(std::string why) {
+  std::lock_guard lock(errorMutex_);
+  error_ = std::move(why);
+}
+
+bool SqlRunStore::Fail(SqlConnection& db) {
+  Note(db.error());
+  db.Rollback();
+  return false;
+}
+
+int SqlRunStore::SchemaVersionOn(SqlConnection& db) {
+  std::vector<SqlRow> rows;
+  if (!db.Run(StoreSchema::kCreateVersionTable, {}) || !db.Run(StoreSchema::kReadVersion, {}, &rows) || rows.empty()) {
+    Note(db.error());
+    return -1;
+  }
+  return static_cast<int>(rows[0][0].Int());
+}
+
+int SqlRunStore::SchemaVersion() {
+  std::lock_guard lock(writer_.mutex);
+  return refused_.empty() ? SchemaVersionOn(*writer_.db) : -1;
+}
+
+bool SqlRunStore::Migrate() {
+  if (!refused_.empty()) return false;
+  std::lock_guard lock(writer_.mutex);
+  SqlConnection& db = *writer_.db;
+  // One transaction, version read inside it: servers starting together migrate once between them.
+  int version = -1;
+  bool ok = db.Run(StoreSchema::kCreateVersionTable, {}) && db.Begin() &&
+            (migrationLock_.empty() || db.Run(migrationLock_, {})) && (version = SchemaVersionOn(db)) >= 0;
+  const auto& migrations = StoreSchema::Migrations();
+  size_t n = static_cast<size_t>(std::max(version, 0)) + 1;
+  for (; ok && n <= migrations.size(); ++n)
+    ok = db.Script(migrations[n - 1]) && db.Run(StoreSchema::kRecordVersion, {static_cast<int64_t>(n)});
+  if (ok && db.Commit()) return true;
+  std::string why = db.error();
+  db.Rollback();
+  Note(version < 0 ? why : "migration " + std::to_string(n - 1) + " failed: " + why);
+  return false;
+}
+
+Admitted SqlRunStore::Admit(const NewSubmission& s) {
+  std::lock_guard lock(writer_.mutex);
+  if (!writer_.db->Begin()) {
+    Fail(*writer_.db);
+    return {};
+  }
+  Admitted a = AdmitLocked(s);
+  if (a.kind == Admission::Failed || !writer_.db->Commit()) {
+    Fail(*writer_.db);
+    return {};
+  }
+  return a;
+}
+
+Admitted SqlRunStore::AdmitLocked(const NewSubmission& s) {
+  SqlConnection& db = *writer_.db;
+  const Submission& sub = s.submission;
+  std::vector<SqlRow> key, standing, seq;
+  if (!db.Run(StoreSchema::kClaimName, {sub.player, sub.publicKey}) || !db.Run(StoreSchema::kKeyOf, {sub.player}, &key) ||
+      key.empty())
+    return {};
+  if (key[0][0].Text() != sub.publicKey) return {Admission::NameTaken, {}};
+  if (!db.Run(StoreSchema::kFind, {sub.id}, &standing)) return {};
+  std::vector<SqlValue> values = {sub.id,         sub.player, sub.publicKey,           sub.status,
+                                  sub.reason,     s.bytesHash, s.version, EncodeBase64(s.replay), s.submittedAt};
+  int64_t changed = 0;
+  if (!standing.empty()) {
+    if (!MayTryAgain(standing[0], s)) return {Admission::Standing, FromRow(standing[0])};
+    if (!db.Run(StoreSchema::kRequeue, values, nullptr, &changed)) return {};
+    return {Admission::Added, sub};
+  }
+  if (!db.Run(StoreSchema::kNextSeq, {}, &seq) || seq.empty()) return {};
+  values.emplace_back(seq[0][0].Int());
+  if (!db.Run(StoreSchema::kAdd, values, nullptr, &changed)) return {};
+  return {Admission::Added, sub};
+}
+
+std::optional<Submission> SqlRunStore::Find(const std::string& id) {
+  std::lock_guard lock(reader_.mutex);
+  std::vector<SqlRow> rows;
+  if (!reader_.db->Run(StoreSchema::kFind, {id}, &rows)) {
+    Note(reader_.db->error());
+    return std::nullopt;
+  }
+  return rows.empty() ? Submission{} : FromRow(rows[0]);
+}
+
+Claimed SqlRunStore::Claim(const std::string& owner, int64_t now, int64_t leaseSeconds) {
+  std::lock_guard lock(writer_.mutex);
+  std::vector<SqlRow> rows;
+  if (!writer_.db->Run(claimSql_, {owner, now, leaseSeconds}, &rows)) {
+    Note(writer_.db->error());
+    return {};
+  }
+  if (rows.empty()) return {true, std::nullopt};
+  std::optional<std::string> replay = DecodeBase64(rows[0][3].Text());
+  Lease lease{rows[0][0].Text(), rows[0][1].Text(), rows[0][2].Text(), replay.value_or(""), rows[0][4].Int()};
+  return {true, std::move(lease)};
+}
+
+FinishResult SqlRunStore::Finish(const std::string& owner, const Submission& v, const std::string& version) {
+  std::lock_guard lock(writer_.mutex);
+  SqlConnection& db = *writer_.db;
+  int64_t changed = 0;
+  std::vector<SqlRow> seq;
+  if (!db.Begin() ||
+      !db.Run(StoreSchema::kFinish, {v.id, owner, v.status, v.score, v.diamonds, v.frames,
+                                     int64_t{v.matchesRecording}, v.reason},
+              nullptr, &changed))
+    return Fail(db), FinishResult::Failed;
+  if (changed == 0) {
+    // Another verifier took the lease over (ours expired) and may have finished: its verdict stands.
+    db.Rollback();
+    return FinishResult::LeaseLost;
+  }
+  if (v.status == "verified") {
+    int inserted = 0;
+    if (!db.Run(StoreSchema::kSeqOf, {v.id}, &seq) || seq.empty() ||
+        !InsertLocked({v.id, v.player, v.score, v.diamonds, v.frames, version, seq[0][1].Int()}, seq[0][0].Int(),
+                      &inserted))
+      return Fail(db), FinishResult::Failed;
+  }
+  if (!db.Commit()) return Fail(db), FinishResult::Failed;
+  return FinishResult::Done;
+}
+
+void SqlRunStore::Release(const std::string& owner) {
+  std::lock_guard lock(writer_.mutex);
+  if (!writer_.db->Run(StoreSchema::kRelease, {owner})) Note(writer_.db->error());
+}
+
+std::optional<int64_t> SqlRunStore::Waiting() {
+  std::lock_guard lock(reader_.mutex);
+  std::vector<SqlRow> rows;
+  if (!refused_.empty()) return std::nullopt;
+  if (!reader_.db->Run(StoreSchema::kWaiting, {}, &rows) || rows.empty()) {
+    Note(reader_.db->error());
+    return std::nullopt;
+  }
+  return rows[0][0].Int();
+}
+
+bool SqlRunStore::InsertLocked(const VerifiedRun& run, int64_t seq, int* inserted) {
+  SqlConnection& db = *writer_.db;
+  int64_t changes = 0;
+  if (!db.Run(StoreSchema::kInsertRun,
+              {run.replayHash, run.player, run.score, run.diamonds, run.frames, run.version, run.submittedAt, seq},
+              nullptr, &changes))
+    return false;
+  *inserted = static_cast<int>(changes);
+  return changes == 0 || db.Run(StoreSchema::kUpsertBest, {run.player, run.score, run.diamonds, run.replayHash, seq});
+}
+
+InsertResult SqlRunStore::Insert(const VerifiedRun& run) {
+  std::lock_guard lock(writer_.mutex);
+  SqlConnection& db = *writer_.db;
+  std::vector<SqlRow> seq;
+  int inserted = 0;
+  if (!db.Begin() || !db.Run(StoreSchema::kNextSeq, {}, &seq) || seq.empty() ||
+      !InsertLocked(run, seq[0][0].Int(), &inserted) || !db.Commit()) {
+    Fail(db);
+    return InsertResult::Failed;
+  }
+  return inserted == 0 ? InsertResult::Duplicate : InsertResult::Stored;
+}
+
+std::optional<std::vector<BoardEntry>> SqlRunStore::Top(int count) {
+  std::lock_guard lock(reader_.mutex);
+  std::vector<SqlRow> rows;
+  if (!reader_.db->Run(StoreSchema::kTop, {int64_t{count}}, &rows)) {
+    Note(reader_.db->error());
+    return std::nullopt;
+  }
+  std::vector<BoardEntry> board;
+  for (SqlRow& r : rows)
+    board.push_back({static_cast<int64_t>(board.size()) + 1, r[0].Text(), static_cast<int32_t>(r[1].Int()),
+                     static_cast<uint32_t>(r[2].Int())});
+  return board;
+}
+
+std::optional<BoardEntry> SqlRunStore::Rank(const std::string& player) {
+  std::lock_guard lock(reader_.mutex);
+  SqlConnection& db = *reader_.db;
+  std::vector<SqlRow> best, ahead;
+  if (!db.Run(StoreSchema::kBestOf, {player}, &best)) {
+    Note(db.error());
+    return std::nullopt;
+  }
+  if (best.empty()) return BoardEntry{0, player, 0, 0};
+  if (!db.Run(StoreSchema::kAhead, {best[0][0].Int(), best[0][2].Int()}, &ahead) || ahead.empty()) {
+    Note(db.error());
+    return std::nullopt;
+  }
+  return BoardEntry{ahead[0][0].Int() + 1, player, static_cast<int32_t>(best[0][0].Int()),
+                    static_cast<uint32_t>(best[0][1].Int())};
+}
+
+}  // namespace sb::server

@@ -1,0 +1,58 @@
+#pragma once
+// The store's logic, written once over SqlConnection: SQLite and PostgreSQL differ only in how
+// they connect and in how a lease is taken. Writes and reads go through connections of their own,
+// so a slow verification's write never makes a board read wait.
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "server/run_store.h"
+#include "server/sql_connection.h"
+
+namespace sb::server {
+
+class SqlRunStore : public RunStore {
+ public:
+  bool Migrate() override;
+  int SchemaVersion() override;
+  std::string error() const override;
+
+  Admitted Admit(const NewSubmission& s) override;
+  std::optional<Submission> Find(const std::string& id) override;
+  Claimed Claim(const std::string& owner, int64_t now, int64_t leaseSeconds) override;
+  FinishResult Finish(const std::string& owner, const Submission& verdict, const std::string& version) override;
+  void Release(const std::string& owner) override;
+  std::optional<int64_t> Waiting() override;
+
+  InsertResult Insert(const VerifiedRun& run) override;
+  std::optional<std::vector<BoardEntry>> Top(int count) override;
+  std::optional<BoardEntry> Rank(const std::string& player) override;
+
+ protected:
+  // claimSql: the statement that leases the oldest waiting submission.
+  SqlRunStore(std::unique_ptr<SqlConnection> writer, std::unique_ptr<SqlConnection> reader, std::string claimSql);
+  // Set when the store cannot be used at all (another server holds the SQLite file).
+  void Refuse(std::string why);
+  // Taken inside the migration's transaction where the database needs one to keep servers apart.
+  void SetMigrationLock(std::string sql) { migrationLock_ = std::move(sql); }
+
+ private:
+  struct Channel {
+    std::unique_ptr<SqlConnection> db;
+    std::mutex mutex;
+  };
+  int SchemaVersionOn(SqlConnection& db);
+  Admitted AdmitLocked(const NewSubmission& s);
+  bool InsertLocked(const VerifiedRun& run, int64_t seq, int* inserted);
+  bool Fail(SqlConnection& db);
+  void Note(std::string why);
+
+  Channel writer_, reader_;
+  std::string claimSql_;
+  std::string migrationLock_;
+  std::string refused_;
+  mutable std::mutex errorMutex_;
+  std::string error_;
+};
+
+}  // namespace sb::server

@@ -1,0 +1,69 @@
+// `switchback submit` sends a replay as the game does: signed with its data folder's key, so the
+// server binds the name to that folder's installation.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+#include "replay/replay_format.h"
+#include "tests/server/server_fixture.h"
+
+namespace sb::server {
+namespace {
+
+using nlohmann::json;
+
+class SubmitCommandTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    StartServer({});
+    run = temp / "run.replay";
+    test::TempFolder::WriteText(run, RecordRun(temp, 12, 20000));
+  }
+  struct Result {
+    int exitCode = -1;
+    json answer;
+  };
+  // The command as a tester types it, with this server's address.
+  Result Submit(const std::string& name, const std::string& installation, const std::filesystem::path& file) {
+    std::string command = std::string(SWITCHBACK_GAME) + " submit " + file.string() + " --server http://127.0.0.1:" +
+                          std::to_string(server->port()) + " --name " + name + " --data-dir " +
+                          (temp / installation).string() + " 2>/dev/null";
+    std::FILE* out = popen(command.c_str(), "r");
+    if (!out) return {};
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+    int status = pclose(out);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one line: " << text;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, json::parse(text, nullptr, false)};
+  }
+  std::filesystem::path run;
+};
+
+TEST_F(SubmitCommandTest, SendsASignedRunThatIsVerifiedAndBindsTheNameToItsDataFolder) {
+  Result sent = Submit("ann", "install-a", run);
+  EXPECT_EQ(sent.exitCode, 0);
+  EXPECT_EQ(sent.answer.value("status", ""), "queued") << sent.answer.dump();
+  std::string id = sent.answer.value("id", "");
+  ASSERT_FALSE(id.empty());
+  server->WaitIdle();
+  json settled = Get("/api/runs/" + id).body;
+  EXPECT_EQ(settled["status"], "verified") << settled.dump();
+  EXPECT_EQ(settled["player"], "ann");
+
+  Result again = Submit("ann", "install-a", run);
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(again.answer.value("id", ""), id) << "the same run, from the same installation, is known";
+  EXPECT_EQ(again.answer.value("status", ""), "verified");
+
+  Replay other = *ReplayFormat::Decode(test::TempFolder::ReadText(run)).replay;
+  other.random.x ^= 1;
+  test::TempFolder::WriteText(temp / "other.replay", ReplayFormat::Encode(other));
+  Result stolen = Submit("ann", "install-b", temp / "other.replay");
+  EXPECT_EQ(stolen.exitCode, 1) << "another installation's key cannot use the name";
+  EXPECT_EQ(stolen.answer.value("status", ""), "name-taken") << stolen.answer.dump();
+}
+
+}  // namespace
+}  // namespace sb::server
