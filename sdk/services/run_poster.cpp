@@ -7,6 +7,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "engine/base64.h"
 #include "engine/file_system.h"
 #include "engine/json_file.h"
 #include "sdk/services/sqlite_game_services.h"
@@ -28,30 +29,6 @@ void ErrorLater(std::string line) {
   MainThreadQueue::Post([line = std::move(line)] { Log::Error(line); });
 }
 
-// The queue file's runs back to bytes, to sign them; nothing for text that is not base64.
-std::optional<std::string> DecodeBase64(const std::string& text) {
-  auto sextet = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    return c == '+' ? 62 : c == '/' ? 63 : -1;
-  };
-  if (text.size() % 4) return std::nullopt;
-  std::string out;
-  for (size_t i = 0; i < text.size(); i += 4) {
-    size_t pad = i + 4 == text.size() ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
-    uint32_t block = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      int v = k >= 4 - pad ? 0 : sextet(text[i + k]);
-      if (v < 0) return std::nullopt;
-      block = block << 6 | static_cast<uint32_t>(v);
-    }
-    out.push_back(static_cast<char>(block >> 16));
-    if (pad < 2) out.push_back(static_cast<char>(block >> 8 & 0xFF));
-    if (pad < 1) out.push_back(static_cast<char>(block & 0xFF));
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -73,22 +50,6 @@ std::optional<RunPoster::Endpoint> RunPoster::ParseUrl(const std::string& url) {
   });
   if (!hostOk) return std::nullopt;
   return e;
-}
-
-std::string RunPoster::EncodeBase64(std::string_view bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
-  }
-  return out;
 }
 
 std::string RunPoster::SignedRun(const SigningKey& key, const std::string& player, std::string_view replayBytes) {

@@ -61,7 +61,6 @@ class RunPoster {
   // Main thread only.
   const GlobalBoard& board() const { return *board_; }
 
-  static std::string EncodeBase64(std::string_view bytes);
   // The request body that sends one run: the replay with the player's name, signed with the key.
   static std::string SignedRun(const SigningKey& key, const std::string& player, std::string_view replayBytes);
   // The name runs are sent under: the data folder's player_name.txt when the player has chosen one

@@ -114,8 +114,8 @@ TEST(RunPosterQueueTest, KeepsTheNewestRunsWhenFull) {
     EXPECT_EQ(poster.Pending(), 3u);
   }
   nlohmann::json saved = nlohmann::json::parse(test::TempFolder::ReadText(o.queueFile));
-  EXPECT_EQ(saved, (nlohmann::json{RunPoster::EncodeBase64("run2"), RunPoster::EncodeBase64("run3"),
-                                   RunPoster::EncodeBase64("run4")}));
+  EXPECT_EQ(saved, (nlohmann::json{EncodeBase64("run2"), EncodeBase64("run3"),
+                                   EncodeBase64("run4")}));
 }
 
 struct UrlCase {
