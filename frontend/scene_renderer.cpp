@@ -131,23 +131,17 @@ void SceneRenderer::DrawParticles(const ParticleSystem& p, const Mat4& vp) {
 }
 
 void SceneRenderer::DrawLabel(const Text& text, float x, float y, float w, float h, float px) {
-  // Lines wrap at spaces within the label's width and sit centred in its height.
-  const Font& font = renderer_.TextFont();
-  std::string_view all = text.text;
-  int lines = 0;
-  for (size_t at = Font::LineStart(all, 0); at < all.size(); ++lines)
-    at = Font::LineStart(all, at + font.FitLine(all.substr(at), px, w));
+  // Lines break at "\n" and wrap at spaces within the label's width, and sit centred in its height.
+  renderer_.TextFont().BreakLines(text.text, px, w, lines_);
   const float lineHeight = px * 1.15f;
-  float baseline = y + h / 2 - lineHeight * (lines - 1) / 2 + px * 0.35f;
-  for (size_t at = Font::LineStart(all, 0); at < all.size(); baseline += lineHeight) {
-    size_t n = font.FitLine(all.substr(at), px, w);
-    std::string_view line = all.substr(at, n);
+  float baseline = y + h / 2 - lineHeight * (static_cast<float>(lines_.size()) - 1) / 2 + px * 0.35f;
+  for (std::string_view line : lines_) {
     switch (text.alignment) {
       case TextAnchor::Left: renderer_.DrawTextWithHalo(line, x, baseline, px, text.color, TextAlign::Left); break;
       case TextAnchor::Center: renderer_.DrawTextWithHalo(line, x + w / 2, baseline, px, text.color, TextAlign::Center); break;
       case TextAnchor::Right: renderer_.DrawTextWithHalo(line, x + w, baseline, px, text.color, TextAlign::Right); break;
     }
-    at = Font::LineStart(all, at + n);
+    baseline += lineHeight;
   }
 }
 

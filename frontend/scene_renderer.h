@@ -40,6 +40,7 @@ class SceneRenderer {
   std::vector<TextMesh*> texts_;
   std::vector<ParticleSystem*> particles_;
   std::vector<Canvas*> canvases_;
+  std::vector<std::string_view> lines_;  // of the label being drawn
 };
 
 }  // namespace sb
