@@ -97,7 +97,7 @@ void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
   }
   for (ParticleSystem* p : particles_)
     if (p->isActiveAndEnabled() && p->isPlaying()) DrawParticles(*p, vp);
-  float pixelsPerUnit = static_cast<float>(height) / (2 * camera.orthographicSize);
+  float pixelsPerUnit = static_cast<float>(height) / (2 * camera.ViewSize(aspect));
   DrawPickupTexts(vp, pixelsPerUnit, width, height);
 }
 
