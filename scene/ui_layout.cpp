@@ -23,7 +23,8 @@ void BuildHud(Scene& s, Transform* canvas, UiManger* ui) {
   ui->ScoreParent = Label(s, canvas, "ScoreParent", "", {{0.5f, 1}, {0, -250}, {600, 260}}, 40, kInk);
   ui->ScoreLabel = Label(s, &ui->ScoreParent->transform(), "ScoreLabel", "0", {{0.5f, 0.5f}, {0, 0}, {600, 260}}, 200, kInk);
   ui->ScoreParent->gameObject().SetActive(false);
-  ui->HighLabel = Label(s, canvas, "HighLabel", "0", {{1, 1}, {-170, -90}, {300, 100}}, 64, kInk);
+  Transform* top = &TopBar(s, canvas, "HudTopBar")->transform;
+  ui->HighLabel = Label(s, top, "HighLabel", "0", {{1, 1}, {-170, -90}, {300, 100}}, 64, kInk);
   ui->HighLabel->alignment = TextAnchor::Right;
 }
 
