@@ -38,6 +38,8 @@ void BuildMainMenu(Scene& s, Transform* canvas, UiManger* ui) {
   ui->diamondScoreText = Label(s, m, "DiamondScore", "Diamonds : 0", {{0.5f, 1}, {0, -650}, {900, 90}}, 64, kInk);
   ui->mainMenuDiamond = Label(s, m, "MainMenuDiamond", "", {{0.5f, 1}, {0, -740}, {900, 80}}, 52, kInk);
   ui->playButton = MakeButton(s, m, "PlayButton", "TAP TO PLAY", {{0.5f, 0}, {0, 430}, {760, 200}}, kAccent, 90);
+  // Its label pulses; shown as a ring round the button, the letters stay bright, as on a live button.
+  ui->playButton->GetComponentInChildren<Text>()->alphaRing = kWarm;
   // The bottom row stands clear of the banner strip along the bottom edge.
   ui->rateUsButton = MakeButton(s, m, "RateButton", "RATE", {{0.5f, 0}, {-340, 230}, {300, 140}}, kWarm, 56);
   ui->shopButton = MakeButton(s, m, "ShopButton", "SHOP", {{0.5f, 0}, {0, 230}, {300, 140}}, kWarm, 56);
