@@ -205,6 +205,9 @@ void SceneRenderer::DrawUiObject(const GameObject& object, float scale, int heig
         // Other pictures are round balls: drawn as a disc that keeps its aspect.
         float d = std::min(w, h) * 0.8f;
         renderer_.DrawRoundedRect(x + (w - d) / 2, y + (h - d) / 2, d, d, d / 2, c);
+      } else if (image->frameWidth > 0) {
+        renderer_.DrawRoundedFrame(x, y, w, h, std::min(image->cornerRadius * scale, std::min(w, h) / 2),
+                                   image->frameWidth * scale, c);
       } else if (image->cornerRadius > 0) {
         renderer_.DrawRoundedRect(x, y, w, h, std::min(image->cornerRadius * scale, std::min(w, h) / 2), c);
       } else {
