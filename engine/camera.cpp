@@ -3,8 +3,11 @@
 namespace sb {
 
 float Camera::ViewSize(float aspect) const {
-  if (maxViewWidth <= 0 || aspect <= 0 || 2 * orthographicSize * aspect <= maxViewWidth) return orthographicSize;
-  return maxViewWidth / (2 * aspect);
+  if (aspect <= 0) return orthographicSize;
+  float size = orthographicSize;
+  if (minViewWidth > 0 && 2 * size * aspect < minViewWidth) size = minViewWidth / (2 * aspect);
+  if (maxViewWidth > 0 && 2 * size * aspect > maxViewWidth) size = maxViewWidth / (2 * aspect);
+  return size;
 }
 
 Vec2 Camera::ViewShift(float aspect) const {

@@ -21,6 +21,9 @@ class Camera : public Component {
   // viewFocus, a point of the view given as an offset from its centre (camera right and up, world
   // units), which therefore keeps its place on the screen.
   float maxViewWidth = 0;
+  // Tall screens: the view shows at least this many world units across (0: no limit), so a
+  // window turned from landscape to a tall portrait mid-run still shows the whole path's width.
+  float minViewWidth = 0;
   Vec2 viewFocus;
 
   // The half-height of the view drawn at this aspect (width / height), and its centre's offset

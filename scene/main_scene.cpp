@@ -40,7 +40,9 @@ void BuildCamera(Scene& s) {
   // and the ball is as large; the ball keeps its place in the lower third.
   camera->maxViewWidth = kLandscapeViewWidth;
   camera->viewFocus = kBallInView;
-  o->AddComponent<CameraMove>();
+  auto* move = o->AddComponent<CameraMove>();
+  // As wide as the fit at wake makes a tall screen's view, whatever the window turns into later.
+  camera->minViewWidth = 2 * move->baseOrthographicSize * move->baseWidth / move->baseHeight;
 }
 
 PlayerScript* BuildBall(Scene& s, MaterialPtr tileMaterial) {

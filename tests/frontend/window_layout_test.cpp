@@ -160,9 +160,9 @@ TEST_F(WindowResizeTest, TurningTheScreenMidRunKeepsAGoodView) {
   Resize({1280, 720});
   Play(60);
   ExpectAGoodView("turned to landscape");
-  Resize({540, 960});
+  Resize({432, 960});
   Play(60);
-  ExpectAGoodView("and back");
+  ExpectAGoodView("and to a tall phone's shape");
 }
 
 }  // namespace
