@@ -26,8 +26,12 @@ void SimpleInterstitialAd::RequestInterstitial() {
   interstitial->LoadAd(AdRequest::Builder().Build());
 }
 
+bool SimpleInterstitialAd::IsReady() const {
+  return isProbabilityFeasible && interstitial && interstitial->IsLoaded();
+}
+
 void SimpleInterstitialAd::ShowAd() {
-  if (isProbabilityFeasible && interstitial && interstitial->IsLoaded()) interstitial->Show();
+  if (IsReady()) interstitial->Show();
 }
 
 // The network pauses the game and its sound around a full-screen advert itself.

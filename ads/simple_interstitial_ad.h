@@ -21,6 +21,8 @@ class SimpleInterstitialAd : public Component {
   AudioManager* audioManager = nullptr;
 
   void ShowAd();
+  // Whether ShowAd would show an advert now.
+  bool IsReady() const;
 
  protected:
   void Awake() override;

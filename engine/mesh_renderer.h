@@ -7,7 +7,8 @@
 
 namespace sb {
 
-enum class MeshShape { Cube, Sphere, Diamond, Quad };
+// The arrows mark pickups by shape as well as colour: up and down read at a glance, colour or not.
+enum class MeshShape { Cube, Sphere, Diamond, ArrowUp, ArrowDown, Quad };
 
 class MeshRenderer : public Component {
  public:

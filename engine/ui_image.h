@@ -21,6 +21,9 @@ class Image : public Component {
   bool raycastTarget = true;
   // Rounded corners in canvas units, for panels and buttons.
   float cornerRadius = 0;
+  // When above 0, only a band this wide along the edge is drawn (canvas units): a frame that
+  // marks what it surrounds.
+  float frameWidth = 0;
 };
 
 }  // namespace sb

@@ -1,5 +1,7 @@
 #include "engine/ui_rect_transform.h"
 
+#include <algorithm>
+
 #include "engine/game_object.h"
 #include "engine/ui_canvas.h"
 
@@ -17,7 +19,9 @@ Vec2 RectTransform::Size() const {
     return sizeDelta;
   }
   Vec2 ps = parent->Size();
-  return {(anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y};
+  float width = (anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x;
+  if (maxWidth > 0) width = std::min(width, maxWidth);
+  return {width, (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y};
 }
 
 Rect RectTransform::LocalRect() const {

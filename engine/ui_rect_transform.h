@@ -19,6 +19,9 @@ class RectTransform : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition;
   Vec2 sizeDelta{100, 100};
+  // At most this wide (0: no limit), centred on where it would stretch: corner items of a wide
+  // (landscape) screen stay near the middle rather than in its far corners.
+  float maxWidth = 0;
 
   // The rectangle before this object's own scale, in its own space (pivot at the origin).
   Rect LocalRect() const;

@@ -27,7 +27,9 @@ Mat4 CameraMath::OrthoViewProjection(Vec3 camPos, Quat camRot, float orthoSize, 
 
 Mat4 CameraMath::ForCamera(const Camera& camera, float aspect) {
   const Transform& t = camera.transform();
-  Mat4 vp = OrthoViewProjection(t.position(), t.rotation(), camera.orthographicSize, aspect, camera.nearClip,
+  const Vec2 shift = camera.ViewShift(aspect);
+  const Vec3 centre = t.position() + t.rotation() * Vec3{shift.x, shift.y, 0};
+  Mat4 vp = OrthoViewProjection(centre, t.rotation(), camera.ViewSize(aspect), aspect, camera.nearClip,
                                 camera.farClip);
   return camera.mirrored ? Mat4::Scale({-1, 1, 1}) * vp : vp;
 }

@@ -40,11 +40,42 @@ Font::Font() { MakeSolidOnlyAtlas(); }
 
 Font::~Font() { ReleaseTexture(); }
 
-int Font::Index(char c) {
-  int code = static_cast<unsigned char>(c);
+int Font::Index(char32_t code) {
   if (code == '\t') code = ' ';
-  if (code < kFirstChar || code >= kFirstChar + kCharCount) code = '?';  // also every UTF-8 byte
-  return code - kFirstChar;
+  if (code >= kAsciiFirst && code < kAsciiFirst + kAsciiCount) return static_cast<int>(code) - kAsciiFirst;
+  if (code >= kLatinFirst && code < kLatinFirst + kLatinCount)
+    return kAsciiCount + static_cast<int>(code) - kLatinFirst;
+  return '?' - kAsciiFirst;
+}
+
+bool Font::Covers(char32_t code) {
+  return code == '?' || Index(code) != '?' - kAsciiFirst;
+}
+
+char32_t Font::NextCodePoint(std::string_view text, size_t& at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+  if (extra < 0 || at + extra >= text.size()) {
+    ++at;
+    return extra == 0 ? lead : 0xFFFD;
+  }
+  char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    if ((byte(at + k) & 0xC0) != 0x80) {
+      ++at;
+      return 0xFFFD;
+    }
+    code = (code << 6) | (byte(at + k) & 0x3F);
+  }
+  // Overlong forms would let one letter hide behind another's bytes.
+  static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[extra]) {
+    ++at;
+    return 0xFFFD;
+  }
+  at += extra + 1;
+  return code;
 }
 
 bool Font::Load(const std::string& path, float bakeHeight) {
@@ -71,15 +102,18 @@ bool Font::Bake(const std::string& bytes, float bakeHeight) {
   stbtt_fontinfo info;
   if (bytes.size() < 12 || stbtt_GetFontOffsetForIndex(data, 0) < 0 || !stbtt_InitFont(&info, data, 0)) return false;
 
-  std::array<stbtt_packedchar, kCharCount> packed{};
-  int width = 256, height = 256;
+  std::array<stbtt_packedchar, kGlyphCount> packed{};
+  stbtt_pack_range ranges[2] = {};
+  ranges[0] = {bakeHeight, kAsciiFirst, nullptr, kAsciiCount, packed.data(), 0, 0};
+  ranges[1] = {bakeHeight, kLatinFirst, nullptr, kLatinCount, packed.data() + kAsciiCount, 0, 0};
+  int width = 512, height = 512;
   bool fitted = false;
   while (!fitted && height <= kMaxAtlasSide) {
     atlas_.assign(static_cast<size_t>(width) * height, 0);
     stbtt_pack_context pack;
     // The bottom rows stay free for the solid patch.
     if (!stbtt_PackBegin(&pack, atlas_.data(), width, height - kSolidSize, width, kPadding, nullptr)) return false;
-    fitted = stbtt_PackFontRange(&pack, data, 0, bakeHeight, kFirstChar, kCharCount, packed.data()) != 0;
+    fitted = stbtt_PackFontRanges(&pack, data, 0, ranges, 2) != 0;
     stbtt_PackEnd(&pack);
     if (!fitted) (width <= height ? width : height) *= 2;
   }
@@ -91,7 +125,7 @@ bool Font::Bake(const std::string& bytes, float bakeHeight) {
   solidUv_ = {kSolidSize * 0.5f / width, (height - kSolidSize * 0.5f) / height};
 
   const float perPixel = 1.0f / bakeHeight;
-  for (int i = 0; i < kCharCount; ++i) {
+  for (int i = 0; i < kGlyphCount; ++i) {
     const stbtt_packedchar& p = packed[i];
     glyphs_[i] = Glyph{p.xoff * perPixel,  p.yoff * perPixel,
                        p.xoff2 * perPixel, p.yoff2 * perPixel,
@@ -105,32 +139,42 @@ bool Font::Bake(const std::string& bytes, float bakeHeight) {
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
   ascent_ = ascent * scale;
   descent_ = descent * scale;
-  kerning_.assign(kCharCount * kCharCount, 0.0f);
-  for (int a = 0; a < kCharCount; ++a)
-    for (int b = 0; b < kCharCount; ++b)
-      kerning_[a * kCharCount + b] = stbtt_GetCodepointKernAdvance(&info, a + kFirstChar, b + kFirstChar) * scale;
+  kerning_.assign(kAsciiCount * kAsciiCount, 0.0f);
+  for (int a = 0; a < kAsciiCount; ++a)
+    for (int b = 0; b < kAsciiCount; ++b)
+      kerning_[a * kAsciiCount + b] = stbtt_GetCodepointKernAdvance(&info, a + kAsciiFirst, b + kAsciiFirst) * scale;
   return true;
 }
 
 float Font::Measure(std::string_view text, float pixelHeight) const {
   if (!loaded_ || text.empty()) return 0;
-  float width = 0;
+  float widest = 0, width = 0;
   int previous = -1;
-  for (char c : text) {
+  for (size_t at = 0; at < text.size();) {
+    const char32_t c = NextCodePoint(text, at);
+    if (c == '\n') {
+      widest = std::max(widest, width);
+      width = 0;
+      previous = -1;
+      continue;
+    }
     int i = Index(c);
     if (previous >= 0) width += Kern(previous, i);
     width += glyphs_[i].advance;
     previous = i;
   }
-  return width * pixelHeight;
+  return std::max(widest, width) * pixelHeight;
 }
 
 size_t Font::FitLine(std::string_view text, float pixelHeight, float maxWidth) const {
-  size_t end = text.find(' ');
-  if (end == std::string_view::npos || Measure(text, pixelHeight) <= maxWidth) return text.size();
-  for (size_t next = text.find(' ', end + 1);; next = text.find(' ', next + 1)) {
-    size_t candidate = next == std::string_view::npos ? text.size() : next;
-    if (Measure(text.substr(0, candidate), pixelHeight) > maxWidth) return end;
+  size_t lineEnd = std::min(text.find('\n'), text.size());
+  while (lineEnd > 0 && text[lineEnd - 1] == ' ') --lineEnd;  // a space before a break is not drawn
+  const std::string_view line = text.substr(0, lineEnd);
+  size_t end = line.find(' ');
+  if (end == std::string_view::npos || Measure(line, pixelHeight) <= maxWidth) return lineEnd;
+  for (size_t next = line.find(' ', end + 1);; next = line.find(' ', next + 1)) {
+    size_t candidate = next == std::string_view::npos ? line.size() : next;
+    if (Measure(line.substr(0, candidate), pixelHeight) > maxWidth) return end;
     end = candidate;
     if (next == std::string_view::npos) return end;
   }
@@ -138,7 +182,18 @@ size_t Font::FitLine(std::string_view text, float pixelHeight, float maxWidth) c
 
 size_t Font::LineStart(std::string_view text, size_t end) {
   while (end < text.size() && text[end] == ' ') ++end;
+  if (end < text.size() && text[end] == '\n') ++end;
   return end;
+}
+
+void Font::BreakLines(std::string_view text, float pixelHeight, float maxWidth,
+                      std::vector<std::string_view>& out) const {
+  out.clear();
+  for (size_t at = LineStart(text, 0); at < text.size();) {
+    const size_t n = FitLine(text.substr(at), pixelHeight, maxWidth);
+    out.push_back(text.substr(at, n));
+    at = LineStart(text, at + n);
+  }
 }
 
 bool Font::Upload() {

@@ -1,6 +1,7 @@
 #pragma once
-// A bitmap font: printable ASCII (32..126) baked once from a TTF into a single-channel atlas, drawn
-// at any pixel height by scaling. The atlas also holds a small opaque patch, so solid rectangles and
+// A bitmap font: printable ASCII, Latin-1 and Latin Extended-A (so names such as "Zoë" and
+// "Łukasz" draw as themselves) baked once from a TTF into a single-channel atlas, drawn at any pixel
+// height by scaling. Text is UTF-8; a letter outside those ranges, or a broken byte, draws as "?". The atlas also holds a small opaque patch, so solid rectangles and
 // text share one texture and one batch. A font that cannot be read logs one error and draws nothing.
 #include <array>
 #include <cstdint>
@@ -21,10 +22,13 @@ struct GlyphQuad {
 class Font {
  public:
   static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-  static constexpr int kFirstChar = 32;
-  static constexpr int kCharCount = 95;
-  // Big enough that a large score stays sharp; mipmaps keep small text smooth.
-  static constexpr float kDefaultBakeHeight = 128.0f;
+  // The code points baked: printable ASCII, then Latin-1's letters and signs and Latin Extended-A.
+  static constexpr int kAsciiFirst = 32, kAsciiCount = 95;
+  static constexpr int kLatinFirst = 160, kLatinCount = 224;
+  static constexpr int kGlyphCount = kAsciiCount + kLatinCount;
+  // Big enough that a large score stays sharp, and small enough that every letter fits a
+  // 2048 x 1024 atlas; mipmaps keep small text smooth.
+  static constexpr float kDefaultBakeHeight = 112.0f;
 
   Font();
   ~Font();
@@ -36,12 +40,21 @@ class Font {
   bool IsLoaded() const { return loaded_; }
 
   // Pixel height throughout is the ascender-to-descender height of the drawn text.
+  // The width of the widest line ("\n" ends a line).
   float Measure(std::string_view text, float pixelHeight) const;
-  // The length of the first line of text within maxWidth: up to the last space that fits, or a
-  // whole first word that is wider on its own. The caller skips the space after it (LineStart).
+  // The length of the first line of text within maxWidth: up to a "\n", or else up to the last
+  // space that fits, or a whole first word that is wider on its own. The caller skips the space or
+  // break after it (LineStart).
   size_t FitLine(std::string_view text, float pixelHeight, float maxWidth) const;
-  // Where the line after a break at `end` begins: past the spaces there.
+  // Where the line after a break at `end` begins: past the spaces there and one "\n".
   static size_t LineStart(std::string_view text, size_t end);
+  // The lines of text as drawn in a box maxWidth wide (out is reused, so a frame allocates nothing).
+  void BreakLines(std::string_view text, float pixelHeight, float maxWidth, std::vector<std::string_view>& out) const;
+  // Whether the code point has a glyph of its own rather than "?".
+  static bool Covers(char32_t codePoint);
+  // The next code point of UTF-8 text at `at`, which moves past it; a broken sequence is one
+  // U+FFFD per byte, so text of any bytes still draws.
+  static char32_t NextCodePoint(std::string_view text, size_t& at);
   float Ascent(float pixelHeight) const { return ascent_ * pixelHeight; }
   float Descent(float pixelHeight) const { return descent_ * pixelHeight; }  // negative: below the baseline
 
@@ -68,13 +81,15 @@ class Font {
     float u0, v0, u1, v1;
     bool visible;
   };
-  static int Index(char c);
+  static int Index(char32_t codePoint);
   bool Bake(const std::string& bytes, float bakeHeight);
   void MakeSolidOnlyAtlas();
-  float Kern(int a, int b) const { return kerning_[a * kCharCount + b]; }
+  // Pairs of ASCII letters only: the table of every pair would be a hundred times larger and take
+  // longer to read out of the font than the rest of the start-up.
+  float Kern(int a, int b) const { return a < kAsciiCount && b < kAsciiCount ? kerning_[a * kAsciiCount + b] : 0; }
 
   bool loaded_ = false;
-  std::array<Glyph, kCharCount> glyphs_{};
+  std::array<Glyph, kGlyphCount> glyphs_{};
   std::vector<float> kerning_;
   float ascent_ = 0, descent_ = 0;
   std::vector<uint8_t> atlas_;
@@ -88,7 +103,9 @@ void Font::Layout(std::string_view text, float x, float baselineY, float pixelHe
   if (!loaded_) return;
   float pen = x;
   int previous = -1;
-  for (char c : text) {
+  for (size_t at = 0; at < text.size();) {
+    const char32_t c = NextCodePoint(text, at);
+    if (c == '\n') continue;  // lines are the caller's (BreakLines)
     int i = Index(c);
     if (previous >= 0) pen += Kern(previous, i) * pixelHeight;
     const Glyph& g = glyphs_[i];

@@ -81,6 +81,28 @@ MeshData MeshBuilder::Octahedron() {
   return mesh;
 }
 
+MeshData MeshBuilder::Arrow(int segments) {
+  constexpr float kShaft = 0.2f, kHead = 0.5f, kNeck = -0.1f;  // radii and the head's base height
+  MeshData mesh;
+  const Vec3 tip{0, 0.5f, 0}, foot{0, -0.5f, 0};
+  for (int i = 0; i < segments; ++i) {
+    const float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+    const float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+    const Vec3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)};
+    const Vec3 side = Vec3::Normalize(d0 + d1);
+    const Vec3 head0 = d0 * kHead + Vec3{0, kNeck, 0}, head1 = d1 * kHead + Vec3{0, kNeck, 0};
+    const Vec3 neck0 = d0 * kShaft + Vec3{0, kNeck, 0}, neck1 = d1 * kShaft + Vec3{0, kNeck, 0};
+    const Vec3 base0 = d0 * kShaft + foot, base1 = d1 * kShaft + foot;
+    AddFlatTriangle(mesh, tip, head0, head1, side + Vec3::Up());               // the cone
+    AddFlatTriangle(mesh, head0, head1, neck1, -Vec3::Up());                   // under the head
+    AddFlatTriangle(mesh, head0, neck1, neck0, -Vec3::Up());
+    AddFlatTriangle(mesh, neck0, neck1, base1, side);                          // the shaft
+    AddFlatTriangle(mesh, neck0, base1, base0, side);
+    AddFlatTriangle(mesh, foot, base0, base1, -Vec3::Up());                    // its end
+  }
+  return mesh;
+}
+
 MeshData MeshBuilder::Disc(int segments) {
   MeshData mesh;
   mesh.vertices.push_back({Vec3::Zero(), Vec3::Up()});

@@ -26,6 +26,9 @@ class MeshBuilder {
   static MeshData Sphere(int slices = 24, int stacks = 16);
   // Height 1 (tips at y = +-0.5) and width 1 (equator corners at +-0.5 on x and z), flat faces.
   static MeshData Octahedron();
+  // An arrow pointing up +y: a cone head on a round shaft, height 1 and head width 1, flat faces,
+  // so it reads as an arrow from every side as it spins about y.
+  static MeshData Arrow(int segments = 12);
   // 1 x 1 in the xz plane, centred on the origin, facing +y.
   static MeshData Quad();
   // Diameter 1 in the xz plane, centred on the origin, facing +y: blob shadows.

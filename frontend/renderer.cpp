@@ -180,11 +180,11 @@ bool Renderer::BuildPrograms() {
 
 void Renderer::BuildMeshes() {
   // All the shapes share one vertex and one index buffer; a kind is a range of indices.
-  const MeshData meshes[5] = {MeshBuilder::Cube(), MeshBuilder::Sphere(), MeshBuilder::Octahedron(),
-                              MeshBuilder::Quad(), MeshBuilder::Disc()};
+  const MeshData meshes[kMeshKinds] = {MeshBuilder::Cube(), MeshBuilder::Sphere(), MeshBuilder::Octahedron(),
+                                       MeshBuilder::Quad(), MeshBuilder::Disc(),   MeshBuilder::Arrow()};
   std::vector<MeshVertex> vertices;
   std::vector<uint16_t> indices;
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < kMeshKinds; ++k) {
     auto base = static_cast<uint16_t>(vertices.size());
     ranges_[k] = {static_cast<int>(indices.size()), static_cast<int>(meshes[k].indices.size())};
     vertices.insert(vertices.end(), meshes[k].vertices.begin(), meshes[k].vertices.end());
@@ -384,6 +384,53 @@ void Renderer::DrawRoundedRect(float x, float y, float w, float h, float radius,
   }
 }
 
+void Renderer::DrawRoundedFrame(float x, float y, float w, float h, float radius, float thickness, Color color) {
+  if (w <= 0 || h <= 0 || thickness <= 0 || color.a <= 0) return;
+  radius = std::clamp(radius, thickness, std::min(w, h) * 0.5f);
+  const float t = thickness, inner = radius - t;
+  DrawRect(x + radius, y, w - 2 * radius, t, color);
+  DrawRect(x + radius, y + h - t, w - 2 * radius, t, color);
+  DrawRect(x, y + radius, t, h - 2 * radius, color);
+  DrawRect(x + w - t, y + radius, t, h - 2 * radius, color);
+  const Vec2 centres[4] = {{x + w - radius, y + radius}, {x + radius, y + radius},
+                           {x + radius, y + h - radius}, {x + w - radius, y + h - radius}};
+  const float starts[4] = {-0.5f * kPi, -kPi, 0.5f * kPi, 0.0f};
+  for (int corner = 0; corner < 4; ++corner) {
+    const Vec2 c = centres[corner];
+    for (int s = 0; s < kCornerSegments; ++s) {
+      const float a0 = starts[corner] + 0.5f * kPi * s / kCornerSegments;
+      const float a1 = starts[corner] + 0.5f * kPi * (s + 1) / kCornerSegments;
+      const Vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
+      PushTriangle(c + d0 * radius, c + d1 * radius, c + d1 * inner, color);
+      PushTriangle(c + d0 * radius, c + d1 * inner, c + d0 * inner, color);
+    }
+  }
+}
+
+void Renderer::DrawHand(float x, float y, float size, Color fill, Color outline) {
+  // Pieces in the unit square (y down): the raised index finger, three folded fingers, the palm
+  // and the thumb, as rounded rectangles; each is drawn grown by the outline's width first.
+  struct Piece {
+    float x0, y0, x1, y1, radius;
+  };
+  static constexpr Piece kPieces[] = {
+      {0.36f, 0.04f, 0.56f, 0.62f, 0.10f},  // index finger
+      {0.55f, 0.36f, 0.71f, 0.62f, 0.08f},  // folded fingers
+      {0.70f, 0.41f, 0.85f, 0.64f, 0.075f},
+      {0.83f, 0.47f, 0.96f, 0.67f, 0.065f},
+      {0.30f, 0.50f, 0.96f, 0.96f, 0.16f},  // palm
+      {0.10f, 0.50f, 0.40f, 0.72f, 0.11f},  // thumb
+  };
+  const float border = 0.045f;
+  for (int pass = 0; pass < 2; ++pass) {
+    const float grow = pass == 0 ? border : 0;
+    const Color c = pass == 0 ? outline : fill;
+    for (const Piece& p : kPieces)
+      DrawRoundedRect(x + (p.x0 - grow) * size, y + (p.y0 - grow) * size, (p.x1 - p.x0 + 2 * grow) * size,
+                      (p.y1 - p.y0 + 2 * grow) * size, (p.radius + grow) * size, c);
+  }
+}
+
 void Renderer::DrawText(std::string_view text, float x, float y, float pixelHeight, Color color, TextAlign align) {
   if (!font_.IsLoaded() || text.empty() || pixelHeight <= 0 || color.a <= 0) return;
   if (align != TextAlign::Left) {
@@ -406,6 +453,17 @@ void Renderer::DrawTextWithHalo(std::string_view text, float x, float baseline, 
   const float r = std::max(1.0f, px * 0.05f);
   static const Vec2 kRing[8] = {{1, 0}, {0.71f, 0.71f}, {0, 1}, {-0.71f, 0.71f}, {-1, 0}, {-0.71f, -0.71f}, {0, -1}, {0.71f, -0.71f}};
   for (Vec2 d : kRing) DrawText(text, x + d.x * r, baseline + d.y * r, px, halo, align);
+  DrawText(text, x, baseline, px, color, align);
+}
+
+void Renderer::DrawTextWithOutline(std::string_view text, float x, float baseline, float px, Color color,
+                                   Color outline, TextAlign align) {
+  const float r = std::max(1.5f, px * 0.09f);
+  const Color ring{outline.r, outline.g, outline.b, outline.a * color.a};
+  for (int k = 0; k < 12; ++k) {
+    const float a = 2 * kPi * static_cast<float>(k) / 12;
+    DrawText(text, x + std::cos(a) * r, baseline + std::sin(a) * r, px, ring, align);
+  }
   DrawText(text, x, baseline, px, color, align);
 }
 

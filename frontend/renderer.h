@@ -14,7 +14,8 @@
 
 namespace sb {
 
-enum class MeshKind { Cube, Sphere, Octahedron, Quad, Disc };
+enum class MeshKind { Cube, Sphere, Octahedron, Quad, Disc, Arrow };
+inline constexpr int kMeshKinds = 6;
 enum class TextAlign { Left, Center, Right };
 
 class Renderer {
@@ -60,6 +61,11 @@ class Renderer {
   // Interface drawing in framebuffer pixels, origin at the top-left corner.
   void DrawRect(float x, float y, float w, float h, Color color);
   void DrawRoundedRect(float x, float y, float w, float h, float radius, Color color);
+  // A band `thickness` wide just inside the rounded rectangle's edge.
+  void DrawRoundedFrame(float x, float y, float w, float h, float radius, float thickness, Color color);
+  // A pointing hand, index finger up, in the square of side `size` at x, y (top-left): filled,
+  // with an outline that parts it from any colour beneath.
+  void DrawHand(float x, float y, float size, Color fill, Color outline);
   // y is the baseline; x is the left end, the centre or the right end of the text, by align.
   // pixelHeight is the font's ascender-to-descender height.
   void DrawText(std::string_view text, float x, float y, float pixelHeight, Color color,
@@ -68,6 +74,10 @@ class Renderer {
   // any colour beneath it, from pale to dark.
   void DrawTextWithHalo(std::string_view text, float x, float y, float pixelHeight, Color color,
                         TextAlign align = TextAlign::Left);
+  // The same with a solid outline of `outline` (its alpha follows the text's), for small text
+  // that must read at a glance over any colour: the pickup text over every path colour.
+  void DrawTextWithOutline(std::string_view text, float x, float y, float pixelHeight, Color color, Color outline,
+                           TextAlign align = TextAlign::Left);
   float MeasureText(std::string_view text, float pixelHeight) const { return font_.Measure(text, pixelHeight); }
   void End();
 
@@ -103,7 +113,7 @@ class Renderer {
   bool softwareRasteriser_ = false;
   unsigned meshProgram_ = 0, uiProgram_ = 0;
   unsigned meshVbo_ = 0, meshIbo_ = 0, uiVbo_ = 0, uiIbo_ = 0;
-  MeshRange ranges_[5];
+  MeshRange ranges_[kMeshKinds];
   int uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uLightDir_ = -1, uLightMix_ = -1;
   int uViewDir_ = -1, uShine_ = -1;
   int uScreen_ = -1, uTexture_ = -1;

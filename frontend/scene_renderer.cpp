@@ -79,6 +79,7 @@ void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
   // Neighbouring tiles overlap by a hair, so rounding never leaves a crack of background between them.
   static const Mat4 kSeamOverlap = Mat4::Scale({1.002f, 1, 1.002f});
   static const Mat4 kDiamondAxis = Mat4::Rotation(Quat::Euler(90, 0, 0)) * Mat4::Scale({0.8f, 1.3f, 0.8f});
+  static const Mat4 kArrowDownAxis = Mat4::Rotation(Quat::Euler(-90, 0, 0)) * Mat4::Scale({0.8f, 1.3f, 0.8f});
   for (MeshRenderer* m : meshes_) {
     if (!m->isActiveAndEnabled() || !m->material) continue;
     Mat4 model = m->transform().LocalToWorld();
@@ -88,6 +89,8 @@ void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
       case MeshShape::Cube: renderer_.DrawMesh(MeshKind::Cube, model * kSeamOverlap, vp, color); break;
       case MeshShape::Sphere: renderer_.DrawMesh(MeshKind::Sphere, model, vp, color, 1.0f); break;
       case MeshShape::Diamond: renderer_.DrawMesh(MeshKind::Octahedron, model * kDiamondAxis, vp, color); break;
+      case MeshShape::ArrowUp: renderer_.DrawMesh(MeshKind::Arrow, model * kDiamondAxis, vp, color); break;
+      case MeshShape::ArrowDown: renderer_.DrawMesh(MeshKind::Arrow, model * kArrowDownAxis, vp, color); break;
       case MeshShape::Quad: renderer_.DrawMesh(MeshKind::Quad, model, vp, color); break;
     }
   }
@@ -103,7 +106,7 @@ void SceneRenderer::DrawWorld(const Camera& camera, int width, int height) {
   }
   for (ParticleSystem* p : particles_)
     if (p->isActiveAndEnabled() && p->isPlaying()) DrawParticles(*p, vp);
-  float pixelsPerUnit = static_cast<float>(height) / (2 * camera.orthographicSize);
+  float pixelsPerUnit = static_cast<float>(height) / (2 * camera.ViewSize(aspect));
   DrawPickupTexts(vp, pixelsPerUnit, width, height);
 }
 
@@ -136,24 +139,40 @@ void SceneRenderer::DrawParticles(const ParticleSystem& p, const Mat4& vp) {
   }
 }
 
-void SceneRenderer::DrawLabel(const Text& text, float x, float y, float w, float h, float px) {
-  // Lines wrap at spaces within the label's width and sit centred in its height.
+void SceneRenderer::DrawLabel(const Text& text, float x, float y, float w, float h, float px, float cornerRadius) {
+  // Lines break at "\n" and wrap at spaces within the label's width, and sit centred in its height.
   const Font& font = renderer_.TextFont();
-  std::string_view all = text.text;
-  int lines = 0;
-  for (size_t at = Font::LineStart(all, 0); at < all.size(); ++lines)
-    at = Font::LineStart(all, at + font.FitLine(all.substr(at), px, w));
+  font.BreakLines(text.text, px, w, lines_);
   const float lineHeight = px * 1.15f;
-  float baseline = y + h / 2 - lineHeight * (lines - 1) / 2 + px * 0.35f;
-  for (size_t at = Font::LineStart(all, 0); at < all.size(); baseline += lineHeight) {
-    size_t n = font.FitLine(all.substr(at), px, w);
-    std::string_view line = all.substr(at, n);
-    switch (text.alignment) {
-      case TextAnchor::Left: renderer_.DrawTextWithHalo(line, x, baseline, px, text.color, TextAlign::Left); break;
-      case TextAnchor::Center: renderer_.DrawTextWithHalo(line, x + w / 2, baseline, px, text.color, TextAlign::Center); break;
-      case TextAnchor::Right: renderer_.DrawTextWithHalo(line, x + w, baseline, px, text.color, TextAlign::Right); break;
-    }
-    at = Font::LineStart(all, at + n);
+  const float blockHeight = lineHeight * static_cast<float>(lines_.size());
+  float baseline = y + h / 2 - lineHeight * (static_cast<float>(lines_.size()) - 1) / 2 + px * 0.35f;
+  const bool ringed = text.alphaRing.a > 0;
+  const Color letters = ringed ? Color{text.color.r, text.color.g, text.color.b, 1} : text.color;
+  Rect plate{x, y, w, h};
+  if (text.backing.a > 0) {
+    float widest = 0;
+    for (std::string_view line : lines_) widest = std::max(widest, font.Measure(line, px));
+    const float padX = px * 0.6f, padY = px * 0.4f;
+    const float left = text.alignment == TextAnchor::Left ? x : text.alignment == TextAnchor::Right ? x + w - widest : x + (w - widest) / 2;
+    plate = {left - padX, y + (h - blockHeight) / 2 - padY, widest + 2 * padX, blockHeight + 2 * padY};
+    cornerRadius = std::min(plate.width, plate.height) * 0.3f;
+    renderer_.DrawRoundedRect(plate.x, plate.y, plate.width, plate.height, cornerRadius, text.backing);
+  }
+  if (ringed) {
+    // Just outside the plate or the button the label sits on, so it never covers a letter.
+    const float t = std::max(2.0f, px * 0.14f);
+    Color ring = text.alphaRing;
+    ring.a *= text.color.a;
+    renderer_.DrawRoundedFrame(plate.x - t, plate.y - t, plate.width + 2 * t, plate.height + 2 * t, cornerRadius + t, t, ring);
+  }
+  for (std::string_view line : lines_) {
+    const float at = text.alignment == TextAnchor::Left ? x : text.alignment == TextAnchor::Right ? x + w : x + w / 2;
+    const TextAlign align = text.alignment == TextAnchor::Left    ? TextAlign::Left
+                            : text.alignment == TextAnchor::Right ? TextAlign::Right
+                                                                  : TextAlign::Center;
+    if (text.backing.a > 0) renderer_.DrawText(line, at, baseline, px, letters, align);  // the plate is contrast enough
+    else renderer_.DrawTextWithHalo(line, at, baseline, px, letters, align);
+    baseline += lineHeight;
   }
 }
 
@@ -162,8 +181,9 @@ void SceneRenderer::DrawPickupTexts(const Mat4& vp, float pixelsPerUnit, int wid
     if (!text->isActiveAndEnabled() || !text->material) continue;
     Vec2 at = CameraMath::WorldToPixels(vp, text->transform().position(), static_cast<float>(width),
                                         static_cast<float>(height));
-    renderer_.DrawTextWithHalo(text->text, at.x, at.y, text->characterSize * pixelsPerUnit, text->material->color,
-                 TextAlign::Center);
+    // A dark outline: the pickup text's bright colour alone is weak over some path colours.
+    renderer_.DrawTextWithOutline(text->text, at.x, at.y, text->characterSize * pixelsPerUnit, text->material->color,
+                                  Color::FromBytes(25, 20, 40, 255), TextAlign::Center);
   }
 }
 
@@ -184,18 +204,29 @@ void SceneRenderer::DrawUiObject(const GameObject& object, float scale, int heig
         if (!button->interactable) c.a *= 0.45f;
         else if (button->pressed()) c = Darker(c, 0.8f);
       }
-      if (!image->sprite.name.empty()) {
-        // Pictures are round balls: drawn as a disc that keeps its aspect.
+      if (image->sprite.name == "hand") {
+        const float d = std::min(w, h);
+        renderer_.DrawHand(x + (w - d) / 2, y + (h - d) / 2, d, c, Color::FromBytes(40, 44, 56, 255));
+      } else if (!image->sprite.name.empty()) {
+        // Other pictures are round balls: drawn as a disc that keeps its aspect.
         float d = std::min(w, h) * 0.8f;
         renderer_.DrawRoundedRect(x + (w - d) / 2, y + (h - d) / 2, d, d, d / 2, c);
+      } else if (image->frameWidth > 0) {
+        renderer_.DrawRoundedFrame(x, y, w, h, std::min(image->cornerRadius * scale, std::min(w, h) / 2),
+                                   image->frameWidth * scale, c);
       } else if (image->cornerRadius > 0) {
         renderer_.DrawRoundedRect(x, y, w, h, std::min(image->cornerRadius * scale, std::min(w, h) / 2), c);
       } else {
         renderer_.DrawRect(x, y, w, h, c);
       }
     }
-    if (auto* text = object.GetComponent<Text>(); text && text->isActiveAndEnabled() && !text->text.empty())
-      DrawLabel(*text, x, y, w, h, text->fontSize * scale * std::abs(rect->ToCanvas().scale.y));
+    if (auto* text = object.GetComponent<Text>(); text && text->isActiveAndEnabled() && !text->text.empty()) {
+      // A label on a button rings the button's own rounded shape.
+      const Transform* parent = object.transform.parent();
+      const Image* under = parent ? parent->gameObject().GetComponent<Image>() : nullptr;
+      const float corner = under ? std::min(under->cornerRadius * scale, std::min(w, h) / 2) : 0;
+      DrawLabel(*text, x, y, w, h, text->fontSize * scale * std::abs(rect->ToCanvas().scale.y), corner);
+    }
   }
   for (Transform* child : object.transform.children()) DrawUiObject(child->gameObject(), scale, height);
 }

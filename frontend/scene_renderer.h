@@ -30,7 +30,7 @@ class SceneRenderer {
   void DrawBallShadow(const Mat4& model, const Mat4& viewProjection);
   void DrawParticles(const ParticleSystem& particles, const Mat4& viewProjection);
   void DrawPickupTexts(const Mat4& viewProjection, float pixelsPerUnit, int width, int height);
-  void DrawLabel(const Text& text, float x, float y, float w, float h, float px);
+  void DrawLabel(const Text& text, float x, float y, float w, float h, float px, float cornerRadius);
   void DrawCanvas(const Canvas& canvas, int height);
   void DrawUiObject(const GameObject& object, float scale, int height);
 
@@ -44,6 +44,7 @@ class SceneRenderer {
   std::vector<TextMesh*> texts_;
   std::vector<ParticleSystem*> particles_;
   std::vector<Canvas*> canvases_;
+  std::vector<std::string_view> lines_;  // of the label being drawn
 };
 
 }  // namespace sb

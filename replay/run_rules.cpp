@@ -1,4 +1,5 @@
 #include "replay/run_rules.h"
+#include "engine/time.h"
 
 #include <cmath>
 

@@ -7,10 +7,12 @@
 #include "ads/interstitial_ads_script.h"
 #include "ads/rewarded_ad_button_admob.h"
 #include "ads/rewarded_ads_button.h"
-#include "ads/show_interstitial_on_enable.h"
+#include "ads/interstitial_moment.h"
+#include "ads/interstitial_pacing.h"
 #include "ads/simple_banner_ad.h"
 #include "ads/simple_interstitial_ad.h"
 #include "platform/unit_ads.h"
+#include "progress/player_data.h"
 #include "scene/ui_factory.h"
 #include "scene/ui_palette.h"
 #include "sdk/ads/ad_screen.h"
@@ -23,6 +25,7 @@
 #include "engine/ui_canvas.h"
 #include "engine/ui_rect_transform.h"
 #include "engine/ui_text.h"
+#include "engine/file_system.h"
 
 namespace sb {
 
@@ -101,7 +104,9 @@ void BuildAds(Scene& s, UiManger* ui, PlayerData* playerData) {
   o->AddComponent<InterstitialAdsScript>();
   o->AddComponent<SimpleBannerAd>();
   auto* interstitial = o->AddComponent<SimpleInterstitialAd>();
-  ui->gameOverMenu->AddComponent<ShowInterstitialOnEnable>()->interstitial = interstitial;
+  auto* moment = ui->gameOverMenu->AddComponent<InterstitialMoment>();
+  moment->interstitial = interstitial;
+  moment->pacing = InterstitialPacing::ForLaunch(s, files::Exists(PlayerData::SavePath()));
   BuildShopVideos(s, playerData);
   BuildDoublingOffers(s, ui, playerData);
 }

@@ -39,7 +39,7 @@ void BuildCamera(Scene& s) {
   // Aim a little ahead of the ball and to the left of the bisector, where the path tends to run,
   // so the ball sits in the lower third with the path ahead in view.
   Vec3 up = rotation * Vec3::Up(), right = rotation * Vec3::Right();
-  Vec3 aim = BallStart() + up * 9.0f - right * 2.0f;
+  Vec3 aim = BallStart() - up * kBallInView.y - right * kBallInView.x;
   o->transform.localRotation = rotation;
   o->transform.localPosition = aim - (rotation * Vec3::Forward()) * kCameraDistance;
   auto* camera = o->AddComponent<Camera>();
@@ -48,7 +48,13 @@ void BuildCamera(Scene& s) {
   camera->nearClip = 1;
   camera->farClip = 300;
   camera->mirrored = true;  // the first heading on the right, the second on the left
-  o->AddComponent<CameraMove>();
+  // A landscape window closes in on the ball, so the path fills about as much of it as of a phone
+  // and the ball is as large; the ball keeps its place in the lower third.
+  camera->maxViewWidth = kLandscapeViewWidth;
+  camera->viewFocus = kBallInView;
+  auto* move = o->AddComponent<CameraMove>();
+  // As wide as the fit at wake makes a tall screen's view, whatever the window turns into later.
+  camera->minViewWidth = 2 * move->baseOrthographicSize * move->baseWidth / move->baseHeight;
 }
 
 PlayerScript* BuildBall(Scene& s, MaterialPtr tileMaterial) {

@@ -15,6 +15,7 @@
 #include "services/native_android_screenshot_sharing.h"
 #include "services/notification_manager.h"
 #include "services/reward_list.h"
+#include "ui/leaderboard_columns.h"
 #include "ui/ui_manger.h"
 #include "engine/assets.h"
 #include "engine/game_object.h"
@@ -55,29 +56,39 @@ Button* BuildLeaderboard(Scene& s, Transform* canvas, UiManger* ui) {
   Label(s, c, "Title", "LEADERBOARD", {{0.5f, 1}, {0, -100}, {900, 120}}, 86, kInk);
   auto* screen = s.CreateObject("LeaderboardScreen")->AddComponent<LeaderboardScreen>();
   screen->panel = panel;
-  // This machine's runs on the left, the shared server's on the right.
-  screen->localTitle = Label(s, c, "LocalTitle", "", {{0.5f, 1}, {-235, -200}, {450, 70}}, 40, kAccent);
-  screen->globalTitle = Label(s, c, "GlobalTitle", "", {{0.5f, 1}, {240, -200}, {440, 70}}, 40, kAccent);
+  // This machine's runs on the left, the shared server's on the right, each half the card wide:
+  // a row is the rank and name with the date beneath, and the score at the column's right end.
+  constexpr float kColumn = 440, kLocalLeft = -465, kGlobalLeft = 25, kRowStep = 92;
+  auto* columns = card->AddComponent<LeaderboardColumns>();
+  columns->aloneShift = -(kLocalLeft + kColumn / 2);
+  auto local = [&](Text* t) {
+    columns->localColumn.push_back(t->GetComponent<RectTransform>());
+    return t;
+  };
+  auto at = [](float left, float x, float y, float w, float h) { return Placement{{0.5f, 1}, {left + x + w / 2, y}, {w, h}}; };
+  screen->localTitle = local(Label(s, c, "LocalTitle", "", at(kLocalLeft, 0, -200, kColumn, 70), 44, kAccent));
+  screen->globalTitle = Label(s, c, "GlobalTitle", "", at(kGlobalLeft, 0, -200, kColumn, 70), 44, kAccent);
+  columns->globalTitle = screen->globalTitle;
   for (int i = 0; i < kLeaderboardRows; ++i) {
-    float y = -280.0f - 95 * i;
-    std::string n = std::to_string(i + 1);
+    const float y = -290.0f - kRowStep * i;
+    const std::string n = std::to_string(i + 1);
     LeaderboardScreen::Row row;
-    row.player = Label(s, c, "Player" + n, "", {{0.5f, 1}, {-345, y}, {230, 80}}, 36, kInk);
+    row.player = local(Label(s, c, "Player" + n, "", at(kLocalLeft, 0, y + 14, 300, 50), 40, kInk));
     row.player->alignment = TextAnchor::Left;
-    row.score = Label(s, c, "Score" + n, "", {{0.5f, 1}, {-185, y}, {90, 80}}, 36, kAccent);
+    row.date = local(Label(s, c, "Date" + n, "", at(kLocalLeft, 0, y - 26, 300, 34), 26, kInk));
+    row.date->alignment = TextAnchor::Left;
+    row.score = local(Label(s, c, "Score" + n, "", at(kLocalLeft, 300, y, 140, 80), 46, kAccent));
     row.score->alignment = TextAnchor::Right;
-    row.date = Label(s, c, "Date" + n, "", {{0.5f, 1}, {-70, y}, {140, 80}}, 24, kInk);
-    row.date->alignment = TextAnchor::Right;
     screen->rows.push_back(row);
     LeaderboardScreen::GlobalRow global;
-    global.player = Label(s, c, "GlobalPlayer" + n, "", {{0.5f, 1}, {190, y}, {280, 80}}, 36, kInk);
+    global.player = Label(s, c, "GlobalPlayer" + n, "", at(kGlobalLeft, 0, y, 300, 80), 40, kInk);
     global.player->alignment = TextAnchor::Left;
-    global.score = Label(s, c, "GlobalScore" + n, "", {{0.5f, 1}, {395, y}, {130, 80}}, 36, kAccent);
+    global.score = Label(s, c, "GlobalScore" + n, "", at(kGlobalLeft, 300, y, 140, 80), 46, kAccent);
     global.score->alignment = TextAnchor::Right;
     screen->globalRows.push_back(global);
   }
-  screen->emptyText = Label(s, c, "EmptyText", "", {{0.5f, 1}, {-235, -420}, {450, 80}}, 28, kInk);
-  screen->globalNote = Label(s, c, "GlobalNote", "", {{0.5f, 1}, {240, -280}, {440, 80}}, 24, kInk);
+  screen->emptyText = local(Label(s, c, "EmptyText", "", at(kLocalLeft, 0, -420, kColumn, 80), 34, kInk));
+  screen->globalNote = Label(s, c, "GlobalNote", "", at(kGlobalLeft, 0, -270, kColumn, 60), 28, kInk);
   screen->playerBestText = Label(s, c, "PlayerBest", "", {{0.5f, 0}, {0, 290}, {900, 90}}, 56, kInk);
   Button* close = MakeButton(s, c, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 120}, {400, 130}}, kAccent, 60);
   close->onClick.AddPersistentListener([panel] { panel->SetActive(false); });

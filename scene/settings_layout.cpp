@@ -94,7 +94,8 @@ void BuildSettings(Scene& s, Transform* canvas, UiManger* ui) {
   settings->tutorialButton = tutorial;
 
   Placement corner{{0, 1}, {190, -90}, {320, 120}};  // top left: the top right holds the HUD's balance
-  Button* open = MakeButton(s, &ui->mainMenuPanel->transform, "SettingsButton", "SETTINGS", corner, kWarm, 48);
+  Transform* top = &TopBar(s, &ui->mainMenuPanel->transform, "MenuTopBar")->transform;
+  Button* open = MakeButton(s, top, "SettingsButton", "SETTINGS", corner, kWarm, 48);
   open->onClick.AddPersistentListener([panel] { panel->SetActive(true); });
 }
 

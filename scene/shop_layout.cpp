@@ -2,6 +2,8 @@
 
 #include "progress/ball.h"
 #include "progress/shop_manager.h"
+#include "ui/balance_label.h"
+#include "ui/ball_in_use_mark.h"
 #include "scene/ui_factory.h"
 #include "scene/ui_palette.h"
 #include "ui/pop_up_transition.h"
@@ -53,6 +55,15 @@ Template ShopEntryTemplate() {
     ball->priceText = price;
     ball->button = button;
     ball->parentImage = entry->GetComponent<Image>();
+    // The ball in use wears a frame and says so where an unowned ball shows its price.
+    GameObject* mark = Box(s, &entry->transform, "InUse", {{0.5f, 0.5f}, {0, 0}, {kCell.x + 12, kCell.y + 12}}, kAccent, 42);
+    mark->GetComponent<Image>()->frameWidth = 10;
+    mark->GetComponent<Image>()->raycastTarget = false;
+    Label(s, &mark->transform, "Label", "IN USE", {{0.5f, 0.5f}, {0, -92}, {200, 56}}, 38, kAccent);
+    mark->SetActive(false);
+    auto* inUse = entry->AddComponent<BallInUseMark>();
+    inUse->ball = ball;
+    inUse->mark = mark;
     return entry;
   };
 }
@@ -62,8 +73,9 @@ void BuildShop(Scene& s, Transform* canvas, UiManger* ui) {
   GameObject* card = Box(s, &panel->transform, "Card", {{0.5f, 0.5f}, {0, 40}, {960, 1360}}, kWhite, 60);
   card->transform.localScale = Vec3::Zero();  // grown by the panel's transition when it opens
   Transform* c = &card->transform;
-  Label(s, c, "Title", "SHOP", {{0.5f, 1}, {0, -110}, {900, 120}}, 90, kInk);
-  Label(s, c, "Hint", "Tap a ball to buy it, or to use one you own", {{0.5f, 1}, {0, -210}, {900, 60}}, 40, kInk);
+  Label(s, c, "Title", "SHOP", {{0.5f, 1}, {0, -100}, {900, 120}}, 90, kInk);
+  Label(s, c, "Balance", "", {{0.5f, 1}, {0, -190}, {900, 70}}, 56, kAccent)->gameObject().AddComponent<BalanceLabel>();
+  Label(s, c, "Hint", "Tap a ball to buy it, or to use one you own", {{0.5f, 1}, {0, -255}, {900, 50}}, 36, kInk);
   GameObject* grid = BuildGrid(s, c);
   Button* close = MakeButton(s, c, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 110}, {400, 130}}, kAccent, 60);
   close->onClick.AddPersistentListener([panel] { panel->SetActive(false); });

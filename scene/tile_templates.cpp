@@ -53,7 +53,7 @@ void Bodies(GameObject* root, Vec3 size) {
   body->isKinematic = true;
 }
 
-void Diamond(Scene& s, GameObject* root, const char* kind, Color color) {
+void Diamond(Scene& s, GameObject* root, const char* kind, Color color, MeshShape shape) {
   GameObject* d = s.CreateObject(kind, &root->transform);
   d->tag = kind;
   d->transform.localPosition = {0, kDiamondHeight, 0};
@@ -61,7 +61,7 @@ void Diamond(Scene& s, GameObject* root, const char* kind, Color color) {
   d->transform.localRotation = Quat::Euler(-90, 0, 0);
   d->transform.localScale = Vec3::One() * 1.6f;
   auto* renderer = d->AddComponent<MeshRenderer>();
-  renderer->shape = MeshShape::Diamond;
+  renderer->shape = shape;
   renderer->material = MakeMaterial(color);
   auto* volume = d->AddComponent<BoxCollider>();
   volume->isTrigger = true;
@@ -72,9 +72,10 @@ void Diamond(Scene& s, GameObject* root, const char* kind, Color color) {
 }
 
 void Decorations(Scene& s, GameObject* root) {
-  Diamond(s, root, "Diamond", DiamondColor());
-  Diamond(s, root, "DiamondSUp", SpeedUpColor());
-  Diamond(s, root, "DiamondSSlow", SlowDownColor());
+  // Told apart by shape as well as colour: a gem, an arrow up (faster), an arrow down (slower).
+  Diamond(s, root, "Diamond", DiamondColor(), MeshShape::Diamond);
+  Diamond(s, root, "DiamondSUp", SpeedUpColor(), MeshShape::ArrowUp);
+  Diamond(s, root, "DiamondSSlow", SlowDownColor(), MeshShape::ArrowDown);
   GameObject* shadow = s.CreateObject("BlobShadowProjector", &root->transform);
   shadow->transform.localPosition = {0, 0.02f, 0};
   auto* projector = shadow->AddComponent<ShadowProjector>();
@@ -85,6 +86,7 @@ void Decorations(Scene& s, GameObject* root) {
   text->transform.localPosition = {0, kPickupTextHeight - kTileTop, 0};
   auto* mesh = text->AddComponent<TextMesh>();
   mesh->text = "+3";
+  mesh->characterSize = 2.2f;  // read at a glance at full speed
   mesh->material = MakeMaterial(Color::FromBytes(230, 0, 255, 255));
   text->SetActive(false);
 }

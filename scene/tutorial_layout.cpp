@@ -60,7 +60,10 @@ void BuildTutorial(Scene& s, GameObject& ball) {
 }
 
 void BuildTutorialUi(Scene& s, Transform* canvas) {
-  Text* label = Label(s, canvas, "TutorialText", "", {{0.5f, 0}, {0, 1040}, {1000, 140}}, 72, kInk);
+  // White on a dark plate reads over every path colour; the pulse shows as a ring around the plate.
+  Text* label = Label(s, canvas, "TutorialText", "", {{0.5f, 0}, {0, 1040}, {1000, 140}}, 72, kWhite);
+  label->backing = Color::FromBytes(36, 40, 54, 235);
+  label->alphaRing = kWarm;
   label->gameObject().AddComponent<TutorialUserInterface>();
 
   GameObject* holder = s.CreateObject("TutorialHandHolder", canvas);
@@ -71,13 +74,12 @@ void BuildTutorialUi(Scene& s, Transform* canvas) {
   holder->transform.localScale = {kHandUnit, kHandUnit, 1};
 
   Placement hidden{{0.5f, 0.5f}, {0, 0}, {kHandSize, kHandSize}};  // the local x places it
-  GameObject* hand = Box(s, &holder->transform, "TutorialHand", hidden, Color::FromBytes(70, 70, 80, 200));
+  GameObject* hand = Box(s, &holder->transform, "TutorialHand", hidden, kWhite);
   const Vec3& at = hand->transform.localPosition;
   hand->transform.localPosition = Vec3{TutorialHand::kHiddenX, at.y, at.z};
   auto* picture = hand->GetComponent<Image>();
   picture->sprite = Sprite{"hand"};
   picture->raycastTarget = false;  // taps go through to whatever lies below
-  Label(s, &hand->transform, "Label", "TAP", {{0.5f, 0.5f}, {0, 0}, {kHandSize, 1.4f}}, 1.1f, kWhite);
   hand->AddComponent<TutorialHand>();
   hand->SetActive(false);  // shown by the tutorial's first prompt
 

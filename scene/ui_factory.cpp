@@ -49,6 +49,17 @@ Text* Label(Scene& s, Transform* parent, std::string name, std::string text, Pla
   return t;
 }
 
+GameObject* TopBar(Scene& s, Transform* parent, std::string name) {
+  GameObject* o = s.CreateObject(std::move(name), parent);
+  auto* r = o->AddComponent<RectTransform>();
+  r->anchorMin = {0, 1};
+  r->anchorMax = {1, 1};
+  r->pivot = {0.5f, 1};
+  r->sizeDelta = {0, 0};
+  r->maxWidth = kTopBarMaxWidth;
+  return o;
+}
+
 Button* MakeButton(Scene& s, Transform* parent, std::string name, std::string label, Placement p, Color color,
                    float fontSize) {
   GameObject* o = Box(s, parent, std::move(name), p, color, p.size.y * 0.25f);

@@ -22,6 +22,10 @@ GameObject* Panel(Scene& s, Transform* parent, std::string name, Color color);
 GameObject* Box(Scene& s, Transform* parent, std::string name, Placement p, Color color, float cornerRadius = 0);
 Text* Label(Scene& s, Transform* parent, std::string name, std::string text, Placement p, float fontSize,
             Color color = Color::White());
+// A strip along the top of the parent, no wider than a tall phone's screen is: what sits in its
+// corners stays near the middle of a landscape screen.
+GameObject* TopBar(Scene& s, Transform* parent, std::string name);
+inline constexpr float kTopBarMaxWidth = 1500;
 Button* MakeButton(Scene& s, Transform* parent, std::string name, std::string label, Placement p, Color color,
                    float fontSize = 64);
 

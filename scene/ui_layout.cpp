@@ -32,7 +32,8 @@ void BuildHud(Scene& s, Transform* canvas, UiManger* ui) {
   ui->ScoreParent = Label(s, canvas, "ScoreParent", "", {{0.5f, 1}, {0, -250}, {600, 260}}, 40, kInk);
   ui->ScoreLabel = Label(s, &ui->ScoreParent->transform(), "ScoreLabel", "0", {{0.5f, 0.5f}, {0, 0}, {600, 260}}, 200, kInk);
   ui->ScoreParent->gameObject().SetActive(false);
-  ui->HighLabel = Label(s, canvas, "HighLabel", "0", {{1, 1}, {-170, -90}, {300, 100}}, 64, kInk);
+  Transform* top = &TopBar(s, canvas, "HudTopBar")->transform;
+  ui->HighLabel = Label(s, top, "HighLabel", "0", {{1, 1}, {-170, -90}, {300, 100}}, 64, kInk);
   ui->HighLabel->alignment = TextAnchor::Right;
 }
 
@@ -46,6 +47,8 @@ void BuildMainMenu(Scene& s, Transform* canvas, UiManger* ui) {
   ui->diamondScoreText = Label(s, m, "DiamondScore", "Diamonds : 0", {{0.5f, 1}, {0, -650}, {900, 90}}, 64, kInk);
   ui->mainMenuDiamond = Label(s, m, "MainMenuDiamond", "", {{0.5f, 1}, {0, -740}, {900, 80}}, 52, kInk);
   ui->playButton = MakeButton(s, m, "PlayButton", "TAP TO PLAY", {{0.5f, 0}, {0, 430}, {760, 200}}, kAccent, 90);
+  // Its label pulses; shown as a ring round the button, the letters stay bright, as on a live button.
+  ui->playButton->GetComponentInChildren<Text>()->alphaRing = kWarm;
   // The bottom row stands clear of the banner strip along the bottom edge.
   ui->rateUsButton = MakeButton(s, m, "RateButton", "RATE", {{0.5f, 0}, {-340, 230}, {300, 140}}, kWarm, 56);
   ui->shopButton = MakeButton(s, m, "ShopButton", "SHOP", {{0.5f, 0}, {0, 230}, {300, 140}}, kWarm, 56);

@@ -19,6 +19,13 @@ constexpr float kGravity = -30.0f;  // a brisk fall reads better than earth's at
 constexpr float kCameraPitch = 30.0f;
 constexpr float kCameraYaw = -45.0f;
 constexpr float kCameraDistance = 80.0f;
+// Where the ball starts in the view, from its centre along the camera's right and up axes: a little
+// right of the middle and low, so the path ahead is in view.
+inline constexpr Vec2 kBallInView{2.0f, -9.0f};
+// A landscape view is at most this wide (world units; a phone's is about 29): the path then
+// covers about a quarter of a 16:9 frame, as of a phone's, with over three seconds of it in view
+// ahead at the starting speed.
+constexpr float kLandscapeViewWidth = 42.0f;
 
 inline Vec3 BallStart() { return {0, kTileTop + kBallRadius, 0}; }
 

@@ -1,4 +1,5 @@
-// Cuts a TrueType font down to the glyphs of printable ASCII, the only text the game draws.
+// Cuts a TrueType font down to the glyphs the game's atlas holds: printable ASCII, Latin-1 and
+// Latin Extended-A.
 // Usage: node tools/font_subset.js <in.ttf> <out.ttf>
 // Glyph numbers stay as they are, so cmap, hmtx, kern and GPOS are copied untouched and every kept
 // glyph draws and spaces exactly as before; the outlines of all other glyphs are emptied, and the
@@ -7,8 +8,8 @@
 const fs = require('fs');
 
 const KEEP = ['cmap', 'head', 'hhea', 'hmtx', 'maxp', 'loca', 'glyf', 'kern', 'GPOS', 'GDEF', 'OS/2'];
-const FIRST = 32;
-const LAST = 126;
+// Code point ranges, inclusive; the same as the atlas bakes (frontend/font.h).
+const RANGES = [[32, 126], [160, 383]];
 
 function tables(font) {
   const count = font.readUInt16BE(4);
@@ -76,7 +77,7 @@ function subset(font) {
   const spans = glyphSpans(t.head, t.maxp, t.loca);
   const keep = new Set([0]);
   const pending = [];
-  for (let c = FIRST; c <= LAST; c++) pending.push(cmapLookup(t.cmap, c));
+  for (const [first, last] of RANGES) for (let c = first; c <= last; c++) pending.push(cmapLookup(t.cmap, c));
   while (pending.length) {
     const g = pending.pop();
     if (keep.has(g) && g !== 0) continue;

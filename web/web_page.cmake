@@ -7,8 +7,9 @@ if(NOT EXISTS ${SB_WEB_FONT})
 endif()
 find_program(NODE_EXECUTABLE node REQUIRED)
 
-# The font cut down to the printable ASCII the game draws: a tenth of the download.
-set(sb_web_font ${CMAKE_BINARY_DIR}/fonts/ascii.ttf)
+# The font cut down to the letters the game draws (ASCII, Latin-1, Latin Extended-A): a fraction
+# of the download.
+set(sb_web_font ${CMAKE_BINARY_DIR}/fonts/latin.ttf)
 add_custom_command(OUTPUT ${sb_web_font}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
   COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/font_subset.js ${SB_WEB_FONT} ${sb_web_font}

@@ -77,6 +77,7 @@ TEST_F(AdsSceneTest, OneBannerAfterManyRetries) {
 }
 
 TEST_F(AdsSceneTest, AdvertsComeOnlyBetweenRuns) {
+  WriteSaveFile(R"({"diamonds": 10})");  // a returning player: no first-launch grace
   PressPlay();
   bool shownInRun = false;
   AutoplayUntil([&] {
@@ -87,19 +88,38 @@ TEST_F(AdsSceneTest, AdvertsComeOnlyBetweenRuns) {
   Transform& ball = Player()->transform();
   ball.SetPosition(ball.position() + Vec3{6, 0, 6});
   ASSERT_TRUE(RunUntilDead(120));
-  // This load's draw (the clock's second is 20) offers the interstitial: it comes with the
-  // game-over panel, and the doubling offer waits under it.
-  ASSERT_NE(Advert(), nullptr);
-  EXPECT_TRUE(Time::GameHeld());
+  // This load's draw (the clock's second is 20) offers the interstitial: not at the fall, but
+  // once the game-over panel has been up for a second and a half, and the doubling offer waits
+  // under it.
+  EXPECT_EQ(Advert(), nullptr);
   auto* offer = Session().scene().FindObjectOfType<DoubleDiamondRewardAdButton>();
   ASSERT_NE(offer, nullptr);
+  RunFrames(92);
+  ASSERT_NE(Advert(), nullptr);
+  EXPECT_TRUE(Time::GameHeld());
+  const std::string waiting = offer->countdownText->text;
   RunFrames(4 * 60);
-  EXPECT_EQ(offer->countdownText->text, "5");
+  EXPECT_EQ(offer->countdownText->text, waiting);
   RunFrames(61);  // the video's 5 s are over
   EXPECT_EQ(Advert(), nullptr);
   EXPECT_FALSE(Time::GameHeld());
-  RunFrames(62);
-  EXPECT_EQ(offer->countdownText->text, "4");
+}
+
+TEST_F(AdsSceneTest, ANewPlayersFirstRunsEndWithoutAnInterstitial) {
+  for (int run = 0; run < 3; ++run) {
+    RunFrames(10);
+    for (int i = 0; i < 600 && Advert(); ++i) RunFrame();  // the placement network's, at the menu
+    PressPlay();
+    Autoplay(30);
+    Transform& ball = Player()->transform();
+    ball.SetPosition(ball.position() + Vec3{6, 0, 6});
+    ASSERT_TRUE(RunUntilDead(120));
+    bool shown = false;
+    for (int i = 0; i < 300; ++i, RunFrame()) shown = shown || Advert() != nullptr;
+    EXPECT_FALSE(shown) << "run " << run + 1;
+    Ui()->Retry();
+    RunFrame();
+  }
 }
 
 }  // namespace

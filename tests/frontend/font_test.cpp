@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,66 @@ TEST_F(FontTest, LongTextWrapsAtSpacesWithinTheWidth) {
   }
 }
 
+struct BreakCase {
+  const char* name;
+  std::string text;
+  float widthInEms;  // the box's width, in pixel heights
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
+class FontBreakTest : public FontTest, public testing::WithParamInterface<BreakCase> {};
+
+TEST_P(FontBreakTest, LinesBreakAtNewlinesAndWrapWithinTheWidth) {
+  std::vector<std::string_view> lines;
+  font->BreakLines(GetParam().text, 44, GetParam().widthInEms * 44, lines);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), GetParam().lines);
+  for (std::string_view line : lines) EXPECT_EQ(line.find('\n'), std::string_view::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FontBreakTest,
+    testing::Values(
+        BreakCase{"Congratulation", "\"Congratulations\"\nYou have been rewarded\" 30 Diamond", 100,
+                  {"\"Congratulations\"", "You have been rewarded\" 30 Diamond"}},
+        BreakCase{"CongratulationInABanner", "\"Congratulations\"\nYou have been rewarded\" 30 Diamond", 11,
+                  {"\"Congratulations\"", "You have been", "rewarded\" 30", "Diamond"}},
+        BreakCase{"BlankLineKept", "one\n\ntwo", 100, {"one", "", "two"}},
+        // Spaces before a break are not drawn; those after it indent the next line, as written.
+        BreakCase{"SpacesAroundABreak", "one  \n  two", 100, {"one", "  two"}},
+        BreakCase{"BreakAtTheEnd", "one\n", 100, {"one"}},
+        BreakCase{"NoBreak", "TAP TO PLAY", 100, {"TAP TO PLAY"}}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(FontTest, LatinLettersDrawAsThemselvesAndOthersAsQuestionMarks) {
+  const std::vector<GlyphQuad> question = Quads("?", 0, 0, 40);
+  ASSERT_EQ(question.size(), 1u);
+  auto isQuestion = [&](const GlyphQuad& q) { return q.u0 == question[0].u0 && q.v0 == question[0].v0; };
+  struct Case {
+    const char* text;
+    size_t glyphs;
+    size_t questionMarks;
+  };
+  const Case cases[] = {
+      {"Zo\u00eb", 3, 0},                          // Zoë: Latin-1
+      {"\u0141ukasz", 6, 0},                       // Łukasz: Latin Extended-A
+      {"\u00c6r\u00f8sk\u00f8bing \u0151\u017e", 12, 0},  // Ærøskøbing őž
+      {"\u00bfQu\u00e9? \u00a31", 7, 1},           // ¿Qué? £1: the one "?" is the text's own
+      {"\u20ac5", 2, 1},                           // € lies beyond both ranges
+      {"a\xff\xc3z", 4, 2},                       // broken bytes: one "?" each, the rest unharmed
+  };
+  for (const Case& c : cases) {
+    std::vector<GlyphQuad> quads = Quads(c.text, 0, 0, 40);
+    EXPECT_EQ(quads.size(), c.glyphs) << c.text;
+    EXPECT_EQ(static_cast<size_t>(std::count_if(quads.begin(), quads.end(), isQuestion)), c.questionMarks) << c.text;
+  }
+  EXPECT_TRUE(Font::Covers(U'\u00eb'));
+  EXPECT_TRUE(Font::Covers(U'\u017f'));
+  EXPECT_FALSE(Font::Covers(U'\u0180'));
+  EXPECT_NEAR(font->Measure("Zo\u00eb", 40), font->Measure("Zoe", 40), 40 * 0.05f) << "ë spaces as a letter, not as two";
+}
+
 TEST_F(FontTest, WidthScalesWithPixelHeight) {
   const float at32 = font->Measure("Score 120", 32);
   EXPECT_GT(at32, 32.0f);
@@ -102,8 +163,9 @@ TEST_F(FontTest, SolidTexelIsOpaque) {
   EXPECT_EQ(font->AtlasPixels()[static_cast<size_t>(y) * font->AtlasWidth() + x], 255);
 }
 
-// The page ships the font cut down to printable ASCII: it must bake and space text as the full one does.
-TEST_F(FontTest, AsciiSubsetBakesAndSpacesLikeTheFullFont) {
+// The page ships the font cut down to the letters the atlas holds: it must bake and space text as
+// the full one does.
+TEST_F(FontTest, LatinSubsetBakesAndSpacesLikeTheFullFont) {
 #ifndef SWITCHBACK_SUBSET_FONT
   GTEST_SKIP() << "node is needed to cut the font down";
 #else

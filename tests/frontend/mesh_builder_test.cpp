@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MeshShape,
                                                false},
                                          Shape{"Octahedron", [] { return MeshBuilder::Octahedron(); },
                                                {0.5f, 0.5f, 0.5f}, true},
+                                         Shape{"Arrow", [] { return MeshBuilder::Arrow(); }, {0.5f, 0.5f, 0.5f}, true},
                                          Shape{"Quad", [] { return MeshBuilder::Quad(); }, {0.5f, 0, 0.5f}, true}),
                          [](const testing::TestParamInfo<Shape>& p) { return p.param.name; });
 

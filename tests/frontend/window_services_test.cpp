@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/ui_rect_transform.h"
 #include "frontend/gl_screen_grabber.h"
 #include "frontend/glfw_clipboard.h"
 #include "frontend/scene_renderer.h"
@@ -137,6 +138,42 @@ TEST_F(WindowServicesTest, TheLeaderboardListsBothRuns) {
   EXPECT_GT(InkIn(screen->rows[0].player, 50), 30);
   EXPECT_GT(InkIn(screen->rows[1].player, 50), 30);
   EXPECT_EQ(InkIn(screen->rows[2].player, 50), 0);
+}
+
+TEST_F(WindowServicesTest, TheLeaderboardCardSetsBothBoardsSideBySideWithNamesAsWritten) {
+  Frames(3);
+  Click(Daily()->buttonCloseWindow);
+  auto* screen = session->scene().FindObjectOfType<LeaderboardScreen>();
+  LeaderboardPage page;
+  page.top = {{1, "Zo\u00eb", 120, 1766000000}, {2, "\u0141ukasz", 95, 1766000000}};
+  page.playerBest = page.top[0];
+  page.globalShown = true;
+  page.globalTop = {{1, "Ana\u00efs", 480, 0}, {2, "\u0160imon", 300, 0}};
+  screen->Present(page);
+  Frames(30);  // the card has grown in
+  SavePng("sb_window_leaderboard_both.png");
+  const Rect card = Named("LeaderboardPanel")->Find("Card")->GetComponent<RectTransform>()->CanvasRect();
+  const float middle = card.x + card.width / 2;
+  auto span = [](const Text* t) { return t->GetComponent<RectTransform>()->CanvasRect(); };
+  for (size_t i = 0; i < 2; ++i) {
+    const Rect local = span(screen->rows[i].player), localScore = span(screen->rows[i].score);
+    const Rect global = span(screen->globalRows[i].player), globalScore = span(screen->globalRows[i].score);
+    EXPECT_LE(localScore.x + localScore.width, middle) << "this machine's board on the left";
+    EXPECT_GE(global.x, middle) << "the server's on the right";
+    EXPECT_GE(local.x, card.x);
+    EXPECT_LE(globalScore.x + globalScore.width, card.x + card.width);
+    // Readable rows: names of at least 40 canvas units, drawn; each column half the card.
+    EXPECT_GE(screen->rows[i].player->fontSize, 40.0f);
+    EXPECT_GT(InkIn(screen->rows[i].player, 60), 30) << screen->rows[i].player->text;
+    EXPECT_GT(InkIn(screen->globalRows[i].player, 60), 30) << screen->globalRows[i].player->text;
+    EXPECT_GE(globalScore.x + globalScore.width - local.x, card.width * 0.85f);
+  }
+
+  page.globalShown = false;  // no server: this machine's board alone, in the middle
+  screen->Present(page);
+  Frames(2);
+  const Rect alone = span(screen->rows[0].player), aloneScore = span(screen->rows[0].score);
+  EXPECT_NEAR((alone.x + aloneScore.x + aloneScore.width) / 2, middle, card.width * 0.05f);
 }
 
 TEST_F(WindowServicesTest, SharingLeavesThePictureInThePicturesFolder) {

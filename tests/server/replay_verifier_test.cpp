@@ -17,6 +17,10 @@
 #include "tests/engine/log_capture.h"
 #include "tests/server/server_fixture.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/math.h"
 
 namespace sb::server {
 namespace {

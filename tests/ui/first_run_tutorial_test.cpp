@@ -19,6 +19,8 @@
 #include "tests/support/game_fixture.h"
 #include "ui/tutorial.h"
 #include "ui/ui_manger.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_rect_transform.h"
 
 namespace sb::test {
 namespace {
@@ -32,6 +34,14 @@ class FirstRunTest : public GameFixture {
   GameObject* Named(const char* name) { return ObjectsNamed(name, false).at(0); }
   Text* Message() { return Named("TutorialText")->GetComponent<Text>(); }
   bool HandShown() { return Named("TutorialHand")->activeSelf(); }
+  // Once slid in, the hand lies wholly on the screen while it points.
+  void ExpectHandWhollyOnScreen() {
+    const Vec2 screen = Named("Canvas")->GetComponent<Canvas>()->Size();
+    const Rect hand = Named("TutorialHand")->GetComponent<RectTransform>()->CanvasRect();
+    EXPECT_GT(hand.width, 100.0f);
+    EXPECT_TRUE(hand.x >= 0 && hand.y >= 0 && hand.x + hand.width <= screen.x && hand.y + hand.height <= screen.y)
+        << hand.x << ", " << hand.y << " " << hand.width << " x " << hand.height;
+  }
   bool PathStartsLeft() { return PathTiles().at(0)->name == "LeftTile"; }
   Button* ButtonNamed(const char* name) { return Named(name)->GetComponent<Button>(); }
 
@@ -91,6 +101,8 @@ TEST_P(FirstRunPathTest, StopsAtTheFirstTwoTurnsAndEachTapResumes) {
   EXPECT_TRUE(HandShown());
   EXPECT_EQ(Player()->ScoreNum, 0);
   EXPECT_EQ(Player()->speed, 0.0f);
+  RunFrames(10);
+  ExpectHandWhollyOnScreen();
 
   Tap();
   EXPECT_EQ(TheTutorial()->tutorialState, TutorialState::RIGHT);
@@ -112,6 +124,7 @@ TEST_P(FirstRunPathTest, StopsAtTheFirstTwoTurnsAndEachTapResumes) {
 
   // A player who does not tap waits as long as they like, on the tile.
   RunFrames(60 * 10);
+  ExpectHandWhollyOnScreen();
   EXPECT_EQ(Player()->speed, 0.0f);
   EXPECT_NEAR(Vec3::Magnitude(Player()->transform().position() - stoppedAt), 0.0f, 1e-3f);
   EXPECT_FALSE(Player()->isDead);

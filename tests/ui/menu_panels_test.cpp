@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CardCase{"Shop", "ShopPanel", [](UiManger* ui) { ui->shopButton->Click(); }},
                     CardCase{"Settings", "SettingsPanel",
                              [](UiManger* ui) {
-                               ui->mainMenuPanel->Find("SettingsButton")->GetComponent<Button>()->Click();
+                               ui->mainMenuPanel->Find("MenuTopBar/SettingsButton")->GetComponent<Button>()->Click();
                              }},
                     CardCase{"Credits", "CreditPanel", [](UiManger* ui) { ui->Credit(); }},
                     CardCase{"GameOver", "GameOverMenu", [](UiManger* ui) { ui->gameOverMenu->SetActive(true); }}),
