@@ -155,7 +155,8 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
   const std::string* key = StringField(body, "key");
   const std::string* signature = StringField(body, "signature");
   if (!player) return Error(res, 400, "\"player\" must be a name");
-  if (auto why = PlayerNameRefusal(*player, config_.maxNameChars)) return Error(res, 400, "\"player\": " + *why);
+  PlayerName name = CheckPlayerName(*player, config_.maxNameChars);
+  if (!name.refusal.empty()) return Error(res, 400, "\"player\": " + name.refusal);
   if (!replay) return Error(res, 400, "\"replay\" must be the replay file in base64");
   std::optional<std::string> bytes = DecodeBase64(*replay);
   if (!bytes) return Error(res, 400, "\"replay\" is not valid base64");
@@ -172,7 +173,8 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
     return Busy(res, 503, "the server is busy verifying; try again later", 10);
 
   NewSubmission n;
-  n.submission = {RunIdentity(*decoded.replay), *player, *key, "queued"};
+  // Signed as sent; kept as the board keeps names, so one name in two spellings is one name.
+  n.submission = {RunIdentity(*decoded.replay), name.text, *key, "queued"};
   if (auto why = RunRules::Refusal(*decoded.replay)) {
     n.submission.status = "refused";
     n.submission.reason = *why;
@@ -186,7 +188,7 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
     case Admission::Failed:
       return Busy(res, 503, "the store cannot take the run now: " + store_.error(), 5);
     case Admission::NameTaken:
-      return Reply(res, 409, {{"error", "the name \"" + *player + "\" belongs to another player"},
+      return Reply(res, 409, {{"error", "the name \"" + name.text + "\" belongs to another player"},
                               {"status", "name-taken"}});
     case Admission::Standing:
       // Another key sent this run first: it is theirs, and the name they sent it under is not told.
@@ -291,9 +293,9 @@ void LeaderboardServer::Top(const HttpRequest& req, HttpResponse& res) {
 
 void LeaderboardServer::Rank(const HttpRequest& req, HttpResponse& res) {
   if (!AllowRead(req, res)) return;
-  std::string player = req.get_param_value("player");
-  if (PlayerNameRefusal(player, config_.maxNameChars)) return Error(res, 400, "player must be a name");
-  std::optional<BoardEntry> e = store_.Rank(player);
+  PlayerName name = CheckPlayerName(req.get_param_value("player"), config_.maxNameChars);
+  if (!name.refusal.empty()) return Error(res, 400, "player must be a name");
+  std::optional<BoardEntry> e = store_.Rank(name.text);
   if (!e) return Busy(res, 503, "the board cannot be read now", 5);
   if (e->rank == 0) return Error(res, 404, "no verified run for this player");
   Reply(res, 200, ToJson(*e));

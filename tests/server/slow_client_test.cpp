@@ -101,7 +101,9 @@ TEST_P(SlowClientTest, NeverDelaysTheHealthCheckAndIsCutOffAtItsDeadline) {
     int fd = ConnectFrom("127.0.1." + std::to_string(2 + i % p.addresses), server->port());
     ASSERT_GE(fd, 0) << "connection " << i;
     std::string opening = p.opening;
-    if (!opening.empty()) ASSERT_EQ(send(fd, opening.data(), opening.size(), MSG_NOSIGNAL), ssize_t(opening.size()));
+    if (!opening.empty()) {
+      ASSERT_EQ(send(fd, opening.data(), opening.size(), MSG_NOSIGNAL), ssize_t(opening.size()));
+    }
     crowd.push_back(fd);
   }
   EXPECT_LT(SlowestHealthCheck(5), 1.0) << "seconds for the slowest health check";
