@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/world.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
@@ -86,6 +87,7 @@ double InProcessRate(const sb::Replay& replay) {
   for (; runs < 5 || Seconds(start) < 3; ++runs) {
     sb::World world;
     sb::WorldScope scope(world);
+    sb::Log::SetSink([](sb::LogLevel, std::string_view) {});  // the game's own log lines
     sb::ReplayPlayer player(replay);
     player.Run();
   }

@@ -14,6 +14,9 @@ if [ -z "${SWITCHBACK_TEST_PG:-}" ]; then
   exec "$here/tests/server/with_postgres.sh" "$0" "$@"
 fi
 psql=$(command -v psql || echo /usr/lib/postgresql/15/bin/psql)
+for tool in switchback switchback-server sb_cluster_load; do
+  [ -x "$build/$tool" ] || { echo "$build/$tool is not built"; exit 1; }
+done
 dir=$(mktemp -d /tmp/sb-cluster-XXXXXX)
 chmod 755 "$dir"
 servers=3
@@ -31,7 +34,7 @@ top=$(( low < 20000 ? low : 20000 ))
 base=$(( 10000 + RANDOM % (top - 10000 - 100) ))
 ports=$(seq -s, "$base" $((base + servers - 1)))
 
-sql() { "$psql" "$SWITCHBACK_TEST_PG" -v ON_ERROR_STOP=1 -q -c "$1" >/dev/null; }
+sql() { "$psql" "$SWITCHBACK_TEST_PG" -v ON_ERROR_STOP=1 -q -c "SET client_min_messages = warning; $1" >/dev/null; }
 
 # Starts server i on its port and waits for it to listen; a server that does not is the end of the test.
 start_server() {
@@ -118,7 +121,7 @@ preload() {
   --data-dir "$dir/sim" --record "$dir/run.replay" >/dev/null 2>&1 || { echo "cannot record a run"; exit 1; }
 echo "== $servers servers on ports $ports, $workers workers each; one killed with SIGKILL every 10 s =="
 phase "$(schema load_kill)" 10 --submissions "$submissions" --tag kill
-echo "kills: $(wc -l <"$dir/kills.log")"
+echo "kills: $(cat "$dir/kills.log" 2>/dev/null | wc -l)"
 twice=$(cat "$dir"/server*.log | grep -E '^run [0-9a-f]{64} verified -?[0-9]+$' | awk '{print $2}' | sort | uniq -d | wc -l)
 echo "runs whose verdict was recorded twice: $twice"
 echo "server RSS: max $(sort -n "$dir/rss.log" | tail -1) KiB, last $(tail -1 "$dir/rss.log") KiB"

@@ -17,13 +17,23 @@ trap cleanup EXIT
 
 "$build/switchback" sim --seed 5 --clock 2024-05-06T07:08:09 --autoplay --frames 7200 \
   --data-dir "$dir/sim" --record "$dir/run.replay" >/dev/null 2>&1
-port=$(( 40000 + RANDOM % 20000 ))
+# Below the ephemeral range, where the kernel picks client ports: one of the test's own
+# connections could otherwise hold the port the server is about to bind.
+low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range)
+top=$(( low < 20000 ? low : 20000 ))
+port=$(( 10000 + RANDOM % (top - 10000 - 100) ))
 "$build/switchback-server" --port "$port" --db "$dir/runs.sqlite" --workers "$workers" --queue 512 \
   --http-threads 16 --submit-rate 0 --read-rate 0 >"$dir/server.log" 2>&1 &
 server_pid=$!
-for _ in $(seq 100); do
-  grep -q listening "$dir/server.log" && break
+listening=
+for _ in $(seq 200); do
+  if grep -q listening "$dir/server.log"; then listening=yes; break; fi
+  kill -0 "$server_pid" 2>/dev/null || break
   sleep 0.05
 done
+if [ -z "$listening" ]; then
+  echo "the server did not start on port $port:"; tail -5 "$dir/server.log"
+  exit 1
+fi
 echo "server: $workers workers, pid $server_pid"
 "$build/sb_server_load" --port "$port" --pid "$server_pid" --replay "$dir/run.replay" --submissions "$submissions"
