@@ -227,6 +227,8 @@ void HttpService::Advance(Connection& c) {
   if (c.in.size() < end) return;
   c.request.body = c.in.substr(c.headEnd, c.request.contentLength);
   c.in.erase(0, end);
+  // A kept-alive connection keeps its buffer: not the room a whole replay needed.
+  if (c.in.capacity() > 65536) std::string(c.in).swap(c.in);
   Dispatch(c);
 }
 
