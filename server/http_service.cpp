@@ -51,7 +51,8 @@ HttpService::~HttpService() {
 }
 
 void HttpService::Route(const std::string& method, const std::string& pattern, Handler handler) {
-  routes_.push_back({method, std::regex(pattern), std::move(handler)});
+  bool prefix = !pattern.empty() && pattern.back() == '*';
+  routes_.push_back({method, prefix ? pattern.substr(0, pattern.size() - 1) : pattern, prefix, std::move(handler)});
 }
 
 bool HttpService::Bind(const std::string& host, int port, std::string& error) {
@@ -366,11 +367,12 @@ HttpResponse HttpService::Handle(HttpRequest& req) {
   HttpResponse res;
   bool pathKnown = false;
   for (const RouteEntry& route : routes_) {
-    std::smatch m;
-    if (!std::regex_match(req.path, m, route.pattern)) continue;
+    bool match = route.prefix ? req.path.rfind(route.path, 0) == 0 : req.path == route.path;
+    if (!match) continue;
     pathKnown = true;
     if (route.method != req.method) continue;
-    req.matches.assign(m.begin(), m.end());
+    req.matches = {req.path};
+    if (route.prefix) req.matches.push_back(req.path.substr(route.path.size()));
     try {
       route.handler(req, res);
     } catch (const std::exception& e) {

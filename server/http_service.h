@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -45,7 +44,7 @@ class HttpService {
   ~HttpService();
   HttpService(const HttpService&) = delete;
 
-  // pattern: a regular expression the whole path must match; its groups become matches.
+  // pattern: the whole path, or a prefix ending in '*' whose rest becomes matches[1].
   void Route(const std::string& method, const std::string& pattern, Handler handler);
   void SetLogger(Logger logger) { logger_ = std::move(logger); }
   void SetErrorBody(ErrorBody body) { errorBody_ = std::move(body); }
@@ -78,8 +77,8 @@ class HttpService {
     bool close;
   };
   struct RouteEntry {
-    std::string method;
-    std::regex pattern;
+    std::string method, path;
+    bool prefix;
     Handler handler;
   };
 

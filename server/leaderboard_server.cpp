@@ -138,7 +138,7 @@ void LeaderboardServer::Routes() {
     http_->Route(method, path, [this, handler](const HttpRequest& q, HttpResponse& r) { (this->*handler)(q, r); });
   };
   route("POST", "/api/runs", &LeaderboardServer::Submit);
-  route("GET", "/api/runs/([0-9a-f]{64})", &LeaderboardServer::Status);
+  route("GET", "/api/runs/*", &LeaderboardServer::Status);
   route("GET", "/api/top", &LeaderboardServer::Top);
   route("GET", "/api/rank", &LeaderboardServer::Rank);
   http_->Route("GET", "/api/health", [this](const HttpRequest&, HttpResponse& r) { Health(r); });
@@ -269,7 +269,10 @@ bool LeaderboardServer::AllowRead(const HttpRequest& req, HttpResponse& res) {
 
 void LeaderboardServer::Status(const HttpRequest& req, HttpResponse& res) {
   if (!AllowRead(req, res)) return;
-  std::optional<Submission> s = store_.Find(req.matches[1]);
+  const std::string& id = req.matches[1];
+  bool wellFormed = id.size() == 64 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+  if (!wellFormed) return Error(res, 404, "no such submission");
+  std::optional<Submission> s = store_.Find(id);
   if (!s) return Busy(res, 503, "the store cannot be read now", 5);
   if (s->id.empty()) return Error(res, 404, "no such submission");
   Reply(res, 200, ToJson(*s));

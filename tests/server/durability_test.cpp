@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,12 +82,14 @@ class DurabilityTest : public testing::Test {
   // How many times each run's verdict "verified" was recorded, from every server's log.
   static std::map<std::string, int> RecordedVerdicts(const std::vector<const ServerProcess*>& servers) {
     std::map<std::string, int> count;
-    std::regex recorded(R"(^run ([0-9a-f]{64}) verified [-0-9]+$)");
     for (const ServerProcess* s : servers) {
       std::istringstream log(s->Log());
-      std::smatch m;
-      for (std::string line; std::getline(log, line);)
-        if (std::regex_match(line, m, recorded)) ++count[m[1]];
+      for (std::string line; std::getline(log, line);) {
+        // "run ID verified SCORE", and nothing after: a verdict the store did not take says so.
+        bool recorded = line.size() > 78 && line.rfind("run ", 0) == 0 && line.compare(68, 10, " verified ") == 0 &&
+                        line.find_first_not_of("-0123456789", 78) == std::string::npos;
+        if (recorded) ++count[line.substr(4, 64)];
+      }
     }
     return count;
   }
