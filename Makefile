@@ -58,11 +58,16 @@ soak: setup
 	@cmake --build build/release -j $(JOBS) --target switchback
 	@tools/soak.sh build/release/switchback $(SOAK_FRAMES)
 
-# The leaderboard server under load on loopback: SUBMISSIONS=10000 by default.
+# The leaderboard server under load on loopback: SUBMISSIONS=10000 by default. With CLUSTER=1,
+# three servers on a scratch PostgreSQL, one killed every ten seconds (SUBMISSIONS=20000 by default).
 load-test: setup
 	@cmake --preset release >/dev/null
-	@cmake --build build/release -j $(JOBS) --target switchback switchback-replayer switchback-server sb_server_load
+	@cmake --build build/release -j $(JOBS) --target switchback switchback-replayer switchback-server sb_server_load sb_cluster_load
+ifeq ($(CLUSTER),1)
+	@tools/cluster_load_test.sh build/release $(or $(SUBMISSIONS),20000) $(or $(WORKERS),2)
+else
 	@tools/server_load_test.sh build/release $(or $(SUBMISSIONS),10000)
+endif
 
 # The release build installed under PREFIX: bin/switchback, bin/switchback-server, share/switchback.
 PREFIX ?= /usr/local

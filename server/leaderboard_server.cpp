@@ -1,7 +1,5 @@
 #include "server/leaderboard_server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -28,16 +26,16 @@ using nlohmann::json;
 constexpr int kMaxAttempts = 5;
 constexpr double kRetryDelays[] = {0.05, 0.2, 0.5, 1, 2};
 
-void Reply(httplib::Response& res, int status, const json& body) {
+void Reply(HttpResponse& res, int status, const json& body) {
   res.status = status;
   // Names come from parsed JSON (valid UTF-8); a name from a query string may not be, so never throw on one.
   res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
-void Error(httplib::Response& res, int status, const std::string& why) { Reply(res, status, {{"error", why}}); }
+void Error(HttpResponse& res, int status, const std::string& why) { Reply(res, status, {{"error", why}}); }
 
 // Busy or failing for now: the client is told when to come back.
-void Busy(httplib::Response& res, int status, const std::string& why, int seconds) {
+void Busy(HttpResponse& res, int status, const std::string& why, int seconds) {
   Error(res, status, why);
   res.set_header("Retry-After", std::to_string(seconds));
 }
@@ -62,6 +60,18 @@ int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+HttpLimits Limits(const ServerConfig& c) {
+  HttpLimits l;
+  l.maxBodyBytes = c.maxBodyBytes;
+  l.headSeconds = c.headSeconds;
+  l.bodySeconds = c.bodySeconds;
+  l.idleSeconds = c.idleSeconds;
+  l.perAddress = c.connectionsPerAddress;
+  l.maxConnections = c.maxConnections;
+  l.threads = c.httpThreads;
+  return l;
+}
+
 std::string OwnerName() {
   char host[128] = {};
   gethostname(host, sizeof host - 1);
@@ -75,8 +85,6 @@ std::string Printable(std::string text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return text;
 }
-
-thread_local std::chrono::steady_clock::time_point requestStart;
 
 const std::string* StringField(const json& body, const char* name) {
   auto it = body.find(name);
@@ -92,33 +100,10 @@ LeaderboardServer::LeaderboardServer(const ServerConfig& config, RunStore& store
       submits_(config.submitPerSecond, config.submitBurst, clock),
       reads_(config.readPerSecond, config.readBurst, clock),
       owner_(OwnerName()),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(std::make_unique<HttpService>(Limits(config))) {
   pool_ = std::make_unique<VerifyPool>(config.workers, config.pollSeconds, [this] { return VerifyOne(); });
-  size_t threads = config.httpThreads;
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  http_->set_payload_max_length(config.maxBodyBytes);
-  http_->set_read_timeout(config.readTimeoutSeconds, 0);
-  http_->set_write_timeout(10, 0);
-  http_->set_keep_alive_timeout(5);
-  http_->set_tcp_nodelay(true);
-  // The library's default adds SO_REUSEPORT: a second server on a busy port would then share its
-  // traffic instead of failing. Address reuse alone lets a restart bind at once.
-  http_->set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-    requestStart = std::chrono::steady_clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  http_->set_error_handler([this](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    if (res.status == 413)
-      return Error(res, 413, "the body is larger than " + std::to_string(config_.maxBodyBytes) + " bytes");
-    Error(res, res.status, res.status == 404 ? "no such path" : "the request was refused");
-  });
-  http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart).count();
+  http_->SetErrorBody([](HttpResponse& res, const std::string& why) { Error(res, res.status, why); });
+  http_->SetLogger([](const HttpRequest& req, const HttpResponse& res, double ms) {
     std::fprintf(stderr, "%s %s %d %.1f ms\n", Printable(req.method).c_str(), Printable(req.path).c_str(), res.status, ms);
   });
   Routes();
@@ -127,20 +112,15 @@ LeaderboardServer::LeaderboardServer(const ServerConfig& config, RunStore& store
 LeaderboardServer::~LeaderboardServer() { Stop(); }
 
 bool LeaderboardServer::Start() {
-  if (config_.port == 0) {
-    port_ = http_->bind_to_any_port(config_.host);
-  } else if (http_->bind_to_port(config_.host, config_.port)) {
-    port_ = config_.port;
-  } else {
-    port_ = -1;
-  }
-  if (port_ <= 0) {
-    error_ = "cannot listen on " + config_.host + ":" + std::to_string(config_.port) + " (is the port in use?)";
+  std::string why;
+  if (!http_->Bind(config_.host, config_.port, why)) {
+    error_ = "cannot listen on " + config_.host + ":" + std::to_string(config_.port) + ": " + why +
+             (why.find("in use") == std::string::npos ? "" : " (is another server running?)");
     return false;
   }
-  listener_ = std::thread([this] { http_->listen_after_bind(); });
-  // A stop that came before the listener ran would be lost and the join below would never end.
-  for (int i = 0; i < 5000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  port_ = http_->port();
+  http_->Start();
+  started_ = true;
   pool_->Wake();  // work a previous run of the service left queued
   return true;
 }
@@ -150,20 +130,21 @@ void LeaderboardServer::Stop() {
   stopped_ = true;
   pool_->Stop();
   store_.Release(owner_);
-  if (!listener_.joinable()) return;
-  http_->stop();
-  listener_.join();
+  if (started_) http_->Stop();
 }
 
 void LeaderboardServer::Routes() {
-  http_->Post("/api/runs", [this](const httplib::Request& q, httplib::Response& r) { Submit(q, r); });
-  http_->Get(R"(/api/runs/([0-9a-f]{64}))", [this](const httplib::Request& q, httplib::Response& r) { Status(q, r); });
-  http_->Get("/api/top", [this](const httplib::Request& q, httplib::Response& r) { Top(q, r); });
-  http_->Get("/api/rank", [this](const httplib::Request& q, httplib::Response& r) { Rank(q, r); });
-  http_->Get("/api/health", [this](const httplib::Request&, httplib::Response& r) { Health(r); });
+  auto route = [this](const char* method, const char* path, void (LeaderboardServer::*handler)(const HttpRequest&, HttpResponse&)) {
+    http_->Route(method, path, [this, handler](const HttpRequest& q, HttpResponse& r) { (this->*handler)(q, r); });
+  };
+  route("POST", "/api/runs", &LeaderboardServer::Submit);
+  route("GET", "/api/runs/*", &LeaderboardServer::Status);
+  route("GET", "/api/top", &LeaderboardServer::Top);
+  route("GET", "/api/rank", &LeaderboardServer::Rank);
+  http_->Route("GET", "/api/health", [this](const HttpRequest&, HttpResponse& r) { Health(r); });
 }
 
-void LeaderboardServer::Submit(const httplib::Request& req, httplib::Response& res) {
+void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
   if (!submits_.Allow(req.remote_addr)) return Busy(res, 429, "too many submissions; try again later", 1);
   if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0)
     return Error(res, 415, "the body must be application/json");
@@ -174,7 +155,8 @@ void LeaderboardServer::Submit(const httplib::Request& req, httplib::Response& r
   const std::string* key = StringField(body, "key");
   const std::string* signature = StringField(body, "signature");
   if (!player) return Error(res, 400, "\"player\" must be a name");
-  if (auto why = PlayerNameRefusal(*player, config_.maxNameChars)) return Error(res, 400, "\"player\": " + *why);
+  PlayerName name = CheckPlayerName(*player, config_.maxNameChars);
+  if (!name.refusal.empty()) return Error(res, 400, "\"player\": " + name.refusal);
   if (!replay) return Error(res, 400, "\"replay\" must be the replay file in base64");
   std::optional<std::string> bytes = DecodeBase64(*replay);
   if (!bytes) return Error(res, 400, "\"replay\" is not valid base64");
@@ -191,7 +173,8 @@ void LeaderboardServer::Submit(const httplib::Request& req, httplib::Response& r
     return Busy(res, 503, "the server is busy verifying; try again later", 10);
 
   NewSubmission n;
-  n.submission = {RunIdentity(*decoded.replay), *player, *key, "queued"};
+  // Signed as sent; kept as the board keeps names, so one name in two spellings is one name.
+  n.submission = {RunIdentity(*decoded.replay), name.text, *key, "queued"};
   if (auto why = RunRules::Refusal(*decoded.replay)) {
     n.submission.status = "refused";
     n.submission.reason = *why;
@@ -205,7 +188,7 @@ void LeaderboardServer::Submit(const httplib::Request& req, httplib::Response& r
     case Admission::Failed:
       return Busy(res, 503, "the store cannot take the run now: " + store_.error(), 5);
     case Admission::NameTaken:
-      return Reply(res, 409, {{"error", "the name \"" + *player + "\" belongs to another player"},
+      return Reply(res, 409, {{"error", "the name \"" + name.text + "\" belongs to another player"},
                               {"status", "name-taken"}});
     case Admission::Standing:
       // Another key sent this run first: it is theirs, and the name they sent it under is not told.
@@ -278,21 +261,24 @@ void LeaderboardServer::Record(const Lease& lease, const Submission& verdict) {
                verdict.reason.empty() ? "" : (": " + verdict.reason).c_str(), outcome);
 }
 
-bool LeaderboardServer::AllowRead(const httplib::Request& req, httplib::Response& res) {
+bool LeaderboardServer::AllowRead(const HttpRequest& req, HttpResponse& res) {
   if (reads_.Allow(req.remote_addr)) return true;
   Busy(res, 429, "too many requests; try again later", 1);
   return false;
 }
 
-void LeaderboardServer::Status(const httplib::Request& req, httplib::Response& res) {
+void LeaderboardServer::Status(const HttpRequest& req, HttpResponse& res) {
   if (!AllowRead(req, res)) return;
-  std::optional<Submission> s = store_.Find(req.matches[1]);
+  const std::string& id = req.matches[1];
+  bool wellFormed = id.size() == 64 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+  if (!wellFormed) return Error(res, 404, "no such submission");
+  std::optional<Submission> s = store_.Find(id);
   if (!s) return Busy(res, 503, "the store cannot be read now", 5);
   if (s->id.empty()) return Error(res, 404, "no such submission");
   Reply(res, 200, ToJson(*s));
 }
 
-void LeaderboardServer::Top(const httplib::Request& req, httplib::Response& res) {
+void LeaderboardServer::Top(const HttpRequest& req, HttpResponse& res) {
   if (!AllowRead(req, res)) return;
   int n = 10;
   if (req.has_param("n")) {
@@ -308,17 +294,17 @@ void LeaderboardServer::Top(const httplib::Request& req, httplib::Response& res)
   Reply(res, 200, {{"entries", entries}});
 }
 
-void LeaderboardServer::Rank(const httplib::Request& req, httplib::Response& res) {
+void LeaderboardServer::Rank(const HttpRequest& req, HttpResponse& res) {
   if (!AllowRead(req, res)) return;
-  std::string player = req.get_param_value("player");
-  if (PlayerNameRefusal(player, config_.maxNameChars)) return Error(res, 400, "player must be a name");
-  std::optional<BoardEntry> e = store_.Rank(player);
+  PlayerName name = CheckPlayerName(req.get_param_value("player"), config_.maxNameChars);
+  if (!name.refusal.empty()) return Error(res, 400, "player must be a name");
+  std::optional<BoardEntry> e = store_.Rank(name.text);
   if (!e) return Busy(res, 503, "the board cannot be read now", 5);
   if (e->rank == 0) return Error(res, 404, "no verified run for this player");
   Reply(res, 200, ToJson(*e));
 }
 
-void LeaderboardServer::Health(httplib::Response& res) {
+void LeaderboardServer::Health(HttpResponse& res) {
   std::optional<int64_t> waiting = store_.Waiting();
   if (!waiting) {
     Reply(res, 503, {{"ok", false}, {"error", "the store does not answer: " + store_.error()}});

@@ -10,19 +10,13 @@
 // only the score the re-play counted is ranked. Several servers on one PostgreSQL share the work.
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "server/http_service.h"
 #include "server/rate_limiter.h"
 #include "server/replay_verifier.h"
 #include "server/run_store.h"
 #include "server/server_config.h"
 #include "server/verify_pool.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace sb::server {
 
@@ -43,12 +37,12 @@ class LeaderboardServer {
 
  private:
   void Routes();
-  void Submit(const httplib::Request& req, httplib::Response& res);
-  void Status(const httplib::Request& req, httplib::Response& res);
-  void Top(const httplib::Request& req, httplib::Response& res);
-  void Rank(const httplib::Request& req, httplib::Response& res);
-  void Health(httplib::Response& res);
-  bool AllowRead(const httplib::Request& req, httplib::Response& res);
+  void Submit(const HttpRequest& req, HttpResponse& res);
+  void Status(const HttpRequest& req, HttpResponse& res);
+  void Top(const HttpRequest& req, HttpResponse& res);
+  void Rank(const HttpRequest& req, HttpResponse& res);
+  void Health(HttpResponse& res);
+  bool AllowRead(const HttpRequest& req, HttpResponse& res);
   // One lease taken from the store and verified; false when there was nothing to take.
   bool VerifyOne();
   Submission Judge(const Lease& lease);
@@ -59,11 +53,10 @@ class LeaderboardServer {
   ReplayVerifier verifier_;
   RateLimiter submits_, reads_;
   std::string owner_;  // names this server's leases
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpService> http_;
   std::unique_ptr<VerifyPool> pool_;  // after what its workers use: it stops first
-  std::thread listener_;
   int port_ = 0;
-  bool stopped_ = false;
+  bool started_ = false, stopped_ = false;
   std::string error_;
 };
 

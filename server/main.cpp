@@ -1,5 +1,6 @@
 // switchback-server: a leaderboard that ranks only runs it has played again itself.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -49,6 +50,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "switchback-server: the replayer %s cannot be run (see --replayer)\n",
                  config.replayer.c_str());
     return 1;
+  }
+  // Every open connection is a descriptor: the default soft limit (often 1024) is below the cap.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
   std::unique_ptr<RunStore> store;
   if (config.postgres)

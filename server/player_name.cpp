@@ -1,46 +1,45 @@
 #include "server/player_name.h"
 
-#include <cstdint>
+#include <utf8proc.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace sb::server {
 
 namespace {
 
-// One code point from UTF-8 at i (advanced past it); -1 for a malformed sequence.
-int32_t NextCodePoint(std::string_view s, size_t& i) {
-  auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  uint8_t b = byte(i);
-  int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-  if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) return -1;
-  int32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return -1;
-    cp = cp << 6 | (byte(i + k) & 0x3F);
+bool Unshowable(utf8proc_int32_t c) {
+  switch (utf8proc_category(c)) {
+    case UTF8PROC_CATEGORY_CC:  // controls
+    case UTF8PROC_CATEGORY_CF:  // format: direction overrides, zero widths, joiners, tags
+    case UTF8PROC_CATEGORY_ZL:  // line and paragraph separators
+    case UTF8PROC_CATEGORY_ZP:
+      return true;
+    default:
+      return false;
   }
-  i += static_cast<size_t>(extra) + 1;
-  return cp;
-}
-
-// Controls (Cc) and the format characters (Cf) that change how text around them reads.
-bool IsControlOrFormat(int32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x600 && c <= 0x605) || c == 0x61C ||
-         c == 0x6DD || c == 0x70F || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-         (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) || c == 0xE0001 ||
-         (c >= 0xE0020 && c <= 0xE007F) || (c >= 0xD800 && c <= 0xDFFF);
 }
 
 }  // namespace
 
-std::optional<std::string> PlayerNameRefusal(std::string_view name, size_t maxChars) {
+PlayerName CheckPlayerName(std::string_view name, size_t maxChars) {
+  utf8proc_uint8_t* mapped = nullptr;
+  utf8proc_ssize_t length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(name.data()),
+                                         static_cast<utf8proc_ssize_t>(name.size()), &mapped,
+                                         static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(mapped, &std::free);
+  if (length < 0) return {"", "the name is not UTF-8"};
+  std::string text(reinterpret_cast<const char*>(mapped), static_cast<size_t>(length));
   size_t count = 0;
-  for (size_t i = 0; i < name.size();) {
-    int32_t c = NextCodePoint(name, i);
-    if (c < 0) return "the name is not UTF-8";
-    if (IsControlOrFormat(c)) return "the name holds a control, format or direction character";
-    ++count;
+  for (utf8proc_ssize_t i = 0; i < length; ++count) {
+    utf8proc_int32_t c = 0;
+    i += utf8proc_iterate(mapped + i, length - i, &c);
+    if (Unshowable(c)) return {"", "the name holds a control, format or direction character"};
   }
-  if (count == 0 || count > maxChars) return "the name must be 1 to " + std::to_string(maxChars) + " characters";
-  return std::nullopt;
+  // utf8proc_map stops at a NUL only with NULLTERM, so a NUL is seen above as the control it is.
+  if (count == 0 || count > maxChars) return {"", "the name must be 1 to " + std::to_string(maxChars) + " characters"};
+  return {std::move(text), ""};
 }
 
 }  // namespace sb::server

@@ -34,6 +34,10 @@ const char* ServerUsage() {
          "  --submit-burst N       submissions at once per client (default 10)\n"
          "  --read-rate R          reads per second per client, 0 for no limit (default 50)\n"
          "  --read-burst N         reads at once per client (default 100)\n"
+         "  --header-seconds S     time a request's head may take to arrive (default 5)\n"
+         "  --body-seconds S       time its body may take after that (default 30)\n"
+         "  --per-address N        connections open at once from one client address (default 32)\n"
+         "  --max-connections N    connections open at once in all (default 4096)\n"
          "  --version              print the version\n";
 }
 
@@ -62,6 +66,10 @@ ConfigParse ParseServerConfig(const std::vector<std::string>& args) {
       {"--submit-burst", real(c.submitBurst)},
       {"--read-rate", real(c.readPerSecond)},
       {"--read-burst", real(c.readBurst)},
+      {"--header-seconds", [&](const std::string& v) { return Number(v, c.headSeconds) && c.headSeconds > 0; }},
+      {"--body-seconds", [&](const std::string& v) { return Number(v, c.bodySeconds) && c.bodySeconds > 0; }},
+      {"--per-address", size(c.connectionsPerAddress, 1)},
+      {"--max-connections", size(c.maxConnections, 1)},
   };
   bool bodyGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {

@@ -30,7 +30,12 @@ struct ServerConfig {
   size_t queueCapacity = 50'000;  // submissions waiting in the store; more are turned away with 503
   double pollSeconds = 0.5;        // how often idle workers look for work other servers queued
   size_t httpThreads = 8;
-  time_t readTimeoutSeconds = 5;
+  // A request's head must arrive within headSeconds of its first byte and its body within
+  // bodySeconds more (a long replay over a slow uplink); a kept-alive connection may wait
+  // idleSeconds for its next request. Past these the connection is closed.
+  double headSeconds = 5, bodySeconds = 30, idleSeconds = 5;
+  size_t connectionsPerAddress = 32;
+  size_t maxConnections = 4096;
   double submitPerSecond = 1, submitBurst = 10;  // per client address
   double readPerSecond = 50, readBurst = 100;
   size_t maxNameChars = 32;

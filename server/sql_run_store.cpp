@@ -87,10 +87,12 @@ bool SqlRunStore::Migrate() {
   if (!refused_.empty()) return false;
   std::lock_guard lock(writer_.mutex);
   SqlConnection& db = *writer_.db;
-  // One transaction, version read inside it: servers starting together migrate once between them.
+  // One transaction, the lock taken first and the version table made and read inside it: servers
+  // starting together on an empty database would otherwise race to create that table (and one
+  // would fail on PostgreSQL's catalogue), then migrate once between them.
   int version = -1;
-  bool ok = db.Run(StoreSchema::kCreateVersionTable, {}) && db.Begin() &&
-            (migrationLock_.empty() || db.Run(migrationLock_, {})) && (version = SchemaVersionOn(db)) >= 0;
+  bool ok = db.Begin() && (migrationLock_.empty() || db.Run(migrationLock_, {})) &&
+            (version = SchemaVersionOn(db)) >= 0;
   const auto& migrations = StoreSchema::Migrations();
   size_t n = static_cast<size_t>(std::max(version, 0)) + 1;
   for (; ok && n <= migrations.size(); ++n)

@@ -168,6 +168,10 @@ TEST_F(LeaderboardServerTest, ANameBelongsToTheFirstKeyThatClaimsIt) {
   Answer a = Post(Submission("ann", ReplayFormat::Encode(other), &*otherKey));
   EXPECT_EQ(a.status, 409) << a.body.dump();
   EXPECT_EQ(a.body["status"], "name-taken");
+  Answer composed = Post(Submission("Zo\u00EB", *honest));
+  Answer decomposed = Post(Submission("Zoe\u0308", ReplayFormat::Encode(other), &*otherKey));
+  EXPECT_EQ(decomposed.status, 409) << "one name in two spellings is one name: " << composed.body.dump()
+                                    << decomposed.body.dump();
   json forged = Submission("ann", *honest);
   forged["key"] = otherKey->PublicKeyHex();  // another's key under a signature it did not make
   EXPECT_EQ(Post(forged).status, 403);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "server/postgres_run_store.h"
 #include "server/store_schema.h"
 #include "tests/engine/temp_folder.h"
 #include "tests/server/store_backends.h"
@@ -101,6 +105,27 @@ TEST_P(RunStoreTest, NamesComeBackByteForByte) {
     EXPECT_GT(r->rank, 0) << n;
   }
   EXPECT_EQ(store->Rank("Robert'); DROP TABLE runs;")->rank, 0) << "no prefix matching";
+}
+
+// Servers of one service started together on an empty database: each finds the schema made, once.
+TEST(PostgresStartupTest, ServersStartingTogetherOnAnEmptyDatabaseAllMigrate) {
+  std::string conninfo = PostgresScratch("startup_test");
+  if (conninfo.empty()) GTEST_SKIP() << kNoPostgres;
+  std::vector<std::unique_ptr<RunStore>> stores;
+  for (int i = 0; i < 6; ++i) stores.push_back(std::make_unique<PostgresRunStore>(conninfo));
+  std::atomic<int> ready{0};
+  std::vector<int> migrated(stores.size());
+  std::vector<std::thread> starts;
+  for (size_t i = 0; i < stores.size(); ++i)
+    starts.emplace_back([&, i] {
+      for (++ready; ready < static_cast<int>(stores.size());) std::this_thread::yield();
+      migrated[i] = stores[i]->Migrate();
+    });
+  for (std::thread& t : starts) t.join();
+  for (size_t i = 0; i < stores.size(); ++i) {
+    EXPECT_TRUE(migrated[i]) << "server " << i << ": " << stores[i]->error();
+    EXPECT_EQ(stores[i]->SchemaVersion(), static_cast<int>(StoreSchema::Migrations().size()));
+  }
 }
 
 const Backend kBackends[] = {{"Sqlite", OpenSqlite}, {"Postgres", OpenPostgres}};

@@ -15,20 +15,26 @@ std::unique_ptr<RunStore> OpenSqlite(const test::TempFolder& temp) {
   return std::make_unique<SqliteRunStore>(temp / "runs.sqlite");
 }
 
-std::unique_ptr<RunStore> OpenPostgres(const test::TempFolder&) {
+std::string PostgresScratch(const std::string& schema) {
   const char* base = std::getenv("SWITCHBACK_TEST_PG");
-  if (!base) return nullptr;
+  if (!base) return "";
   try {
     pqxx::connection c(base);
     pqxx::work w(c);
-    w.exec("DROP SCHEMA IF EXISTS store_test CASCADE");
-    w.exec("CREATE SCHEMA store_test");
+    w.exec("DROP SCHEMA IF EXISTS " + w.quote_name(schema) + " CASCADE");
+    w.exec("CREATE SCHEMA " + w.quote_name(schema));
     w.commit();
   } catch (const std::exception& e) {
     ADD_FAILURE() << "cannot prepare the test schema: " << e.what();
-    return nullptr;
+    return "";
   }
-  return std::make_unique<PostgresRunStore>(std::string(base) + " options='-csearch_path=store_test'");
+  return std::string(base) + " options='-csearch_path=" + schema + "'";
+}
+
+std::unique_ptr<RunStore> OpenPostgres(const test::TempFolder&) {
+  std::string conninfo = PostgresScratch("store_test");
+  if (conninfo.empty()) return nullptr;
+  return std::make_unique<PostgresRunStore>(conninfo);
 }
 
 }  // namespace sb::server

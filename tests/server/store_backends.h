@@ -3,6 +3,7 @@
 // SWITCHBACK_TEST_PG names a server (tests/server/with_postgres.sh starts one).
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "server/run_store.h"
 #include "tests/engine/temp_folder.h"
@@ -18,6 +19,8 @@ struct Backend {
 std::unique_ptr<RunStore> OpenSqlite(const test::TempFolder& temp);
 // A fresh schema on the shared server, so tests never see each other's runs.
 std::unique_ptr<RunStore> OpenPostgres(const test::TempFolder& temp);
+// The connection string of a fresh, empty schema of that name; empty when there is no server.
+std::string PostgresScratch(const std::string& schema);
 inline const char* kNoPostgres =
     "SWITCHBACK_TEST_PG is not set: the PostgreSQL store is tested by the server.postgres test";
 

@@ -1,0 +1,142 @@
+// Clients that hold connections open without finishing a request: however many, the service keeps
+// answering its health check within a second, and cuts each of them off at its deadline.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/server/server_fixture.h"
+
+namespace sb::server {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A connection to the server from a loopback address of its own choosing (all of 127/8 is
+// loopback), so that a crowd can come from many addresses and the health check from another.
+int ConnectFrom(const std::string& source, int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{}, to{};
+  from.sin_family = to.sin_family = AF_INET;
+  inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// What the server has said on a connection, without waiting; "closed" once it has hung up.
+std::string Heard(int fd) {
+  char buffer[4096];
+  std::string text;
+  for (;;) {
+    ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n <= 0) return n == 0 ? text + "closed" : text;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+struct Crowd {
+  const char* name;
+  int connections;
+  int addresses;        // spread over this many client addresses
+  const char* opening;  // sent at once on each connection
+  bool drip;            // then a byte every two seconds
+};
+
+class SlowClientTest : public ServerFixture, public testing::WithParamInterface<Crowd> {
+ protected:
+  void SetUp() override {
+    // A thousand connections, both ends in this process.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    ServerConfig c;
+    c.headSeconds = 3;
+    c.bodySeconds = 3;
+    StartServer(c);
+  }
+  void TearDown() override {
+    for (int fd : crowd) close(fd);
+    ServerFixture::TearDown();
+  }
+  // The longest a health check took while the crowd was held for `seconds`.
+  double SlowestHealthCheck(double seconds) {
+    double slowest = 0;
+    int dripped = 0;
+    for (Clock::time_point start = Clock::now(); Clock::now() - start < std::chrono::duration<double>(seconds);) {
+      Clock::time_point t0 = Clock::now();
+      httplib::Client probe("127.0.0.1", server->port());
+      probe.set_read_timeout(5, 0);
+      auto r = probe.Get("/api/health");
+      double took = std::chrono::duration<double>(Clock::now() - t0).count();
+      slowest = std::max(slowest, r && r->status == 200 ? took : 99.0);
+      if (GetParam().drip && (Clock::now() - start) > std::chrono::seconds(2 * (dripped + 1))) {
+        ++dripped;
+        for (int fd : crowd) (void)send(fd, "x", 1, MSG_NOSIGNAL);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return slowest;
+  }
+  std::vector<int> crowd;
+};
+
+TEST_P(SlowClientTest, NeverDelaysTheHealthCheckAndIsCutOffAtItsDeadline) {
+  const Crowd& p = GetParam();
+  for (int i = 0; i < p.connections; ++i) {
+    int fd = ConnectFrom("127.0.1." + std::to_string(2 + i % p.addresses), server->port());
+    ASSERT_GE(fd, 0) << "connection " << i;
+    std::string opening = p.opening;
+    if (!opening.empty()) {
+      ASSERT_EQ(send(fd, opening.data(), opening.size(), MSG_NOSIGNAL), ssize_t(opening.size()));
+    }
+    crowd.push_back(fd);
+  }
+  EXPECT_LT(SlowestHealthCheck(5), 1.0) << "seconds for the slowest health check";
+  int cutOff = 0;
+  for (int fd : crowd) cutOff += Heard(fd).find("closed") != std::string::npos;
+  EXPECT_EQ(cutOff, p.connections) << "every connection closed by the server at its deadline";
+}
+
+const Crowd kCrowds[] = {
+    {"EightSendingTheirHeadAByteEveryTwoSeconds", 8, 1, "GET /api/top HTTP/1.1\r\n", true},
+    {"EightSendingTheirBodyAByteEveryTwoSeconds", 8, 1,
+     "POST /api/runs HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{", true},
+    {"AThousandIdleFromManyAddresses", 1000, 40, "", false},
+};
+INSTANTIATE_TEST_SUITE_P(Crowds, SlowClientTest, testing::ValuesIn(kCrowds),
+                         [](const testing::TestParamInfo<Crowd>& p) { return std::string(p.param.name); });
+
+TEST_F(ServerFixture, ConnectionsFromOneAddressPastItsCapAreTurnedAwayAtOnce) {
+  ServerConfig c;
+  c.connectionsPerAddress = 4;
+  StartServer(c);
+  std::vector<int> held;
+  for (int i = 0; i < 6; ++i) held.push_back(ConnectFrom("127.0.1.9", server->port()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int turnedAway = 0;
+  for (int fd : held) {
+    std::string heard = Heard(fd);
+    turnedAway += heard.find("429") != std::string::npos && heard.find("Retry-After") != std::string::npos;
+    close(fd);
+  }
+  EXPECT_EQ(turnedAway, 2);
+  EXPECT_EQ(Get("/api/health").status, 200) << "another address is still served";
+}
+
+}  // namespace
+}  // namespace sb::server
