@@ -4,6 +4,7 @@
 #include "ads/rewarded_ads_button.h"
 #include "progress/player_data.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
 #include "engine/world.h"
 #include "engine/event.h"
 #include "engine/ui_button.h"

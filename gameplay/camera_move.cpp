@@ -4,6 +4,7 @@
 
 #include "gameplay/player_script.h"
 #include "engine/camera.h"
+#include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/instance.h"
 #include "engine/math.h"

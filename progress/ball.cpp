@@ -4,6 +4,7 @@
 
 #include "progress/player_data.h"
 #include "ui/ui_manger.h"
+#include "engine/game_object.h"
 #include "engine/world.h"
 #include "engine/event.h"
 #include "engine/material.h"

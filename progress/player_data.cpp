@@ -1,6 +1,7 @@
 #include "progress/player_data.h"
 #include "engine/data_folders.h"
 #include "engine/file_system.h"
+#include "engine/game_object.h"
 #include "engine/instance.h"
 #include "engine/json_file.h"
 #include "engine/mesh_renderer.h"

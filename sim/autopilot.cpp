@@ -3,6 +3,7 @@
 #include "gameplay/player_movement.h"
 #include "gameplay/player_script.h"
 #include "engine/collider.h"
+#include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/physics_world.h"
 #include "engine/rigidbody.h"

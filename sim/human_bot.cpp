@@ -5,6 +5,7 @@
 
 #include "gameplay/player_movement.h"
 #include "gameplay/player_script.h"
+#include "engine/game_object.h"
 
 namespace sb {
 

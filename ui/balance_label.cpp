@@ -3,6 +3,7 @@
 #include <string>
 
 #include "progress/player_data.h"
+#include "engine/game_object.h"
 #include "engine/ui_text.h"
 
 namespace sb {

@@ -6,6 +6,7 @@
 #include "ads/rewarded_ad_button_admob.h"
 #include "ads/simple_banner_ad.h"
 #include "gameplay/player_script.h"
+#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/settings.h"

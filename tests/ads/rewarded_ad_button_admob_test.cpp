@@ -7,6 +7,7 @@
 #include "tests/ads/ads_fixture.h"
 #include "ui/ui_manger.h"
 #include "engine/event.h"
+#include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/ui_button.h"

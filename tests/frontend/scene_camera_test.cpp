@@ -8,6 +8,7 @@
 #include "scene/game_session.h"
 #include "scene/world_geometry.h"
 #include "tests/engine/temp_folder.h"
+#include "engine/game_object.h"
 #include "engine/math.h"
 
 namespace sb {

@@ -4,6 +4,7 @@
 #include "gameplay/camera_move.h"
 #include "gameplay/player_script.h"
 #include "engine/camera.h"
+#include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/screen.h"
 #include "engine/transform.h"

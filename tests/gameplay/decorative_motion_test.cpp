@@ -7,6 +7,7 @@
 #include "gameplay/animation_script.h"
 #include "gameplay/diamon_movement.h"
 #include "engine/component.h"
+#include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/scene.h"
 #include "engine/transform.h"

@@ -7,6 +7,7 @@
 
 #include "gameplay/player_script.h"
 #include "engine/collider.h"
+#include "engine/game_object.h"
 #include "tests/support/game_fixture.h"
 
 namespace sb::test {

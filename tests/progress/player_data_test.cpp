@@ -8,6 +8,7 @@
 
 #include "engine/data_folders.h"
 #include "gameplay/player_script.h"
+#include "engine/game_object.h"
 #include "engine/json_file.h"
 #include "engine/log.h"
 #include "engine/math.h"
