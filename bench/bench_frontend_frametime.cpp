@@ -1,7 +1,8 @@
 // Frame times of a real window: 3,600 frames (a minute of play) of a bot run at 1080x1920,
 // each stepped, drawn, finished by the rasteriser and swapped, as the game loop does. Reports the
 // median, 99th percentile and worst frame, for the whole frame (wall clock) and for the CPU time
-// of our own thread (game step plus building the draw calls), and how many frames miss 16.7 ms.
+// of our own thread (game step plus building the draw calls), how many frames miss 16.7 ms, and
+// the first frame against the 99th percentile (start-up warms the renderer up, as the game's does).
 // Needs a display: run under tests/with_display.sh.
 #include <benchmark/benchmark.h>
 
@@ -65,6 +66,7 @@ void BM_WindowFrameTimes(benchmark::State& state) {
     renderer->multisampleMaxPixels = 1 << 30;  // measure multisampling even where the game leaves it off
     int fw = 0, fh = 0;
     window->FramebufferSize(fw, fh);
+    renderer->WarmUp(fw, fh);  // as the game does before its first frame
     sb::Screen::SetSize(float(fw), float(fh));
     sb::SimOptions o = bench::BotRun("switchback-bench-frametime", kFrames);
     {
@@ -84,6 +86,10 @@ void BM_WindowFrameTimes(benchmark::State& state) {
       }
       Report(state, "frame", frame);
       Report(state, "ours_cpu", ours);
+      // The first frame should be an ordinary one: start-up has compiled and allocated what it needs.
+      state.counters["first_ms"] = frame.front();
+      state.counters["first_per_p99"] = frame.front() / Percentile(frame, 0.99);
+      state.counters["first_ours_cpu_ms"] = ours.front();
       state.counters["over_16.7ms"] =
           double(std::count_if(frame.begin(), frame.end(), [](double ms) { return ms > kBudgetMs; }));
       state.counters["samples"] = renderer->Samples();
