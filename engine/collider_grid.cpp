@@ -65,4 +65,14 @@ void ColliderGrid::Remove(Collider* c, const Bounds& filedBounds) {
   });
 }
 
+bool ColliderGrid::MoveWithinCells(Collider* c, const Bounds& filedBounds, const Bounds& newBounds) {
+  const Cells cells = CellsOf(filedBounds);
+  if (CellsOf(newBounds) != cells) return false;
+  ForEachSlot(cells, [c, &newBounds](std::vector<Filed>& slot) {
+    for (Filed& e : slot)
+      if (e.collider == c) e.bounds = newBounds;
+  });
+  return true;
+}
+
 }  // namespace sb
