@@ -1,6 +1,7 @@
 #include "engine/collider.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/game_object.h"
@@ -27,19 +28,30 @@ void Collider::PlacementChanged() {
 }
 
 Bounds BoxCollider::ComputeWorldBounds() const {
-  Transform::World w = transform().WorldPlacement();
-  Vec3 c = w.Apply(center);
-  Vec3 s = w.scale;
+  const Transform::World& w = transform().WorldPlacement();
   const Vec3& z = size;
+  // Compared bit for bit, so the kept offset and extents are exactly what computing them gives.
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  if (!shapeKept_ || !same(shape_.rotation, w.rotation) || !same(shape_.scale, w.scale) ||
+      !same(shape_.center, center.get()) || !same(shape_.size, z)) {
+    shape_ = {w.rotation, w.scale, center, z, w.rotation * Vec3::Scale(w.scale, center), HalfExtents(w, z)};
+    shapeKept_ = true;
+  }
+  // As World::Apply(center) adds them.
+  Vec3 c = w.position + shape_.offset;
+  return {c - shape_.extent, c + shape_.extent};
+}
+
+Vec3 BoxCollider::HalfExtents(const Transform::World& w, Vec3 z) {
+  Vec3 s = w.scale;
   Vec3 h = {std::abs(s.x * z.x) * 0.5f, std::abs(s.y * z.y) * 0.5f, std::abs(s.z * z.z) * 0.5f};
   const Quat& q = w.rotation;
-  if (q.x == 0 && q.y == 0 && q.z == 0) return {c - h, c + h};  // unrotated: most tiles
+  if (q.x == 0 && q.y == 0 && q.z == 0) return h;  // unrotated: most tiles
   // Rotated half extents: |R| h.
   Vec3 ax = q * Vec3{1, 0, 0}, ay = q * Vec3{0, 1, 0}, az = q * Vec3{0, 0, 1};
-  Vec3 e = {std::abs(ax.x) * h.x + std::abs(ay.x) * h.y + std::abs(az.x) * h.z,
-            std::abs(ax.y) * h.x + std::abs(ay.y) * h.y + std::abs(az.y) * h.z,
-            std::abs(ax.z) * h.x + std::abs(ay.z) * h.y + std::abs(az.z) * h.z};
-  return {c - e, c + e};
+  return {std::abs(ax.x) * h.x + std::abs(ay.x) * h.y + std::abs(az.x) * h.z,
+          std::abs(ax.y) * h.x + std::abs(ay.y) * h.y + std::abs(az.y) * h.z,
+          std::abs(ax.z) * h.x + std::abs(ay.z) * h.y + std::abs(az.z) * h.z};
 }
 
 float BoxCollider::Raycast(Vec3 origin, Vec3 direction) const {

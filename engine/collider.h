@@ -7,6 +7,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/tracked.h"
+#include "engine/transform.h"
 
 namespace sb {
 
@@ -82,6 +83,18 @@ class BoxCollider : public Collider {
 
  protected:
   Bounds ComputeWorldBounds() const override;
+
+ private:
+  // What the bounds take from all but the world position: a falling tile only moves, so its
+  // rotated centre offset and half extents are the same step after step.
+  struct Shape {
+    Quat rotation;
+    Vec3 scale, center, size;
+    Vec3 offset, extent;
+  };
+  static Vec3 HalfExtents(const Transform::World& w, Vec3 size);
+  mutable Shape shape_{};
+  mutable bool shapeKept_ = false;
 };
 
 class SphereCollider : public Collider {

@@ -65,4 +65,25 @@ void ColliderGrid::Remove(Collider* c, const Bounds& filedBounds) {
   });
 }
 
+bool ColliderGrid::MoveWithinCells(Collider* c, const Bounds& filedBounds, const Bounds& newBounds) {
+  const Cells cells = CellsOf(filedBounds);
+  if (CellsOf(newBounds) != cells) return false;
+  // An entry is filed once in each slot it reaches; a slot that two of its cells share is simply
+  // set twice, to the same bounds.
+  auto retarget = [c, &newBounds](std::vector<Filed>& slot) {
+    for (Filed& e : slot)
+      if (e.collider == c) {
+        e.bounds = newBounds;
+        return;
+      }
+  };
+  if (cells.everywhere) {
+    retarget(everywhere_);
+    return true;
+  }
+  for (int x = cells.x0; x <= cells.x1; ++x)
+    for (int z = cells.z0; z <= cells.z1; ++z) retarget(slots_[SlotOf(x, z)]);
+  return true;
+}
+
 }  // namespace sb

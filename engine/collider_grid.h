@@ -20,6 +20,7 @@ class ColliderGrid {
     int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
     bool everywhere = false;  // too large (or too far out) to file by cell
     bool Has(int x, int z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
+    bool operator==(const Cells&) const = default;
   };
   struct Filed {
     Collider* collider;
@@ -35,6 +36,10 @@ class ColliderGrid {
 
   void Insert(const Filed& entry);
   void Remove(Collider* c, const Bounds& filedBounds);
+  // Where c, filed under filedBounds, stays in the same cells at newBounds (a diamond spinning on
+  // its tile), its entries take the new bounds in place and this is true; otherwise nothing
+  // changes and the caller files it again.
+  bool MoveWithinCells(Collider* c, const Bounds& filedBounds, const Bounds& newBounds);
   // Calls visit once for every entry whose cells meet those of the area on the ground plane (a
   // superset of the entries that overlap it), in no particular order.
   template <class Visit>

@@ -47,8 +47,10 @@ class Component : public Object {
   virtual void OnDisable() {}
   // Once, before the first Update, at the start of the frame after the component first enabled.
   virtual void Start() {}
-  // Every frame while active and enabled, in creation order.
-  virtual void Update() {}
+  // Every frame while active and enabled, in creation order. This base one does nothing, and
+  // reaching it tells the scene so: the component is left out of every later frame's pass (an
+  // override therefore never calls it).
+  virtual void Update() { updateIsEmpty_ = true; }
   // The object's collider entered or left a trigger volume, or a collider entered this trigger.
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
@@ -66,6 +68,7 @@ class Component : public Object {
   bool enabledState_ = false;
   bool started_ = false;
   bool queuedForStart_ = false;
+  bool updateIsEmpty_ = false;  // its class has no Update of its own
   uint64_t order_ = 0;  // creation order, which is update order
   bool swept_ = false;  // its object is being removed
 };

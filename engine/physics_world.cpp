@@ -98,12 +98,15 @@ void PhysicsWorld::List(Collider* c) {
 
 void PhysicsWorld::File(Collider* c) {
   c->filedBounds_ = c->WorldBounds();
+  if (c->isTrigger) FiledTriggerAt(c->filedBounds_);
   still_.Insert({c, c->filedBounds_, c->sequence_, {}, c->isTrigger, c->shape() == ColliderShape::Box, &c->gameObject()});
 }
 
 void PhysicsWorld::Unlist(Collider* c) {
-  if (c->listed_ == Collider::Listed::Still)
+  if (c->listed_ == Collider::Listed::Still) {
     still_.Remove(c, c->filedBounds_);
+    if (c->isTrigger) UnfiledTriggerAt(c->filedBounds_);
+  }
   else if (c->listed_ == Collider::Listed::Moving)
     std::erase(moving_, c);
   c->listed_ = Collider::Listed::None;
@@ -113,10 +116,37 @@ void PhysicsWorld::FileMoved() {
   for (Collider* c : refile_) {
     c->queued_ = false;
     if (c->listed_ != Collider::Listed::Still) continue;
+    const Bounds& now = c->WorldBounds();
+    if (c->isTrigger) {
+      UnfiledTriggerAt(c->filedBounds_);
+      FiledTriggerAt(now);
+    }
+    if (still_.MoveWithinCells(c, c->filedBounds_, now)) {
+      c->filedBounds_ = now;
+      continue;
+    }
     still_.Remove(c, c->filedBounds_);
     File(c);
   }
   refile_.clear();
+}
+
+void PhysicsWorld::FiledTriggerAt(const Bounds& bounds) {
+  stillTriggerFloor_ = std::min(stillTriggerFloor_, bounds.min.y);
+}
+
+void PhysicsWorld::UnfiledTriggerAt(const Bounds& bounds) {
+  if (bounds.min.y <= stillTriggerFloor_) floorStale_ = true;
+}
+
+float PhysicsWorld::StillTriggerFloor() {
+  if (!floorStale_) return stillTriggerFloor_;
+  floorStale_ = false;
+  stillTriggerFloor_ = std::numeric_limits<float>::infinity();
+  for (const Collider* c : colliders_)
+    if (c->listed_ == Collider::Listed::Still && c->isTrigger)
+      stillTriggerFloor_ = std::min(stillTriggerFloor_, c->filedBounds_.min.y);
+  return stillTriggerFloor_;
 }
 
 void PhysicsWorld::Reclassify(Rigidbody& body) {
@@ -223,6 +253,7 @@ void PhysicsWorld::SortMovers() {
 
 void PhysicsWorld::FindContacts(std::vector<Pair>& out) {
   out.clear();
+  const float floor = StillTriggerFloor();
   for (const Mover& mover : movers_) {
     const auto* sphere = mover.collider->shape() == ColliderShape::Sphere
                              ? static_cast<const SphereCollider*>(mover.collider)
@@ -236,9 +267,11 @@ void PhysicsWorld::FindContacts(std::vector<Pair>& out) {
                                      : trigger->OverlapsSphere(sc, sr));
       if (overlap) out.emplace_back(mover.collider, trigger);
     };
-    still_.ForEachNear(mover.bounds, [&](const ColliderGrid::Filed& e) {
-      if (e.trigger) test(e.collider, e.bounds, e.object, e.box);
-    });
+    // Written so that a mover's bounds of NaN still ask the grid.
+    if (!(mover.bounds.max.y < floor))
+      still_.ForEachNear(mover.bounds, [&](const ColliderGrid::Filed& e) {
+        if (e.trigger) test(e.collider, e.bounds, e.object, e.box);
+      });
     for (const Mover& t : unsortedTriggers_) test(t.collider, t.bounds, t.object, t.collider->shape() == ColliderShape::Box);
     // Volumes whose bottoms lie within the tallest volume's height below the mover's bottom, up to its top.
     float lowest = mover.bounds.min.y - tallestTrigger_;

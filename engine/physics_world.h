@@ -93,6 +93,13 @@ class PhysicsWorld {
   std::vector<Mover> movers_, movingTriggers_, unsortedTriggers_;
   float tallestTrigger_ = 0;
   std::vector<const ColliderGrid::Filed*> near_;  // scratch: what a query found
+  // No still volume reaches below this height: a falling tile that has dropped under it meets none
+  // of them. Lowered as volumes are filed; looked for again when one at the floor leaves.
+  float StillTriggerFloor();
+  void FiledTriggerAt(const Bounds& bounds);
+  void UnfiledTriggerAt(const Bounds& bounds);
+  float stillTriggerFloor_ = std::numeric_limits<float>::infinity();
+  bool floorStale_ = false;
   uint64_t nextSequence_ = 1;
   std::vector<Bounds> otherBoxes_;   // solid boxes a ball is not standing on, kept between the two passes
 };

@@ -111,7 +111,7 @@ void Scene::EnableComponent(Component* c) {
   if (!c->enabled_ || c->enabledState_) return;
   c->enabledState_ = true;
   physics_->Started(c);
-  live_.insert(std::upper_bound(live_.begin(), live_.end(), c, ByOrder), c);
+  if (!c->updateIsEmpty_) live_.insert(std::upper_bound(live_.begin(), live_.end(), c, ByOrder), c);
   if (!c->started_ && !c->queuedForStart_) {
     c->queuedForStart_ = true;
     startQueue_.push_back(c);
@@ -123,8 +123,7 @@ void Scene::DisableComponent(Component* c) {
   if (!c->enabledState_) return;
   c->enabledState_ = false;
   physics_->Stopped(c);
-  auto at = std::lower_bound(live_.begin(), live_.end(), c, ByOrder);
-  if (at != live_.end() && *at == c) live_.erase(at);
+  Unlive(c);
   routines_.StopAll(c);
   c->OnDisable();
 }
@@ -204,8 +203,18 @@ void Scene::RunUpdates() {
   // Room for as many as live_ has ever held, so a new peak mid-run copies without allocating.
   if (updatePass_.capacity() < live_.capacity()) updatePass_.reserve(live_.capacity());
   updatePass_.assign(live_.begin(), live_.end());
-  for (Component* c : updatePass_)
-    if (c->enabledState_ && c->started_) c->Update();
+  for (Component* c : updatePass_) {
+    if (!c->enabledState_ || !c->started_) continue;
+    c->Update();
+    // Most components (renderers, colliders, bodies) have no frame step: once found, they are not
+    // walked again. Destroys wait for the sweep, so c is still there.
+    if (c->updateIsEmpty_) Unlive(c);
+  }
+}
+
+void Scene::Unlive(Component* c) {
+  auto at = std::lower_bound(live_.begin(), live_.end(), c, ByOrder);
+  if (at != live_.end() && *at == c) live_.erase(at);
 }
 
 void Scene::RunRoutinesAndTweens(float now, float dt) {

@@ -92,6 +92,8 @@ class Scene {
   void DeactivateTree(GameObject* root);
   void EnableComponent(Component* c);
   void DisableComponent(Component* c);
+  // Out of the frame pass: switched off, or found to have no Update of its own.
+  void Unlive(Component* c);
   void ComponentAdded(Component* c);
   bool building() const { return buildDepth_ > 0; }
 

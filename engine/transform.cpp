@@ -55,7 +55,6 @@ void Transform::SetRotation(Quat world) {
 
 Vec3 Transform::lossyScale() const { return KeptWorld().scale; }
 
-Transform::World Transform::WorldPlacement() const { return KeptWorld(); }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
   Vec3 p = localRotation.get() * Vec3::Scale(localScale, local) + localPosition.get();

@@ -44,7 +44,7 @@ class Transform {
     Vec3 scale;
     Vec3 Apply(Vec3 local) const { return position + rotation * Vec3::Scale(scale, local); }
   };
-  World WorldPlacement() const;
+  const World& WorldPlacement() const { return KeptWorld(); }
 
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;

@@ -216,6 +216,23 @@ void Renderer::BuildUiBuffers() {
   uiVertices_.reserve(kMaxUiQuads * 4);
 }
 
+void Renderer::WarmUp(int width, int height) {
+  if (!IsReady()) return;
+  SB_DRIVER_ALLOCATIONS;  // the rasteriser's compiled code
+  Begin(width, height, Color{0, 0, 0, 1});
+  const Mat4 small = Mat4::Scale(Vec3::One() * 0.1f), view = Mat4::Identity();
+  // The rasteriser's code differs by blend and depth-write state, not by shape or uniform: solid
+  // and see-through cover it, and one mirrored draw the other facing.
+  for (float alpha : {1.0f, 0.5f}) DrawMesh(MeshKind::Cube, small, view, Color{1, 1, 1, alpha}, 1.0f);
+  SetMirrored(true);
+  DrawMesh(MeshKind::Sphere, small, view, Color{1, 1, 1, 1});
+  SetMirrored(false);
+  DrawRoundedRect(1, 1, 16, 16, 4, Color{1, 1, 1, 0.5f});
+  DrawText("0", 1, 16, 16, Color{1, 1, 1, 1});
+  End();
+  glFinish();
+}
+
 void Renderer::SetLight(Vec3 towardLight, float ambient, float diffuse) {
   lightDir_ = Vec3::Normalize(towardLight);
   ambient_ = ambient;

@@ -38,6 +38,10 @@ class Renderer {
   bool Init(const std::string& fontPath = Font::kDefaultPath, int samples = kDefaultSamples,
             StartupClock* clock = nullptr);
   static constexpr int kDefaultSamples = 4;
+  // Draws one unseen frame of width x height with every shape, blend and face state a game frame
+  // uses, and waits for it: a software rasteriser compiles its code for each of them, and the
+  // multisampled target is allocated, here rather than in the first frame the player sees.
+  void WarmUp(int width, int height);
   int Samples() const { return multisample_.Samples(); }
   // Largest frame (in pixels) drawn multisampled on a software rasteriser, where each sample costs
   // CPU time: the game's 540x960 window is; a 1080x1920 one would miss the 60 Hz budget. Hardware

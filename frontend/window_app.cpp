@@ -237,6 +237,10 @@ int RunWindowApp(const WindowAppOptions& options) {
     std::fprintf(stderr, "switchback: the renderer could not start\n");
     return 1;
   }
+  int width = 0, height = 0;
+  window.FramebufferSize(width, height);
+  renderer.WarmUp(width, height);
+  clock.Mark("warm-up");
   // Screenshots are silent; play opens the sound device (or carries on silently without one).
   std::unique_ptr<OpenAlAudio> audio =
       std::make_unique<OpenAlAudio>(options.screenshot ? OpenAlAudio::Device::None : OpenAlAudio::Device::Default);

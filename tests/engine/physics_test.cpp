@@ -240,6 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
         GroundChange{"MadeATriggerVolume",
                      [](GameObject& g, GameObject&) { g.GetComponent<BoxCollider>()->isTrigger = true; },
                      {kNowhere, 0, 0}},
+        GroundChange{"NudgedWithinItsCell",
+                     [](GameObject& g, GameObject&) { g.transform.localPosition = {0.25f, 0, 0.25f}; },
+                     {0, 0, 0}},
+        GroundChange{"TurnedAboutTheVertical",
+                     [](GameObject& g, GameObject&) { g.transform.localRotation = Quat::Euler(0, 30, 0); },
+                     {0, 0, 0}},
         GroundChange{"CentreShifted",
                      [](GameObject& g, GameObject&) { g.GetComponent<BoxCollider>()->center = {20, 0, 0}; },
                      {20, 0, 0}},
@@ -277,6 +283,20 @@ TEST_F(PhysicsTest, AVolumeCarriedByAFallingParentIsMetWhereTheStepBegan) {
   Frame();
   Frame();
   EXPECT_EQ(trace, (Trace{"Gate enter Ball", "Gate exit Ball"}));
+}
+
+TEST_F(PhysicsTest, AFallingBoxMeetsAVolumeMovedBelowItAfterItHasPassedTheOthers) {
+  Box("Gate", {0, 0, 0}, {1, 1, 1}, true)->AddComponent<TriggerLog>(trace);
+  GameObject* deep = Box("Deep", {0, 10, 0}, {4, 1, 4}, true);
+  deep->AddComponent<TriggerLog>(trace);
+  GameObject* tile = Box("Tile", {0, 2, 0}, {1, 1, 1});
+  tile->AddComponent<Rigidbody>();
+  Frames(60);  // a second's fall: well under the gate
+  ASSERT_LT(tile->transform.position().y, -1.0f);
+  deep->transform.localPosition = {0, -20, 0};
+  Frames(80);
+  ASSERT_LT(tile->transform.position().y, -21.0f);
+  EXPECT_EQ(trace, (Trace{"Gate enter Tile", "Gate exit Tile", "Deep enter Tile", "Deep exit Tile"}));
 }
 
 }  // namespace
