@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "server/encoding.h"
+
 namespace sb::server {
 
 namespace {
@@ -30,13 +32,7 @@ class Digest {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(ctx_.get(), digest, &length);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-      out.push_back(hex[digest[i] >> 4]);
-      out.push_back(hex[digest[i] & 15]);
-    }
-    return out;
+    return LowerHex(digest, length);
   }
 
  private:
