@@ -46,11 +46,13 @@ class DurabilityTest : public testing::Test {
     r.prefs = prefs.dump();
     return ReplayFormat::Encode(r);
   }
-  std::unique_ptr<ServerProcess> Server(const std::vector<std::string>& store, const std::string& name) {
+  // workers: verifying threads; few enough that the runs sent wait in the queue for a while.
+  std::unique_ptr<ServerProcess> Server(const std::vector<std::string>& store, const std::string& name,
+                                        const char* workers = "2") {
     std::vector<std::string> args = {"--replayer", SWITCHBACK_REPLAYER, "--submit-rate", "0", "--read-rate", "0"};
     args.insert(args.end(), store.begin(), store.end());
     // A killed server's leases run out after twice the time limit and five seconds more.
-    args.insert(args.end(), {"--workers", "2", "--verify-seconds", "4"});
+    args.insert(args.end(), {"--workers", workers, "--verify-seconds", "4"});
     return std::make_unique<ServerProcess>(args, temp / (name + ".log"));
   }
   // Sends run i as player "p<i>"; its id once acknowledged (202), else empty.
@@ -146,10 +148,10 @@ TEST_F(DurabilityTest, OnPostgresThreeServersAreOneServiceThroughAKill) {
   if (conninfo.empty()) GTEST_SKIP() << kNoPostgres;
   std::vector<std::unique_ptr<ServerProcess>> servers;
   for (int s = 0; s < 3; ++s) {
-    servers.push_back(Server({"--postgres", conninfo}, "server" + std::to_string(s)));
+    servers.push_back(Server({"--postgres", conninfo}, "server" + std::to_string(s), "1"));
     ASSERT_TRUE(servers.back()->Start()) << servers.back()->Log();
   }
-  constexpr int kRuns = 18;
+  constexpr int kRuns = 30;  // sent faster than three workers verify them, so some wait for the kill
   std::vector<std::string> ids;
   for (int i = 0; i < kRuns; ++i) {
     ids.push_back(Send(*servers[static_cast<size_t>(i % 3)], i));
