@@ -20,6 +20,23 @@ namespace {
 constexpr int kMaxUiQuads = 4096;  // 16384 vertices: 16-bit indices reach them all
 constexpr int kCornerSegments = 6;
 
+// The round corners of a w x h rectangle, a step of its arc at a time: the corner's centre and
+// the unit directions to the step's two ends. Screen y grows downwards, so the top-right corner
+// spans angles -90..0 degrees.
+template <class Step>
+void ForEachCornerStep(float x, float y, float w, float h, float radius, const Step& step) {
+  const Vec2 centres[4] = {{x + w - radius, y + radius}, {x + radius, y + radius},
+                           {x + radius, y + h - radius}, {x + w - radius, y + h - radius}};
+  const float starts[4] = {-0.5f * kPi, -kPi, 0.5f * kPi, 0.0f};
+  for (int corner = 0; corner < 4; ++corner) {
+    for (int s = 0; s < kCornerSegments; ++s) {
+      const float a0 = starts[corner] + 0.5f * kPi * s / kCornerSegments;
+      const float a1 = starts[corner] + 0.5f * kPi * (s + 1) / kCornerSegments;
+      step(centres[corner], Vec2{std::cos(a0), std::sin(a0)}, Vec2{std::cos(a1), std::sin(a1)});
+    }
+  }
+}
+
 // Attribute slots shared by both programs.
 constexpr GLuint kPosition = 0, kSecond = 1, kColor = 2;
 
@@ -386,19 +403,9 @@ void Renderer::DrawRoundedRect(float x, float y, float w, float h, float radius,
   DrawRect(x + radius, y, w - 2 * radius, h, color);
   DrawRect(x, y + radius, radius, h - 2 * radius, color);
   DrawRect(x + w - radius, y + radius, radius, h - 2 * radius, color);
-  const Vec2 centres[4] = {{x + w - radius, y + radius}, {x + radius, y + radius},
-                           {x + radius, y + h - radius}, {x + w - radius, y + h - radius}};
-  // Screen y grows downwards, so the top-right corner spans angles -90..0 degrees.
-  const float starts[4] = {-0.5f * kPi, -kPi, 0.5f * kPi, 0.0f};
-  for (int corner = 0; corner < 4; ++corner) {
-    Vec2 c = centres[corner];
-    for (int s = 0; s < kCornerSegments; ++s) {
-      float a0 = starts[corner] + 0.5f * kPi * s / kCornerSegments;
-      float a1 = starts[corner] + 0.5f * kPi * (s + 1) / kCornerSegments;
-      PushTriangle(c, c + Vec2{std::cos(a0), std::sin(a0)} * radius, c + Vec2{std::cos(a1), std::sin(a1)} * radius,
-                   color);
-    }
-  }
+  ForEachCornerStep(x, y, w, h, radius, [&](Vec2 c, Vec2 d0, Vec2 d1) {
+    PushTriangle(c, c + d0 * radius, c + d1 * radius, color);
+  });
 }
 
 void Renderer::DrawRoundedFrame(float x, float y, float w, float h, float radius, float thickness, Color color) {
@@ -409,19 +416,10 @@ void Renderer::DrawRoundedFrame(float x, float y, float w, float h, float radius
   DrawRect(x + radius, y + h - t, w - 2 * radius, t, color);
   DrawRect(x, y + radius, t, h - 2 * radius, color);
   DrawRect(x + w - t, y + radius, t, h - 2 * radius, color);
-  const Vec2 centres[4] = {{x + w - radius, y + radius}, {x + radius, y + radius},
-                           {x + radius, y + h - radius}, {x + w - radius, y + h - radius}};
-  const float starts[4] = {-0.5f * kPi, -kPi, 0.5f * kPi, 0.0f};
-  for (int corner = 0; corner < 4; ++corner) {
-    const Vec2 c = centres[corner];
-    for (int s = 0; s < kCornerSegments; ++s) {
-      const float a0 = starts[corner] + 0.5f * kPi * s / kCornerSegments;
-      const float a1 = starts[corner] + 0.5f * kPi * (s + 1) / kCornerSegments;
-      const Vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
-      PushTriangle(c + d0 * radius, c + d1 * radius, c + d1 * inner, color);
-      PushTriangle(c + d0 * radius, c + d1 * inner, c + d0 * inner, color);
-    }
-  }
+  ForEachCornerStep(x, y, w, h, radius, [&](Vec2 c, Vec2 d0, Vec2 d1) {
+    PushTriangle(c + d0 * radius, c + d1 * radius, c + d1 * inner, color);
+    PushTriangle(c + d0 * radius, c + d1 * inner, c + d0 * inner, color);
+  });
 }
 
 void Renderer::DrawHand(float x, float y, float size, Color fill, Color outline) {

@@ -29,14 +29,7 @@ using test::TempFolder;
 
 class DurabilityTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    folder = new TempFolder;
-    honest = new std::string(RecordRun(*folder, 11, 20000));
-  }
-  static void TearDownTestSuite() {
-    delete honest;
-    delete folder;
-  }
+  static void SetUpTestSuite() { honest = &HonestRun(); }
 
   // The honest run with one preference no game reads: another run, played the same.
   static std::string Distinct(int i) {
@@ -103,11 +96,9 @@ class DurabilityTest : public testing::Test {
 
   TempFolder temp;
   std::optional<SigningKey> key = SigningKey::LoadOrCreate(temp / "key");
-  static TempFolder* folder;
-  static std::string* honest;
+  static const std::string* honest;
 };
-TempFolder* DurabilityTest::folder = nullptr;
-std::string* DurabilityTest::honest = nullptr;
+const std::string* DurabilityTest::honest = nullptr;
 
 // One server, its queue full of acknowledged runs, killed; started again on its store.
 class KilledServerTest : public DurabilityTest, public testing::WithParamInterface<Backend> {};

@@ -29,25 +29,16 @@ using test::TempFolder;
 
 class LeaderboardServerTest : public ServerFixture {
  protected:
-  static void SetUpTestSuite() {
-    folder = new TempFolder;
-    honest = new std::string(RecordRun(*folder, 11, 20000));
-  }
-  static void TearDownTestSuite() {
-    delete honest;
-    delete folder;
-  }
+  static void SetUpTestSuite() { honest = &HonestRun(); }
   void SetUp() override {
     ServerConfig c;
     c.submitPerSecond = 0;
     c.maxFrames = 20'000;
     StartServer(c);
   }
-  static TempFolder* folder;
-  static std::string* honest;
+  static const std::string* honest;
 };
-TempFolder* LeaderboardServerTest::folder = nullptr;
-std::string* LeaderboardServerTest::honest = nullptr;
+const std::string* LeaderboardServerTest::honest = nullptr;
 
 TEST_F(LeaderboardServerTest, AnHonestRunIsRankedWithItsScore) {
   int32_t score = TrueScore(*honest);

@@ -30,6 +30,12 @@ std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames) {
   return TempFolder::ReadText(record);
 }
 
+const std::string& HonestRun() {
+  static const test::TempFolder folder;
+  static const std::string run = RecordRun(folder, 11, 20000);
+  return run;
+}
+
 int32_t TrueScore(const std::string& bytes) {
   test::LogCapture quiet;
   ReplayFormat::Decoded d = ReplayFormat::Decode(bytes);

@@ -18,6 +18,8 @@ namespace sb::server {
 
 // A bot run of the simulator, played until the ball fell, recorded: the replay file's bytes.
 std::string RecordRun(const test::TempFolder& temp, int32_t seed, int64_t frames);
+// One honest run of 20,000 frames (seed 11), recorded once for the whole test program.
+const std::string& HonestRun();
 // The score the run's re-play counts.
 int32_t TrueScore(const std::string& bytes);
 
