@@ -14,6 +14,9 @@ namespace sb {
 
 class ReplayPlayer {
  public:
+  // Why this build cannot play the run ("" when it can): a keyed run where no salt can be computed
+  // would play as another run. Callers refuse such a replay before making a player of it.
+  static std::string Unplayable(const Replay& replay);
   explicit ReplayPlayer(Replay replay);
   ~ReplayPlayer();
   ReplayPlayer(const ReplayPlayer&) = delete;

@@ -16,7 +16,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$build/switchback" sim --seed 5 --clock 2024-05-06T07:08:09 --bot human --until-dead --frames 20000 \
-  --data-dir "$dir/sim" --record "$dir/run.replay" >/dev/null 2>&1
+  --signed --data-dir "$dir/sim" --record "$dir/run.replay" >/dev/null 2>&1
 [ -s "$dir/run.replay" ] || { echo "load test: the bot run was not recorded" >&2; exit 1; }
 # A free port below the ephemeral range (32768 and up), where the load's own client connections
 # cannot take it first.
@@ -41,4 +41,4 @@ if [ -z "$listening" ]; then
   exit 1
 fi
 echo "server: $workers workers, pid $server_pid"
-"$build/sb_server_load" --port "$port" --pid "$server_pid" --replay "$dir/run.replay" --submissions "$submissions"
+"$build/sb_server_load" --port "$port" --pid "$server_pid" --replay "$dir/run.replay" --key-dir "$dir/sim" --submissions "$submissions"

@@ -12,7 +12,13 @@ namespace sb::server {
 
 using test::TempFolder;
 
-std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames) {
+const std::filesystem::path& PlayerFolder() {
+  static const TempFolder folder;
+  static const std::filesystem::path path = folder / "player";
+  return path;
+}
+
+std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames, const std::filesystem::path& keyFolder) {
   test::LogCapture quiet;
   std::string record = (temp / ("run" + std::to_string(seed) + ".replay")).string();
   SimParse parse = ParseSimOptions({"--seed", std::to_string(seed), "--clock", "2024-05-06T07:08:09", "--autoplay",
@@ -21,6 +27,8 @@ std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames) {
   EXPECT_TRUE(parse.options) << parse.error;
   if (!parse.options) return "";
   SimOptions o = *parse.options;
+  o.playerKey = SigningKey::PlayerKey(keyFolder);  // as the program does for --signed
+  EXPECT_FALSE(o.playerKey.empty());
   {
     Simulator sim(o);
     std::FILE* sink = std::fopen("/dev/null", "w");
