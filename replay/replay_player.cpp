@@ -77,6 +77,8 @@ void ReplayPlayer::Step(const std::function<void()>& draw) {
   }
   session_->Frame(replay_.frameTimes[frame_], input, draw);
   ++frame_;
+  PlayerScript* p = fellAt_ ? nullptr : PlayerScript::Instance();
+  if (p && p->isDead) fellAt_ = frame_;
 }
 
 void ReplayPlayer::Run() {
@@ -101,6 +103,7 @@ std::string ReplayPlayer::Summary() const {
   j["diamonds"] = o.diamonds;
   j["frames"] = frame_;
   j["isDead"] = p && p->isDead;
+  if (fellAt_) j["fellAtFrame"] = *fellAt_;
   j["ball"] = {o.ball.x, o.ball.y, o.ball.z};
   j["matchesRecording"] = o.score == seen.score && o.diamonds == seen.diamonds && o.ball.x == seen.ball.x &&
                           o.ball.y == seen.ball.y && o.ball.z == seen.ball.z;

@@ -251,6 +251,8 @@ Submission LeaderboardServer::Judge(const Lease& lease) {
     s.reason = v.reason;
   else if (!v.ended)
     s.reason = "the run did not end: the ball never fell";
+  else if (v.framesAfterFall > 0)
+    s.reason = "the replay goes on for " + std::to_string(v.framesAfterFall) + " frames after the ball fell";
   else if (!v.matchesRecording)
     s.reason = "the re-play does not match its recording";
   else

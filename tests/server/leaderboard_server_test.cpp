@@ -113,8 +113,13 @@ const Forgery kForgeries[] = {
        r.frameTimes.resize(r.frameTimes.size() / 2);
        while (!r.inputs.empty() && r.inputs.back().frame >= r.frameTimes.size()) r.inputs.pop_back();
      }, "did not end"},
+    // A recording ends on the frame the ball fell: played on after it, the re-play (another key's
+    // copy, say) falls early and would rank whatever score it fell at.
+    {"PlayedOnAfterTheFall", [](Replay& r) { r.frameTimes.resize(r.frameTimes.size() + 600, 1 / 60.f); },
+     "600 frames after the ball fell"},
     {"OutcomeInTheReplayEdited", [](Replay& r) { r.outcome.score = 99999; }, "does not match"},
-    {"AnotherSeedsPath", [](Replay& r) { r.random = {9, 8, 7, 6}; }, "does not match"},
+    // Another path: the recorded taps miss its turns, and the ball falls long before the end.
+    {"AnotherSeedsPath", [](Replay& r) { r.random = {9, 8, 7, 6}; }, "after the ball fell"},
 };
 INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedReplayTest, testing::ValuesIn(kForgeries),
                          [](const testing::TestParamInfo<Forgery>& p) { return std::string(p.param.name); });
@@ -190,19 +195,36 @@ TEST_P(InterceptedRunTest, CannotBeTakenAndDoesNotStandInThePlayersWay) {
   EXPECT_EQ(top["entries"][0]["score"], TrueScore(*honest));
 }
 
-std::string WithKey(const std::string& run, const std::string& key) {
+Replay WithKey(const std::string& run, const std::string& key) {
   Replay r = *ReplayFormat::Decode(run).replay;
   r.publicKey = key;
+  return r;
+}
+
+// The copier's best forgery: re-keyed, with the outcome its re-play under their key really has.
+std::string ReKeyedWithItsOwnOutcome(const std::string& run, const SigningKey& attacker) {
+  test::LogCapture quiet;
+  Replay r = WithKey(run, attacker.PublicKey());
+  {
+    ReplayPlayer player(r);
+    player.Run();
+    r.outcome = player.Outcome();
+  }
+  DataFolders::Reset();
   return ReplayFormat::Encode(r);
 }
 
 const Interception kInterceptions[] = {
     {"AsRecorded", [](const std::string& run, const SigningKey&) { return run; }, 403, "not played with this key"},
-    {"KeyStripped", [](const std::string& run, const SigningKey&) { return WithKey(run, ""); }, 403,
-     "played without a key"},
+    {"KeyStripped", [](const std::string& run, const SigningKey&) { return ReplayFormat::Encode(WithKey(run, "")); },
+     403, "played without a key"},
+    // Under another key the path is another: the ball falls early, before the recording ends.
     {"ReKeyedToTheCopier",
-     [](const std::string& run, const SigningKey& attacker) { return WithKey(run, attacker.PublicKey()); }, 202,
-     "does not match its recording"},
+     [](const std::string& run, const SigningKey& attacker) {
+       return ReplayFormat::Encode(WithKey(run, attacker.PublicKey()));
+     },
+     202, "after the ball fell"},
+    {"ReKeyedWithItsOwnOutcome", ReKeyedWithItsOwnOutcome, 202, "after the ball fell"},
 };
 INSTANTIATE_TEST_SUITE_P(Copies, InterceptedRunTest, testing::ValuesIn(kInterceptions),
                          [](const testing::TestParamInfo<Interception>& p) { return std::string(p.param.name); });
