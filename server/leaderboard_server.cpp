@@ -179,7 +179,10 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
     return Error(res, 422, "replay refused: longer than " + std::to_string(config_.maxFrames) + " frames");
   // Before anything is stored: a copy sent under another key must not stand in the way of the
   // player's own send. (Re-keyed copies are refused by their re-play: they play another run.)
-  if (std::string why = KeyRefusal(*decoded.replay, *key); !why.empty()) return Error(res, 403, why);
+  // Refused for good ("refused"): no later send of these bytes under this key can be ranked, so the
+  // game stops keeping it.
+  if (std::string why = KeyRefusal(*decoded.replay, *key); !why.empty())
+    return Reply(res, 403, {{"error", why}, {"status", "refused"}, {"reason", why}});
   std::optional<int64_t> waiting = store_.Waiting();
   if (!waiting) return Busy(res, 503, "the store cannot be reached: " + store_.error(), 5);
   if (*waiting >= static_cast<int64_t>(config_.queueCapacity))

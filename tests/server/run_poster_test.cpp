@@ -92,6 +92,17 @@ TEST_F(RunPosterTest, AFinishedRunIsRankedWithTheServersScore) {
   ExpectOnTheGlobalBoard(*poster);
 }
 
+TEST_F(RunPosterTest, ARunPlayedUnderAnotherKeyIsRefusedAndNotKeptForever) {
+  StartAt(0);
+  // The data folder's key is not the one the run was played with (a key made anew, say).
+  auto poster = std::make_unique<RunPoster>(
+      RunPosterOptions{"http://127.0.0.1:" + std::to_string(server->port()), temp / "elsewhere" / RunPoster::kFileName, "Ann"});
+  poster->Submit(*run);
+  EXPECT_TRUE(Eventually([&] { return poster->Pending() == 0; })) << "the server's answer is final";
+  server->WaitIdle();
+  EXPECT_TRUE(Get("/api/top").body["entries"].empty());
+}
+
 TEST_F(RunPosterTest, ARunMadeOfflineWaitsOnDiskAcrossRestartsAndIsSentLater) {
   int port = FreePort();
   {
