@@ -1,6 +1,7 @@
 #include "server/http_service.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -255,6 +257,14 @@ bool HttpService::ReadHead(Connection& c) {
     AnswerAndClose(c, 413, "the body is larger than " + std::to_string(limits_.maxBodyBytes) + " bytes");
     return false;
   }
+  // Room for the whole body is taken before any of it is read, so the bodies held at once never
+  // pass the budget however many clients send together.
+  if (reservedBytes_ + c.request.contentLength > std::max(limits_.maxBufferedBytes, limits_.maxBodyBytes)) {
+    AnswerAndClose(c, 503, "the server is receiving too much at once; try again shortly", "2");
+    return false;
+  }
+  c.reserved = c.request.contentLength;
+  reservedBytes_ += c.reserved;
   c.phase = Phase::Body;
   c.deadline = Clock::now() + Seconds(limits_.bodySeconds);
   bool waiting = c.in.size() < c.headEnd + c.request.contentLength;
@@ -283,6 +293,7 @@ void HttpService::TakeBack() {
     auto it = connections_.find(r.fd);
     if (it == connections_.end()) continue;
     Connection& c = *it->second;
+    Unreserve(c);
     if (r.close) {
       Close(c);
       continue;
@@ -312,10 +323,12 @@ void HttpService::Sweep() {
   }
 }
 
-void HttpService::AnswerAndClose(Connection& c, int status, const std::string& why) {
+void HttpService::AnswerAndClose(Connection& c, int status, const std::string& why, const char* retryAfter) {
+  Unreserve(c);
   HttpResponse res;
   res.status = status;
   errorBody_(res, why);
+  if (retryAfter) res.set_header("Retry-After", retryAfter);
   SendNow(c.fd, res.Serialize(false));
   HttpRequest& req = c.request;
   if (req.method.empty()) {
@@ -332,7 +345,13 @@ void HttpService::AnswerAndClose(Connection& c, int status, const std::string& w
   c.deadline = Clock::now() + kDrainFor;
 }
 
+void HttpService::Unreserve(Connection& c) {
+  reservedBytes_ -= c.reserved;
+  c.reserved = 0;
+}
+
 void HttpService::Close(Connection& c) {
+  Unreserve(c);
   int fd = c.fd;
   Watch(fd, false);
   auto count = perAddress_.find(c.address);

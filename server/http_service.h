@@ -28,6 +28,9 @@ struct HttpLimits {
   double bodySeconds = 30;  // from the end of the head to the end of the body
   double idleSeconds = 5;   // a kept-alive connection waiting for its next request
   double writeSeconds = 10;
+  // Request bodies held at once, from the head that announces one until its answer is sent: what
+  // many clients sending large bodies together can make the server hold. Never below maxBodyBytes.
+  size_t maxBufferedBytes = size_t{256} << 20;
   size_t perAddress = 32;  // open connections from one client address
   size_t maxConnections = 4096;
   size_t threads = 8;
@@ -65,6 +68,7 @@ class HttpService {
     Phase phase = Phase::Idle;
     Clock::time_point deadline, started;
     size_t headEnd = 0, scanned = 0;
+    size_t reserved = 0;  // of the buffered bytes' budget, for this request's body
     HttpRequest request;
   };
   struct Job {
@@ -92,7 +96,9 @@ class HttpService {
   void TakeBack();
   void Sweep();
   // An answer the service makes itself (a refusal or a deadline): sent, then the connection closes.
-  void AnswerAndClose(Connection& c, int status, const std::string& why);
+  void AnswerAndClose(Connection& c, int status, const std::string& why, const char* retryAfter = nullptr);
+  // The body is in, answered or abandoned: its room goes back to the budget.
+  void Unreserve(Connection& c);
   void Close(Connection& c);
   void Watch(int fd, bool on);
 
@@ -112,6 +118,7 @@ class HttpService {
   // The front thread's own: no lock.
   std::unordered_map<int, std::unique_ptr<Connection>> connections_;
   std::map<std::string, size_t> perAddress_;
+  size_t reservedBytes_ = 0;
 
   std::mutex mutex_;
   std::condition_variable work_;

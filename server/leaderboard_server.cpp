@@ -66,6 +66,7 @@ HttpLimits Limits(const ServerConfig& c) {
   l.headSeconds = c.headSeconds;
   l.bodySeconds = c.bodySeconds;
   l.idleSeconds = c.idleSeconds;
+  l.maxBufferedBytes = c.maxBufferedBytes;
   l.perAddress = c.connectionsPerAddress;
   l.maxConnections = c.maxConnections;
   l.threads = c.httpThreads;

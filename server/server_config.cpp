@@ -36,6 +36,7 @@ const char* ServerUsage() {
          "  --read-burst N         reads at once per client (default 100)\n"
          "  --header-seconds S     time a request's head may take to arrive (default 5)\n"
          "  --body-seconds S       time its body may take after that (default 30)\n"
+         "  --max-buffered BYTES   request bodies held at once, in all (default 268435456; at least --max-body)\n"
          "  --per-address N        connections open at once from one client address (default 32)\n"
          "  --max-connections N    connections open at once in all (default 4096)\n"
          "  --version              print the version\n";
@@ -68,6 +69,7 @@ ConfigParse ParseServerConfig(const std::vector<std::string>& args) {
       {"--read-burst", real(c.readBurst)},
       {"--header-seconds", [&](const std::string& v) { return Number(v, c.headSeconds) && c.headSeconds > 0; }},
       {"--body-seconds", [&](const std::string& v) { return Number(v, c.bodySeconds) && c.bodySeconds > 0; }},
+      {"--max-buffered", size(c.maxBufferedBytes, 1024)},
       {"--per-address", size(c.connectionsPerAddress, 1)},
       {"--max-connections", size(c.maxConnections, 1)},
   };

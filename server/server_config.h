@@ -34,6 +34,7 @@ struct ServerConfig {
   // bodySeconds more (a long replay over a slow uplink); a kept-alive connection may wait
   // idleSeconds for its next request. Past these the connection is closed.
   double headSeconds = 5, bodySeconds = 30, idleSeconds = 5;
+  size_t maxBufferedBytes = size_t{256} << 20;  // request bodies held at once, in all
   size_t connectionsPerAddress = 32;
   size_t maxConnections = 4096;
   double submitPerSecond = 1, submitBurst = 10;  // per client address

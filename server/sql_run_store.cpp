@@ -195,6 +195,13 @@ void SqlRunStore::Release(const std::string& owner) {
   if (!writer_.db->Run(StoreSchema::kRelease, {owner})) Note(writer_.db->error());
 }
 
+bool SqlRunStore::ReleaseEveryLease() {
+  std::lock_guard lock(writer_.mutex);
+  if (writer_.db->Run(StoreSchema::kReleaseAll, {})) return true;
+  Note(writer_.db->error());
+  return false;
+}
+
 std::optional<int64_t> SqlRunStore::Waiting() {
   std::lock_guard lock(reader_.mutex);
   std::vector<SqlRow> rows;

@@ -33,6 +33,8 @@ class SqlRunStore : public RunStore {
   SqlRunStore(std::unique_ptr<SqlConnection> writer, std::unique_ptr<SqlConnection> reader, std::string claimSql);
   // Set when the store cannot be used at all (another server holds the SQLite file).
   void Refuse(std::string why);
+  // Frees every lease on the queue. Only for a store that knows no other server is using it.
+  bool ReleaseEveryLease();
   // Taken inside the migration's transaction where the database needs one to keep servers apart.
   void SetMigrationLock(std::string sql) { migrationLock_ = std::move(sql); }
 

@@ -28,6 +28,8 @@ SqliteRunStore::SqliteRunStore(const std::filesystem::path& file)
     Refuse("another switchback-server is using " + file.string() + " (one server per SQLite file; use --postgres to run several)");
 }
 
+bool SqliteRunStore::Migrate() { return SqlRunStore::Migrate() && ReleaseEveryLease(); }
+
 SqliteRunStore::~SqliteRunStore() {
   if (lockFd_ >= 0) close(lockFd_);
 }

@@ -12,6 +12,9 @@ class SqliteRunStore : public SqlRunStore {
   explicit SqliteRunStore(const std::filesystem::path& file);
   ~SqliteRunStore() override;
   SqliteRunStore(const SqliteRunStore&) = delete;
+  // Also frees the leases a killed predecessor left: holding the file's lock proves it is gone, so
+  // its runs are verified again at once rather than when its leases would have run out.
+  bool Migrate() override;
 
  private:
   int lockFd_ = -1;

@@ -61,6 +61,9 @@ class StoreSchema {
   static constexpr std::string_view kSeqOf = "SELECT seq, submitted_at FROM submissions WHERE id = $1";
   static constexpr std::string_view kRelease =
       "UPDATE submissions SET lease_owner = '', lease_until = 0 WHERE lease_owner = $1 AND status = 'queued'";
+  // Every lease a live server may hold: for a store that only one server can open at a time.
+  static constexpr std::string_view kReleaseAll =
+      "UPDATE submissions SET lease_owner = '', lease_until = 0 WHERE lease_owner <> '' AND status = 'queued'";
   static constexpr std::string_view kWaiting = "SELECT COUNT(*) FROM submissions WHERE status = 'queued'";
 };
 

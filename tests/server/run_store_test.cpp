@@ -128,6 +128,30 @@ TEST(PostgresStartupTest, ServersStartingTogetherOnAnEmptyDatabaseAllMigrate) {
   }
 }
 
+// A server killed while verifying leaves its leases behind. On SQLite the next server to open the
+// file knows it is alone (it holds the file's lock), so it takes them at once instead of waiting
+// out a lease no live server holds.
+TEST(SqliteRestartTest, TakesOverTheLeasesOfAKilledServerAtOnce) {
+  TempFolder temp;
+  NewSubmission run;
+  run.submission = {"run-1", "ann", "key-1", "queued"};
+  run.bytesHash = "bytes-1";
+  run.version = "0.1.0";
+  run.replay = "replay";
+  {
+    auto killed = OpenSqlite(temp);
+    ASSERT_TRUE(killed->Migrate()) << killed->error();
+    ASSERT_EQ(killed->Admit(run).kind, Admission::Added);
+    ASSERT_TRUE(killed->Claim("killed", 100, 60).lease);
+  }  // gone without giving its lease back, as SIGKILL leaves it
+  auto restarted = OpenSqlite(temp);
+  ASSERT_TRUE(restarted->Migrate()) << restarted->error();
+  Claimed c = restarted->Claim("restarted", 101, 60);
+  ASSERT_TRUE(c.lease) << "still held by the killed server";
+  EXPECT_EQ(c.lease->id, "run-1");
+  EXPECT_EQ(c.lease->attempts, 2);
+}
+
 const Backend kBackends[] = {{"Sqlite", OpenSqlite}, {"Postgres", OpenPostgres}};
 INSTANTIATE_TEST_SUITE_P(Stores, RunStoreTest, testing::ValuesIn(kBackends),
                          [](const testing::TestParamInfo<Backend>& p) { return std::string(p.param.name); });
