@@ -117,6 +117,10 @@ preload() {
     ANALYZE"
 }
 
+# The installation that plays the run, with a key that is the same on every load test: the run
+# (and so the load) is keyed to it and plays the same way each time.
+mkdir -p "$dir/sim"
+(umask 077; printf '%064d\n' 5 >"$dir/sim/signing_key")
 "$build/switchback" sim --seed 5 --clock 2024-05-06T07:08:09 --autoplay --bot human --until-dead --frames 20000 \
   --signed --data-dir "$dir/sim" --record "$dir/run.replay" >/dev/null 2>&1 || { echo "cannot record a run"; exit 1; }
 echo "== $servers servers on ports $ports, $workers workers each; one killed with SIGKILL every 10 s =="

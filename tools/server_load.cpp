@@ -36,11 +36,15 @@ long RssKiB(int pid) {
   return -1;
 }
 
-// The same run with a different unused preference each time: a new replay the server must play in full.
-// Signed as the game signs its runs: the server refuses anything else.
+// The same run with a different unused preference each time: a new replay the server must play in
+// full, and that plays as recorded (the preferences the game reads are kept: a best score would
+// skip the first-run tutorial the recording played). Signed as the game signs its runs.
 std::string Variant(const sb::Replay& base, int i, const sb::SigningKey& key) {
   sb::Replay r = base;
-  r.prefs = "{\"ints\": {\"HighestScore\": 1, \"loadTestRun\": " + std::to_string(i) + "}}";
+  json prefs = json::parse(r.prefs.empty() ? "{}" : r.prefs, nullptr, false);
+  if (!prefs.is_object()) prefs = json::object();
+  prefs["ints"]["loadTestRun"] = i;
+  r.prefs = prefs.dump();
   return sb::RunPoster::SignedRun(key, "load-" + std::to_string(i % 500), sb::ReplayFormat::Encode(r));
 }
 

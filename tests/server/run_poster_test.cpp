@@ -46,7 +46,7 @@ class RunPosterTest : public ServerFixture {
  protected:
   static void SetUpTestSuite() {
     folder = new test::TempFolder;
-    run = new std::string(RecordRun(*folder, 11, 20000, *folder / "installation"));
+    run = new std::string(RecordRun(*folder, 11, 20000));
   }
   static void TearDownTestSuite() {
     delete run;
@@ -61,7 +61,7 @@ class RunPosterTest : public ServerFixture {
   // The poster of the installation that played the run: its data folder holds that key.
   std::unique_ptr<RunPoster> Poster(int port) {
     std::error_code ec;
-    std::filesystem::copy_file(*folder / "installation" / SigningKey::kFileName, temp / SigningKey::kFileName,
+    std::filesystem::copy_file(PlayerFolder() / SigningKey::kFileName, temp / SigningKey::kFileName,
                                std::filesystem::copy_options::skip_existing, ec);
     EXPECT_FALSE(ec) << ec.message();
     return std::make_unique<RunPoster>(RunPosterOptions{"http://127.0.0.1:" + std::to_string(port), queueFile, "Ann"});

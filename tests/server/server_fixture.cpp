@@ -12,9 +12,22 @@ namespace sb::server {
 
 using test::TempFolder;
 
+std::optional<SigningKey> FixedKey(const std::filesystem::path& folder, unsigned char fill) {
+  static const char* digits = "0123456789abcdef";
+  std::filesystem::create_directories(folder);
+  std::string hex;
+  for (int i = 0; i < 32; ++i) hex += {digits[fill >> 4], digits[fill & 15]};
+  TempFolder::WriteText(folder / SigningKey::kFileName, hex + "\n");
+  std::filesystem::permissions(folder / SigningKey::kFileName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  return SigningKey::LoadOrCreate(folder);
+}
+
 const std::filesystem::path& PlayerFolder() {
   static const TempFolder folder;
-  static const std::filesystem::path path = folder / "player";
+  static const std::filesystem::path path = [] {
+    FixedKey(folder / "player", 0x11);
+    return folder / "player";
+  }();
   return path;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "sdk/services/signing_key.h"
@@ -17,6 +18,9 @@
 
 namespace sb::server {
 
+// Makes folder an installation with a key of its own that is the same on every test run (a run
+// keyed to it plays the same way each time): fill is every byte of its private half.
+std::optional<SigningKey> FixedKey(const std::filesystem::path& folder, unsigned char fill);
 // The player's installation, one for the whole test program: its signing key keys the runs
 // RecordRun records, and it is the fixture's `key`.
 const std::filesystem::path& PlayerFolder();
@@ -80,7 +84,7 @@ class ServerFixture : public testing::Test {
 
   test::TempFolder temp;
   std::optional<SigningKey> key = SigningKey::LoadOrCreate(PlayerFolder());  // the player's, who played the runs
-  std::optional<SigningKey> otherKey = SigningKey::LoadOrCreate(temp / "other-key");  // an attacker's
+  std::optional<SigningKey> otherKey = FixedKey(temp / "other-key", 0xA7);   // an attacker's
   double now = 0;
   std::unique_ptr<RunStore> store;
   std::unique_ptr<LeaderboardServer> server;

@@ -20,6 +20,7 @@ class SubmitCommandTest : public ServerFixture {
     StartServer({});
     run = temp / "run.replay";
     // Played as install-a plays, keyed to its key, as a tester records a run to send.
+    FixedKey(temp / "install-a", 0x3C);
     std::string sim = std::string(SWITCHBACK_GAME) +
                       " sim --seed 12 --clock 2024-05-06T07:08:09 --bot human --until-dead --frames 20000 --signed" +
                       " --data-dir " + (temp / "install-a").string() + " --record " + run.string() + " >/dev/null 2>&1";
