@@ -13,7 +13,6 @@ class Random {
   static void InitState(int32_t seed);
   // The salt of the World current; set before its first InitState, kept for its whole life.
   static void SetSalt(uint64_t salt) { saltSlot() = salt; }
-  static uint64_t Salt() { return saltSlot(); }
   // Uniform integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
   static int32_t Range(int32_t minInclusive, int32_t maxExclusive);
   // Uniform float in [0, 1], both ends included.
