@@ -14,7 +14,9 @@
 #include "app/window_command.h"
 #include "sim/sim_batch.h"
 #include "sim/simulator.h"
+#include "engine/data_folders.h"
 #include "engine/world.h"
+#include "sdk/services/signing_key.h"
 
 namespace {
 
@@ -53,6 +55,11 @@ int RunSim(const std::vector<std::string>& args) {
   if (parse.options->help) {
     std::printf("Usage: switchback sim [options]\n\n%s", sb::SimOptionsHelp());
     return 0;
+  }
+  if (parse.options->signedRun) {
+    sb::DataFolders::Configure(parse.options->dataDir, parse.options->cacheDir);
+    parse.options->playerKey = sb::SigningKey::PlayerKey(sb::DataFolders::Data());
+    if (parse.options->playerKey.empty()) return 1;  // the log said why
   }
   if (parse.options->runs) return sb::SimBatch(*parse.options).Run(stdout);
   sb::Simulator sim(*parse.options);

@@ -83,7 +83,8 @@ int PlayInWindow(Replay replay, const std::string& screenshot) {
 // One file's line: the re-play's summary, or (a refused file) why, with the refusal on stderr.
 std::string PlayHeadless(const std::string& file, bool& refused) {
   ReplayFormat::Decoded decoded = ReplayFormat::ReadFile(file);
-  if (!decoded.replay) {
+  if (decoded.replay) decoded.error = ReplayPlayer::Unplayable(*decoded.replay);
+  if (!decoded.error.empty()) {
     std::fprintf(stderr, "switchback replay: %s: refused: %s\n", file.c_str(), decoded.error.c_str());
     refused = true;
     return nlohmann::ordered_json{{"file", file}, {"refused", decoded.error}}.dump();
@@ -104,7 +105,8 @@ int RunReplayCommand(const std::vector<std::string>& args) {
   }
   if (a.window) {
     ReplayFormat::Decoded decoded = ReplayFormat::ReadFile(a.files[0]);
-    if (!decoded.replay) {
+    if (decoded.replay) decoded.error = ReplayPlayer::Unplayable(*decoded.replay);
+    if (!decoded.error.empty()) {
       std::fprintf(stderr, "switchback replay: %s: refused: %s\n", a.files[0].c_str(), decoded.error.c_str());
       return 1;
     }

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string>
 
 #include "bench/process_world.h"
 #include "replay/replay_format.h"
@@ -34,9 +35,12 @@ void BM_RecordedGameFrameMidRun(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordedGameFrameMidRun)->Unit(benchmark::kMicrosecond);
 
+// Arg 1: the run keyed to a player's key, as the window and `sim --signed` play (the salt only
+// changes how each reseed spreads its seed).
 void BM_ReplayTwoMinuteRun(benchmark::State& state) {
   sb::SimOptions o = RecordedOptions("switchback-bench-replay");
   o.frames = 7200;
+  if (state.range(0)) o.playerKey = std::string(32, '\x42');
   {
     sb::Simulator sim(o);
     std::FILE* sink = std::fopen("/dev/null", "w");
@@ -55,7 +59,7 @@ void BM_ReplayTwoMinuteRun(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 7200);
 }
-BENCHMARK(BM_ReplayTwoMinuteRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayTwoMinuteRun)->ArgName("keyed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

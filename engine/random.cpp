@@ -15,14 +15,41 @@ Random::State Seeded(int32_t seed) {
   return s;
 }
 
+// One step of splitmix64: a full-period 64-bit mixer whose outputs pass the usual statistical tests.
+uint64_t SplitMix(uint64_t& s) {
+  uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// The salt is mixed first and the seed into its output, so nearby seeds or salts share no state.
+Random::State Salted(int32_t seed, uint64_t salt) {
+  uint64_t s = salt;
+  s = SplitMix(s) ^ static_cast<uint32_t>(seed);
+  uint64_t a = SplitMix(s), b = SplitMix(s);
+  Random::State out{static_cast<uint32_t>(a), static_cast<uint32_t>(a >> 32), static_cast<uint32_t>(b),
+                    static_cast<uint32_t>(b >> 32)};
+  if ((out.x | out.y | out.z | out.w) == 0) out.w = 1;  // xorshift stays at zero forever
+  return out;
+}
+
 }  // namespace
+
+uint64_t& Random::saltSlot() {
+  static WorldLocal<uint64_t> s([] { return uint64_t{0}; });
+  return *s;
+}
 
 Random::State& Random::state() {
   static WorldLocal<State> s([] { return Seeded(0); });
   return *s;
 }
 
-void Random::InitState(int32_t seed) { state() = Seeded(seed); }
+void Random::InitState(int32_t seed) {
+  uint64_t salt = saltSlot();
+  state() = salt == 0 ? Seeded(seed) : Salted(seed, salt);
+}
 
 uint32_t Random::Next() {
   State& s = state();

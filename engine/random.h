@@ -1,12 +1,18 @@
 #pragma once
 // The one global random generator (xorshift128). The same seed gives the same draws.
+// A World may carry a salt that every reseed mixes in, so that the same seeds give another run to
+// another salt: a run keyed to its player's key plays the same way only under that key.
 #include <cstdint>
 
 namespace sb {
 
 class Random {
  public:
+  // Unsalted (salt 0): the seed spread over the state as it always was. Salted: the state drawn
+  // from seed and salt together, never all zero.
   static void InitState(int32_t seed);
+  // The salt of the World current; set before its first InitState, kept for its whole life.
+  static void SetSalt(uint64_t salt) { saltSlot() = salt; }
   // Uniform integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
   static int32_t Range(int32_t minInclusive, int32_t maxExclusive);
   // Uniform float in [0, 1], both ends included.
@@ -22,6 +28,7 @@ class Random {
  private:
   static uint32_t Next();
   static State& state();
+  static uint64_t& saltSlot();
 };
 
 }  // namespace sb

@@ -11,6 +11,7 @@
 
 #include "engine/assets.h"
 #include "engine/audio.h"
+#include "engine/data_folders.h"
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -27,6 +28,7 @@
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"
+#include "sdk/services/signing_key.h"
 #include "sim/simulator.h"
 #include "engine/world.h"
 #include "engine/device.h"
@@ -164,6 +166,9 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   config.interactiveAds = true;  // the player skips or closes each advert
   config.userSettings = true;
   config.openSharedFolder = true;
+  // Played as this installation: its runs are keyed to the key the run poster signs them with.
+  DataFolders::Configure(config.dataDir, config.cacheDir);
+  config.playerKey = SigningKey::PlayerKey(DataFolders::Data());
   recorder.Attach(config);
   GameSession session(config);
   // Each run the player finishes goes to the shared leaderboard, where one is set.

@@ -51,6 +51,9 @@ struct Replay {
   bool simulatedAds = true;
   bool interactiveAds = false;
   std::string adsMode;
+  // The player's public key (32 bytes) the run was keyed with: its reseeds mixed in the key's salt,
+  // so it plays the same way under that key only. Empty for an unkeyed run.
+  std::string publicKey;
   std::string prefs, save;  // the preference and save files as the load read them ("" when missing)
   std::vector<float> frameTimes;
   std::vector<ReplayInput> inputs;

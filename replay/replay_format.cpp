@@ -17,6 +17,7 @@ namespace {
 constexpr char kMagic[4] = {'S', 'B', 'R', 'P'};
 constexpr size_t kMaxVersionBytes = 32;
 constexpr size_t kMaxModeBytes = 32;
+constexpr size_t kKeyBytes = 32;  // an Ed25519 public key
 // Advert settings, one byte.
 enum : uint8_t { kSimulatedAds = 1, kInteractiveAds = 2 };
 
@@ -168,7 +169,7 @@ ReplayInput InputOf(uint32_t frame, uint8_t flags, float x, float y) {
 
 std::string ReplayFormat::Encode(const Replay& replay) {
   std::string out;
-  out.reserve(128 + replay.prefs.size() + replay.save.size() + replay.frameTimes.size() * 4 +
+  out.reserve(160 + replay.prefs.size() + replay.save.size() + replay.frameTimes.size() * 4 +
               replay.inputs.size() * 13 + replay.resizes.size() * 12 + replay.wallSteps.size() * 12);
   Writer w(out);
   out.append(kMagic, sizeof kMagic);
@@ -185,6 +186,9 @@ std::string ReplayFormat::Encode(const Replay& replay) {
   std::string_view mode = std::string_view(replay.adsMode).substr(0, kMaxModeBytes);
   w.Put<uint8_t>(static_cast<uint8_t>(mode.size()));
   out.append(mode);
+  std::string_view key = std::string_view(replay.publicKey).substr(0, kKeyBytes);
+  w.Put<uint8_t>(static_cast<uint8_t>(key.size()));
+  out.append(key);
   w.PutBytes(replay.prefs);
   w.PutBytes(replay.save);
   w.Put<uint32_t>(static_cast<uint32_t>(replay.frameTimes.size()));
@@ -242,6 +246,9 @@ ReplayFormat::Decoded ReplayFormat::Decode(std::string_view bytes, std::string_v
   if (ads > (kSimulatedAds | kInteractiveAds)) return Refuse("bad advert settings in the header");
   replay.simulatedAds = ads & kSimulatedAds;
   replay.interactiveAds = ads & kInteractiveAds;
+  if (format >= 3 && !r.GetBytes(replay.publicKey, kKeyBytes, 1)) return Refuse("truncated in the header");
+  if (!replay.publicKey.empty() && replay.publicKey.size() != kKeyBytes)
+    return Refuse("the player's key in the header is not " + std::to_string(kKeyBytes) + " bytes");
   if (!r.GetBytes(replay.prefs, kMaxFileBytes) || !r.GetBytes(replay.save, kMaxFileBytes))
     return Refuse("truncated or oversized data files");
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/url_opener.h"
+#include "sdk/services/run_salt.h"
 #include "gameplay/player_script.h"
 #include "progress/player_data.h"
 #include "engine/data_folders.h"
@@ -23,6 +24,11 @@ const std::filesystem::path kMemoryRoot = "/nonexistent/switchback-replay";
 
 }  // namespace
 
+std::string ReplayPlayer::Unplayable(const Replay& replay) {
+  if (replay.publicKey.empty() || RunSalt::Of(replay.publicKey)) return "";
+  return "the run was played with a player's key, and this build cannot key a re-play to it";
+}
+
 ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)) {
   WorldScope playing(*world_);
   files::KeepInMemory(kMemoryRoot);
@@ -42,6 +48,7 @@ ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)) {
   if (!replay_.adsMode.empty()) config.adsMode = replay_.adsMode;
   config.clock = replay_.clock;
   config.random = replay_.random;
+  config.playerKey = replay_.publicKey;  // its reseeds mix in the key's salt, as the recording's did
   Screen::SetSize(replay_.screenWidth, replay_.screenHeight);
   session_ = std::make_unique<GameSession>(config);
 }
@@ -70,6 +77,8 @@ void ReplayPlayer::Step(const std::function<void()>& draw) {
   }
   session_->Frame(replay_.frameTimes[frame_], input, draw);
   ++frame_;
+  PlayerScript* p = fellAt_ ? nullptr : PlayerScript::Instance();
+  if (p && p->isDead) fellAt_ = frame_;
 }
 
 void ReplayPlayer::Run() {
@@ -94,6 +103,7 @@ std::string ReplayPlayer::Summary() const {
   j["diamonds"] = o.diamonds;
   j["frames"] = frame_;
   j["isDead"] = p && p->isDead;
+  if (fellAt_) j["fellAtFrame"] = *fellAt_;
   j["ball"] = {o.ball.x, o.ball.y, o.ball.z};
   j["matchesRecording"] = o.score == seen.score && o.diamonds == seen.diamonds && o.ball.x == seen.ball.x &&
                           o.ball.y == seen.ball.y && o.ball.z == seen.ball.z;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "replay/replay.h"
@@ -14,6 +15,9 @@ namespace sb {
 
 class ReplayPlayer {
  public:
+  // Why this build cannot play the run ("" when it can): a keyed run where no salt can be computed
+  // would play as another run. Callers refuse such a replay before making a player of it.
+  static std::string Unplayable(const Replay& replay);
   explicit ReplayPlayer(Replay replay);
   ~ReplayPlayer();
   ReplayPlayer(const ReplayPlayer&) = delete;
@@ -23,7 +27,8 @@ class ReplayPlayer {
   void Run();
   // What the re-play saw, in the replay's own terms.
   ReplayOutcome Outcome() const;
-  // One JSON line: score, diamonds, frames, the ball, and whether the recording saw the same.
+  // One JSON line: score, diamonds, frames, the ball, the frames played when it fell (if it did),
+  // and whether the recording saw the same.
   std::string Summary() const;
   const Replay& replay() const { return replay_; }
   // Reading the session between steps needs the re-play's World current (Enter).
@@ -43,6 +48,7 @@ class ReplayPlayer {
   size_t nextInput_ = 0;
   size_t nextResize_ = 0;
   size_t nextWallStep_ = 0;
+  std::optional<size_t> fellAt_;  // frames played when the ball was first seen fallen
 };
 
 }  // namespace sb

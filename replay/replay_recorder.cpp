@@ -12,6 +12,7 @@
 #include "engine/transform.h"
 #include "progress/player_data.h"
 #include "replay/replay_format.h"
+#include "sdk/services/run_salt.h"
 
 namespace sb {
 
@@ -35,6 +36,8 @@ void ReplayRecorder::Attach(SessionConfig& config) {
   current_.simulatedAds = config.simulatedAds;
   current_.interactiveAds = config.interactiveAds;
   current_.adsMode = config.adsMode.value_or("");
+  // The key the session plays with: none where it cannot be keyed (see GameSession).
+  current_.publicKey = RunSalt::Of(config.playerKey) ? config.playerKey : "";
   config.beforeLoad = [this] { BeginRun(); };
 }
 

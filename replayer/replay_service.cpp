@@ -26,6 +26,8 @@ bool ReadLength(std::FILE* in, size_t& length) {
 std::string ReplayService::Answer(std::string_view bytes) {
   ReplayFormat::Decoded decoded = ReplayFormat::Decode(bytes);
   if (!decoded.replay) return nlohmann::json{{"refused", decoded.error}}.dump();
+  if (std::string why = ReplayPlayer::Unplayable(*decoded.replay); !why.empty())
+    return nlohmann::json{{"refused", why}}.dump();
   ReplayPlayer player(std::move(*decoded.replay));
   player.Run();
   return player.Summary();

@@ -22,6 +22,7 @@
 #include "sdk/ads/simulated_placement_ads.h"
 #include "sdk/ads/simulated_unit_ads.h"
 #include "sdk/services/local_services.h"
+#include "sdk/services/run_salt.h"
 #include "engine/world.h"
 
 namespace sb {
@@ -31,6 +32,14 @@ World* OwnedOrCurrent(std::unique_ptr<World>& own, bool makeOwn) {
   if (!makeOwn) return &World::Current();
   own = std::make_unique<World>();
   return own.get();
+}
+
+// Where no salt can be computed the session plays unkeyed, and its recorder records no key (it asks
+// RunSalt the same), so no run claims a key it was not played with.
+void KeyRuns(const std::string& key) {
+  std::optional<uint64_t> salt = key.empty() ? std::nullopt : RunSalt::Of(key);
+  if (!key.empty() && !salt) Log::Error("This build cannot key runs to the player's key; they are played unkeyed");
+  Random::SetSalt(salt.value_or(0));
 }
 }  // namespace
 
@@ -47,6 +56,7 @@ GameSession::GameSession(const SessionConfig& config)
     auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     Time::SetWallClockStart(static_cast<std::time_t>(now.count() / 1000), static_cast<int>(now.count() % 1000));
   }
+  KeyRuns(config.playerKey);
   Random::InitState(config.seed.value_or(static_cast<int32_t>(std::time(nullptr))));
   if (config.clock) Time::Restore(*config.clock);
   if (config.random) Random::SetState(*config.random);

@@ -33,6 +33,9 @@ struct SessionConfig {
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::filesystem::path> cacheDir;
   std::optional<int32_t> seed;
+  // The player's public key (32 bytes) that keys the session's runs: every reseed mixes in its salt,
+  // so each run, retries included, plays the same way again only under this key. Empty: unkeyed.
+  std::string playerKey;
   std::optional<std::time_t> wallClockStart;
   // Open the pictures folder after a share (interactive play only).
   bool openSharedFolder = false;

@@ -92,6 +92,16 @@ const std::string* StringField(const json& body, const char* name) {
   return it != body.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
 }
 
+// The key that signs a run must be the key it was played with (recorded in the replay, lowercase
+// hex as the signature check accepts it).
+std::string KeyRefusal(const Replay& replay, const std::string& keyHex) {
+  if (replay.publicKey.empty())
+    return "the run was played without a key: only runs played with the key that sends them are ranked";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(replay.publicKey.data());
+  if (LowerHex(bytes, replay.publicKey.size()) != keyHex) return "the run was not played with this key";
+  return "";
+}
+
 }  // namespace
 
 LeaderboardServer::LeaderboardServer(const ServerConfig& config, RunStore& store, RateLimiter::Clock clock)
@@ -168,6 +178,12 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
   if (!decoded.replay) return Error(res, 422, "replay refused: " + decoded.error);
   if (decoded.replay->frameTimes.size() > config_.maxFrames)
     return Error(res, 422, "replay refused: longer than " + std::to_string(config_.maxFrames) + " frames");
+  // Before anything is stored: a copy sent under another key must not stand in the way of the
+  // player's own send. (Re-keyed copies are refused by their re-play: they play another run.)
+  // Refused for good ("refused"): no later send of these bytes under this key can be ranked, so the
+  // game stops keeping it.
+  if (std::string why = KeyRefusal(*decoded.replay, *key); !why.empty())
+    return Reply(res, 403, {{"error", why}, {"status", "refused"}, {"reason", why}});
   std::optional<int64_t> waiting = store_.Waiting();
   if (!waiting) return Busy(res, 503, "the store cannot be reached: " + store_.error(), 5);
   if (*waiting >= static_cast<int64_t>(config_.queueCapacity))
@@ -239,6 +255,8 @@ Submission LeaderboardServer::Judge(const Lease& lease) {
     s.reason = v.reason;
   else if (!v.ended)
     s.reason = "the run did not end: the ball never fell";
+  else if (v.framesAfterFall > 0)
+    s.reason = "the replay goes on for " + std::to_string(v.framesAfterFall) + " frames after the ball fell";
   else if (!v.matchesRecording)
     s.reason = "the re-play does not match its recording";
   else

@@ -29,6 +29,8 @@ Verdict FromAnswer(const std::string& line) {
   v.frames = j["frames"].get<uint32_t>();
   v.matchesRecording = j.value("matchesRecording", false);
   v.ended = j.value("isDead", false);
+  if (v.ended && j["fellAtFrame"].is_number_unsigned() && j["fellAtFrame"].get<uint32_t>() < v.frames)
+    v.framesAfterFall = v.frames - j["fellAtFrame"].get<uint32_t>();
   return v;
 }
 

@@ -22,6 +22,9 @@ struct Verdict {
   uint32_t frames = 0;
   bool matchesRecording = false;
   bool ended = false;  // the ball fell: the run is whole
+  // Frames the replay plays on after the ball fell: a recording ends on that frame, so any is a
+  // file the game did not make (another key's re-play of a copied run falls early, for one).
+  uint32_t framesAfterFall = 0;
   std::string reason;  // why it was not played
 };
 

@@ -72,7 +72,8 @@ void Inputs(Digest& d, const Replay& r) {
 
 std::string RunIdentity(const Replay& r) {
   Digest d;
-  d.Bytes("switchback run 1");
+  d.Bytes("switchback run 2");
+  d.Bytes(r.publicKey);
   for (uint32_t word : {r.random.x, r.random.y, r.random.z, r.random.w}) d.Number(word);
   Clock(d, r.clock);
   d.Bytes(CanonicalFile(r.prefs));

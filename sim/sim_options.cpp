@@ -190,6 +190,9 @@ const char* SimOptionsHelp() {
          "  --retries N       with --retry: stop a second into the N-th retry (before --frames if sooner)\n"
          "  --trace FILE      write one JSON object per frame\n"
          "  --record FILE     write the replay of the last run that ended (or of the run so far)\n"
+         "  --signed          play as this data folder's installation: its signing key, made there if\n"
+         "                    missing, keys the run as the game does (a leaderboard server ranks only\n"
+         "                    keyed runs, sent with that key: switchback submit FILE --data-dir DIR)\n"
          "  --ads MODE        the simulated advert networks: ready (adverts load after a second and\n"
          "                    a video plays to its end), never (no advert fills), fail-load, fail-show,\n"
          "                    or skip (every video is skipped); the window takes it too\n"
@@ -293,6 +296,8 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--trace") {
       if (!value(v) || v.empty()) return fail("--trace needs a file");
       o.traceFile = v;
+    } else if (flag == "--signed") {
+      o.signedRun = true;
     } else if (flag == "--record") {
       if (!value(v) || v.empty()) return fail("--record needs a file");
       o.recordFile = v;

@@ -50,6 +50,10 @@ struct SimOptions {
   int64_t retries = 0;  // with retry: stop a second after the scene of this retry loads; 0: no limit
   std::optional<std::string> traceFile;
   std::optional<std::string> recordFile;  // the replay of the last run that ended (or of the run so far)
+  // --signed: played as the data folder's installation, its runs keyed to its signing key as the
+  // window's are. The program fills playerKey (the public key) before it makes the simulator.
+  bool signedRun = false;
+  std::string playerKey;
   int64_t statsEvery = 0;  // frames between lines of memory and scene counts on stderr; 0: none
   std::map<int64_t, ScriptedTap> taps;  // filled from tapsFile, by frame
   std::optional<std::string> ads;  // how the simulated advert networks fill and end their shows

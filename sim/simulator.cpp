@@ -40,6 +40,7 @@ Simulator::Simulator(SimOptions options, World* world) : options_(std::move(opti
   if (options_.dataDir) config.dataDir = *options_.dataDir;
   if (options_.cacheDir) config.cacheDir = *options_.cacheDir;
   config.seed = options_.seed;
+  config.playerKey = options_.playerKey;
   config.adsMode = options_.ads;
   if (options_.clock) config.wallClockStart = *ParseLocalClock(*options_.clock);
   config.screenSize = Vec2{static_cast<float>(options_.width), static_cast<float>(options_.height)};

@@ -4,6 +4,7 @@
 // nothing is queued, and then asks for every run it was told was safe.
 //   sb_cluster_load --ports P1,P2,.. --replay FILE [--submissions N] [--senders N]
 //                   [--workers PER_SERVER] [--key-dir DIR] [--tag TEXT]
+// (DIR: the data folder of the installation that played the run, `switchback sim --signed`)
 // Prints acknowledged runs lost, verified runs per second (per worker, against this machine's
 // in-process re-play rate of the same run) and read latency while verifying.
 #include <httplib.h>
@@ -133,8 +134,13 @@ int main(int argc, char** argv) {
   }
   sb::ReplayFormat::Decoded base = sb::ReplayFormat::ReadFile(o.replayFile);
   std::optional<sb::SigningKey> key = sb::SigningKey::LoadOrCreate(o.keyDir);
-  if (!base.replay || !key) {
+  if (!base.replay) {
     std::fprintf(stderr, "sb_cluster_load: %s: %s\n", o.replayFile.c_str(), base.error.c_str());
+    return 2;
+  }
+  // The server ranks a run only under the key it was played with.
+  if (!key || base.replay->publicKey != key->PublicKey()) {
+    std::fprintf(stderr, "sb_cluster_load: --key-dir must be the data folder whose key played the run (sim --signed)\n");
     return 2;
   }
   double inProcess = InProcessRate(*base.replay);

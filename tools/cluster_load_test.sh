@@ -86,7 +86,7 @@ phase() {
   while [ ! -f "$dir/ready" ] && [ ! -f "$dir/failed" ]; do sleep 0.1; done
   if [ -f "$dir/failed" ]; then wait "$sup"; exit 1; fi
   "$build/sb_cluster_load" --ports "$ports" --replay "$dir/run.replay" --workers "$workers" \
-    --key-dir "$dir/key" "$@" | tee "$dir/phase.out"
+    --key-dir "$dir/sim" "$@" | tee "$dir/phase.out"
   touch "$dir/stop"
   wait "$sup"
   [ -f "$dir/failed" ] && exit 1
@@ -117,8 +117,12 @@ preload() {
     ANALYZE"
 }
 
+# The installation that plays the run, with a key that is the same on every load test: the run
+# (and so the load) is keyed to it and plays the same way each time.
+mkdir -p "$dir/sim"
+(umask 077; printf '%064d\n' 5 >"$dir/sim/signing_key")
 "$build/switchback" sim --seed 5 --clock 2024-05-06T07:08:09 --autoplay --bot human --until-dead --frames 20000 \
-  --data-dir "$dir/sim" --record "$dir/run.replay" >/dev/null 2>&1 || { echo "cannot record a run"; exit 1; }
+  --signed --data-dir "$dir/sim" --record "$dir/run.replay" >/dev/null 2>&1 || { echo "cannot record a run"; exit 1; }
 echo "== $servers servers on ports $ports, $workers workers each; one killed with SIGKILL every 10 s =="
 phase "$(schema load_kill)" 10 --submissions "$submissions" --tag kill
 echo "kills: $(cat "$dir/kills.log" 2>/dev/null | wc -l)"

@@ -1,6 +1,7 @@
 // Load on a running switchback-server over loopback: submits distinct full-length replays from
 // several threads, reads the board meanwhile, and samples the server's memory as it goes.
-//   sb_server_load --port P --pid PID --replay FILE [--submissions N] [--senders N]
+//   sb_server_load --port P --pid PID --replay FILE --key-dir DIR [--submissions N] [--senders N]
+// (DIR: the data folder of the installation that played the run, `switchback sim --signed`)
 // Prints verified submissions per second, read latency p50/p99 and the server's RSS.
 #include <httplib.h>
 
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -36,23 +36,17 @@ long RssKiB(int pid) {
   return -1;
 }
 
-// The same run with a different unused preference each time: a new replay the server must play in full.
-// Signed as the game signs its runs: the server refuses anything else.
+// The same run with a different unused preference each time: a new replay the server must play in
+// full, and that plays as recorded (the preferences the game reads are kept: a best score would
+// skip the first-run tutorial the recording played). Signed as the game signs its runs.
 std::string Variant(const sb::Replay& base, int i, const sb::SigningKey& key) {
   sb::Replay r = base;
-  r.prefs = "{\"ints\": {\"HighestScore\": 1, \"loadTestRun\": " + std::to_string(i) + "}}";
+  json prefs = json::parse(r.prefs.empty() ? "{}" : r.prefs, nullptr, false);
+  if (!prefs.is_object()) prefs = json::object();
+  prefs["ints"]["loadTestRun"] = i;
+  r.prefs = prefs.dump();
   return sb::RunPoster::SignedRun(key, "load-" + std::to_string(i % 500), sb::ReplayFormat::Encode(r));
 }
-
-// One installation's key for every sender, in a folder of its own that goes when the load ends.
-struct LoadKey {
-  std::string folder = (std::filesystem::temp_directory_path() / "sb-server-load-XXXXXX").string();
-  std::optional<sb::SigningKey> key = mkdtemp(folder.data()) ? sb::SigningKey::LoadOrCreate(folder) : std::nullopt;
-  ~LoadKey() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-};
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -64,7 +58,7 @@ double Percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
   int port = 8080, pid = 0, submissions = 10'000, senders = 8;
-  std::string replayFile;
+  std::string replayFile, keyDir;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i], v = argv[i + 1];
     int* target = flag == "--port" ? &port : flag == "--pid" ? &pid : flag == "--submissions" ? &submissions
@@ -72,6 +66,8 @@ int main(int argc, char** argv) {
                                                                                             : nullptr;
     if (flag == "--replay") {
       replayFile = v;
+    } else if (flag == "--key-dir") {
+      keyDir = v;
     } else if (!target || std::from_chars(v.data(), v.data() + v.size(), *target).ec != std::errc()) {
       std::fprintf(stderr, "sb_server_load: bad flag %s\n", flag.c_str());
       return 2;
@@ -84,10 +80,11 @@ int main(int argc, char** argv) {
   }
   std::printf("replay: %zu frames; %d submissions from %d senders\n", base.replay->frameTimes.size(), submissions,
               senders);
-  LoadKey loadKey;
-  if (!loadKey.key) {
-    std::fprintf(stderr, "sb_server_load: cannot make a signing key\n");
-    return 1;
+  // The installation that played the run: the server ranks a run only under the key it was played with.
+  std::optional<sb::SigningKey> key = keyDir.empty() ? std::nullopt : sb::SigningKey::LoadOrCreate(keyDir);
+  if (!key || base.replay->publicKey != key->PublicKey()) {
+    std::fprintf(stderr, "sb_server_load: --key-dir must be the data folder whose key played the run (sim --signed)\n");
+    return 2;
   }
 
   std::atomic<int> next{0}, accepted{0}, busy{0};
@@ -119,7 +116,7 @@ int main(int argc, char** argv) {
     threads.emplace_back([&] {
       httplib::Client c("127.0.0.1", port);
       for (int i; (i = next++) < submissions;) {
-        std::string body = Variant(*base.replay, i, *loadKey.key);
+        std::string body = Variant(*base.replay, i, *key);
         for (;;) {
           auto r = c.Post("/api/runs", body, "application/json");
           if (r && (r->status == 202 || r->status == 200)) {

@@ -15,8 +15,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The installation that plays the run, with a key that is the same on every load test: the run
+# (and so the load) is keyed to it and plays the same way each time.
+mkdir -p "$dir/sim"
+(umask 077; printf '%064d\n' 5 >"$dir/sim/signing_key")
 "$build/switchback" sim --seed 5 --clock 2024-05-06T07:08:09 --bot human --until-dead --frames 20000 \
-  --data-dir "$dir/sim" --record "$dir/run.replay" >/dev/null 2>&1
+  --signed --data-dir "$dir/sim" --record "$dir/run.replay" >/dev/null 2>&1
 [ -s "$dir/run.replay" ] || { echo "load test: the bot run was not recorded" >&2; exit 1; }
 # A free port below the ephemeral range (32768 and up), where the load's own client connections
 # cannot take it first.
@@ -41,4 +45,4 @@ if [ -z "$listening" ]; then
   exit 1
 fi
 echo "server: $workers workers, pid $server_pid"
-"$build/sb_server_load" --port "$port" --pid "$server_pid" --replay "$dir/run.replay" --submissions "$submissions"
+"$build/sb_server_load" --port "$port" --pid "$server_pid" --replay "$dir/run.replay" --key-dir "$dir/sim" --submissions "$submissions"

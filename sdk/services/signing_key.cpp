@@ -10,6 +10,8 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/log.h"
+
 namespace sb {
 
 namespace {
@@ -88,12 +90,27 @@ std::optional<SigningKey> SigningKey::LoadOrCreate(const std::filesystem::path& 
   return SigningKey(std::string(reinterpret_cast<char*>(seed), sizeof seed));
 }
 
-std::string SigningKey::PublicKeyHex() const {
+std::string SigningKey::PlayerKey(const std::filesystem::path& dataDir) {
+  std::string why;
+  std::optional<SigningKey> key = LoadOrCreate(dataDir, &why);
+  std::string pub = key ? key->PublicKey() : "";
+  if (pub.empty())
+    Log::Error((why.empty() ? "The signing key cannot be used" : why) +
+               "; runs are played unkeyed and the leaderboard server will refuse them");
+  return pub;
+}
+
+std::string SigningKey::PublicKey() const {
   Key key = PrivateKey(seed_);
   unsigned char pub[kSeedBytes];
   size_t length = sizeof pub;
   if (!key || EVP_PKEY_get_raw_public_key(key.get(), pub, &length) != 1) return "";
-  return Hex(pub, length);
+  return std::string(reinterpret_cast<char*>(pub), length);
+}
+
+std::string SigningKey::PublicKeyHex() const {
+  std::string pub = PublicKey();
+  return Hex(reinterpret_cast<const unsigned char*>(pub.data()), pub.size());
 }
 
 std::string SigningKey::SignHex(std::string_view message) const {

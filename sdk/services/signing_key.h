@@ -17,6 +17,13 @@ class SigningKey {
   // can be neither read nor made. A damaged key file is kept aside and a new key made.
   static std::optional<SigningKey> LoadOrCreate(const std::filesystem::path& dataDir, std::string* error = nullptr);
 
+  // The public key (32 bytes) that keys this installation's runs, the key in dataDir made if missing;
+  // "" when it can be neither read nor made: the game then plays unkeyed runs, kept but refused by
+  // the board, and says so in one log line (never the key).
+  static std::string PlayerKey(const std::filesystem::path& dataDir);
+
+  // The 32 bytes of the public key ("" if OpenSSL cannot derive it), as a replay records it.
+  std::string PublicKey() const;
   // Hex: 64 digits for the public key, 128 for a signature.
   std::string PublicKeyHex() const;
   std::string SignHex(std::string_view message) const;

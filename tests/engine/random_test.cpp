@@ -68,5 +68,54 @@ TEST(RandomTest, ValueStaysWithinZeroAndOne) {
   EXPECT_GT(hi, 0.99f);
 }
 
+// A salt keys every reseed to its player: the same seeds give another run to another salt.
+class RandomSaltTest : public testing::Test {
+ protected:
+  void TearDown() override { Random::SetSalt(0); }
+  static Random::State StateFor(int32_t seed, uint64_t salt) {
+    Random::SetSalt(salt);
+    Random::InitState(seed);
+    return Random::GetState();
+  }
+  static bool Same(const Random::State& a, const Random::State& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+  }
+};
+
+TEST_F(RandomSaltTest, NoSaltKeepsTheStateEveryRecordedRunWasPlayedWith) {
+  // The spread every trace and replay so far was recorded with; it must never change.
+  Random::State s = StateFor(42, 0);
+  EXPECT_EQ(s.x, 42u);
+  EXPECT_EQ(s.y, 42u * 1812433253u + 1u);
+  EXPECT_EQ(s.z, s.y * 1812433253u + 1u);
+  EXPECT_EQ(s.w, s.z * 1812433253u + 1u);
+}
+
+TEST_F(RandomSaltTest, ASaltedStateIsItsOwnAndTheSameOnEveryCall) {
+  const uint64_t salt = 0x1234'5678'9ABC'DEF0ull;
+  for (int32_t seed : {0, 1, 42, -7, 59'940}) {
+    SCOPED_TRACE(seed);
+    Random::State salted = StateFor(seed, salt);
+    EXPECT_TRUE(Same(salted, StateFor(seed, salt)));
+    EXPECT_FALSE(Same(salted, StateFor(seed, 0)));
+    EXPECT_FALSE(Same(salted, StateFor(seed, salt + 1)));
+    EXPECT_FALSE(Same(salted, StateFor(seed + 1, salt)));
+    EXPECT_NE(salted.x | salted.y | salted.z | salted.w, 0u);
+  }
+}
+
+TEST_F(RandomSaltTest, ASaltChangesTheDrawsNotTheirRanges) {
+  Random::SetSalt(99);
+  std::vector<float> salted = Draws(42);
+  Random::SetSalt(0);
+  EXPECT_NE(salted, Draws(42));
+  for (size_t i = 0; i < salted.size(); i += 2) {
+    EXPECT_GE(salted[i], 0);
+    EXPECT_LT(salted[i], 1000);
+    EXPECT_GE(salted[i + 1], 0.0f);
+    EXPECT_LE(salted[i + 1], 1.0f);
+  }
+}
+
 }  // namespace
 }  // namespace sb

@@ -22,6 +22,7 @@ Replay SmallReplay() {
   r.screenHeight = 960;
   r.interactiveAds = true;
   r.adsMode = "never";
+  r.publicKey = std::string(32, '\x5A');
   r.clock.wallStartMillis = 321;
   r.prefs = "{\"ints\": {\"HighestScore\": 3}}";
   r.frameTimes.assign(120, 1 / 60.f);
@@ -53,6 +54,7 @@ TEST(ReplayFormatTest, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(d.replay->wallSteps[1].frame, 7u);
   EXPECT_TRUE(d.replay->simulatedAds && d.replay->interactiveAds);
   EXPECT_EQ(d.replay->adsMode, "never");
+  EXPECT_EQ(d.replay->publicKey, r.publicKey);
   EXPECT_EQ(d.replay->random.w, 4u);
   EXPECT_EQ(d.replay->outcome.score, 7);
 }
@@ -74,8 +76,9 @@ struct Refusal {
 
 // Byte offsets of the fixed header: magic 4, format 2, version length 1, version.
 size_t AfterVersion() { return 7 + std::strlen(SWITCHBACK_VERSION); }
-// Clock 49, generator 16, screen 8, adverts 2 + mode, then two files with their lengths.
-size_t PrefsAt() { return AfterVersion() + 49 + 16 + 8 + 2 + SmallReplay().adsMode.size(); }
+// Clock 49, generator 16, screen 8, adverts 2 + mode, the key 1 + 32, then two files with their lengths.
+size_t KeyAt() { return AfterVersion() + 49 + 16 + 8 + 2 + SmallReplay().adsMode.size(); }
+size_t PrefsAt() { return KeyAt() + 1 + 32; }
 size_t FrameCountAt() { return PrefsAt() + 4 + SmallReplay().prefs.size() + 4; }
 
 void PutU32(std::string& bytes, size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
@@ -94,6 +97,7 @@ const Refusal kRefusals[] = {
     {"NotAReplay", [](std::string& b) { b[0] = 'X'; }, "not a replay"},
     {"AnotherFormat", [](std::string& b) { b[4] = 9; }, "replay format 9"},
     {"AnotherBuild", [](std::string& b) { b[7] = static_cast<char>(b[7] == '9' ? '8' : '9'); }, "recorded by switchback"},
+    {"AKeyOfAnotherSize", [](std::string& b) { b[KeyAt()] = 31; }, "is not 32 bytes"},
     {"TooManyFrames", [](std::string& b) { PutU32(b, FrameCountAt(), ReplayFormat::kMaxFrames + 1); }, "too many frames"},
     {"FramesBeyondTheFile", [](std::string& b) { PutU32(b, FrameCountAt(), 100000); }, "truncated in the frame times"},
     {"AHugeDataFile", [](std::string& b) { PutU32(b, PrefsAt(), 1u << 30); }, "oversized data files"},
@@ -105,15 +109,35 @@ const Refusal kRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Damage, ReplayRefusalTest, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<Refusal>& p) { return std::string(p.param.name); });
 
-TEST(ReplayFormatTest, AFileOfTheFirstFormatStillLoadsWithoutWallClockSteps) {
-  // Recorded before the wall clock had steps of its own (format 1), by an earlier build.
-  std::filesystem::path old = std::filesystem::path(SWITCHBACK_ASSETS_DIR).parent_path() / "fuzz/corpus/replay_format/short_run.replay";
+// Files recorded by earlier builds, before the wall clock had steps (format 1) and before runs were
+// keyed (formats 1 and 2): they load as unkeyed runs.
+struct OldFile {
+  const char* name;
+  const char* file;
+  bool beforeWallSteps;
+};
+
+class OldReplayFormatTest : public testing::TestWithParam<OldFile> {};
+
+TEST_P(OldReplayFormatTest, StillLoadsAsAnUnkeyedRun) {
+  std::filesystem::path old =
+      std::filesystem::path(SWITCHBACK_ASSETS_DIR).parent_path() / "fuzz/corpus/replay_format" / GetParam().file;
   ReplayFormat::Decoded d = ReplayFormat::ReadFile(old, "");
   ASSERT_TRUE(d.replay) << d.error;
-  EXPECT_EQ(d.replay->clock.wallLeadMillis, 0);
-  EXPECT_TRUE(d.replay->wallSteps.empty());
+  EXPECT_TRUE(d.replay->publicKey.empty());
+  if (GetParam().beforeWallSteps) {
+    EXPECT_EQ(d.replay->clock.wallLeadMillis, 0);
+    EXPECT_TRUE(d.replay->wallSteps.empty());
+  }
   EXPECT_FALSE(d.replay->frameTimes.empty());
 }
+
+const OldFile kOldFiles[] = {
+    {"Format1", "short_run.replay", true},
+    {"Format2", "short_run_format2.replay", false},
+};
+INSTANTIATE_TEST_SUITE_P(Earlier, OldReplayFormatTest, testing::ValuesIn(kOldFiles),
+                         [](const testing::TestParamInfo<OldFile>& p) { return std::string(p.param.name); });
 
 TEST(ReplayFormatTest, AnOversizedFileIsRefusedUnread) {
   TempFolder temp;

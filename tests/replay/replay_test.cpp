@@ -26,6 +26,8 @@ namespace {
 constexpr float kFrameTimes[] = {1 / 60.f, 1 / 58.f, 1 / 75.f, 1 / 33.f, 1 / 61.f, 1 / 90.f, 1 / 47.f};
 // Open screen, below the score and above the banner: a tap there presses no button.
 constexpr Vec2 kOpenScreen = {540, 1100};
+// The player's public key the session plays with (any 32 bytes key a run).
+const std::string kPlayerKey(32, '\x11');
 
 // A recorded game in a World of its own, current while it lives (it is made outside any test).
 class RecordedSession {
@@ -42,6 +44,7 @@ class RecordedSession {
     config.cacheDir = temp / "cache";
     config.seed = 777;
     config.wallClockStart = 1700000013;
+    config.playerKey = kPlayerKey;
     recorder.Attach(config);
     session = std::make_unique<GameSession>(config);
   }
@@ -134,6 +137,7 @@ TEST_F(ReplayTest, ARunAfterARetryStartsFromTheStateItsLoadFound) {
   ASSERT_GT(retry->outcome.score, 3);
   EXPECT_GT(retry->clock.preciseClock, 10.0) << "the retry began mid-session";
   EXPECT_NE(retry->prefs.find("HighestScore"), std::string::npos);
+  EXPECT_EQ(retry->publicKey, kPlayerKey) << "every run of the session is keyed alike";
   ExpectSameOutcome(PlayAgain(*retry), retry->outcome);
 }
 
@@ -195,6 +199,9 @@ const Edit kEdits[] = {
     {"AnotherGeneratorState", [](Replay& r) { r.random.x ^= 0x5a5a; }},
     // Without the stored best score the first-run tutorial holds the ball at its first turns.
     {"PreferencesLeftOut", [](Replay& r) { r.prefs.clear(); }},
+    // Every reseed mixes in the key's salt: the same inputs under another key lay another path.
+    {"PlayedUnderAnotherKey", [](Replay& r) { r.publicKey[0] ^= 1; }},
+    {"KeyLeftOut", [](Replay& r) { r.publicKey.clear(); }},
 };
 INSTANTIATE_TEST_SUITE_P(Edits, EditedReplayTest, testing::ValuesIn(kEdits),
                          [](const testing::TestParamInfo<Edit>& p) { return std::string(p.param.name); });

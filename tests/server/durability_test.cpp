@@ -95,7 +95,7 @@ class DurabilityTest : public testing::Test {
   }
 
   TempFolder temp;
-  std::optional<SigningKey> key = SigningKey::LoadOrCreate(temp / "key");
+  std::optional<SigningKey> key = SigningKey::LoadOrCreate(PlayerFolder());  // the key the honest run was played with
   static const std::string* honest;
 };
 const std::string* DurabilityTest::honest = nullptr;

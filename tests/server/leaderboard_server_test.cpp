@@ -14,6 +14,7 @@
 #include "replay/replay_player.h"
 #include "server/encoding.h"
 #include "server/leaderboard_server.h"
+#include "server/run_identity.h"
 #include "server/sqlite_run_store.h"
 #include "sim/simulator.h"
 #include "tests/engine/log_capture.h"
@@ -112,14 +113,19 @@ const Forgery kForgeries[] = {
        r.frameTimes.resize(r.frameTimes.size() / 2);
        while (!r.inputs.empty() && r.inputs.back().frame >= r.frameTimes.size()) r.inputs.pop_back();
      }, "did not end"},
+    // A recording ends on the frame the ball fell: played on after it, the re-play (another key's
+    // copy, say) falls early and would rank whatever score it fell at.
+    {"PlayedOnAfterTheFall", [](Replay& r) { r.frameTimes.resize(r.frameTimes.size() + 600, 1 / 60.f); },
+     "600 frames after the ball fell"},
     {"OutcomeInTheReplayEdited", [](Replay& r) { r.outcome.score = 99999; }, "does not match"},
-    {"AnotherSeedsPath", [](Replay& r) { r.random = {9, 8, 7, 6}; }, "does not match"},
+    // Another path: the recorded taps miss its turns, and the ball falls long before the end.
+    {"AnotherSeedsPath", [](Replay& r) { r.random = {9, 8, 7, 6}; }, "after the ball fell"},
 };
 INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedReplayTest, testing::ValuesIn(kForgeries),
                          [](const testing::TestParamInfo<Forgery>& p) { return std::string(p.param.name); });
 
-// The same run with bytes that do not decide it changed, sent by another installation after the
-// first: one entry on the board, the first sender's.
+// The same run with bytes that do not decide it changed, sent again by its player under another
+// name: one entry on the board, the first send's.
 struct Variant {
   const char* name;
   void (*edit)(Replay& replay);
@@ -127,14 +133,14 @@ struct Variant {
 
 class ResentVariantTest : public LeaderboardServerTest, public testing::WithParamInterface<Variant> {};
 
-TEST_P(ResentVariantTest, CountsOnceForTheFirstSender) {
+TEST_P(ResentVariantTest, CountsOnceForTheFirstSend) {
   json first = SubmitAndSettle(Submission("ann", *honest));
   ASSERT_EQ(first["status"], "verified") << first.dump();
   Replay replay = *ReplayFormat::Decode(*honest).replay;
   GetParam().edit(replay);
-  Answer a = Post(Submission("thief", ReplayFormat::Encode(replay), &*otherKey));
+  Answer a = Post(Submission("annie", ReplayFormat::Encode(replay)));
   EXPECT_EQ(a.status, 200) << a.body.dump();
-  EXPECT_EQ(a.body["status"], "duplicate") << a.body.dump();
+  EXPECT_EQ(a.body["id"], first["id"]) << a.body.dump();
   server->WaitIdle();
   json top = Get("/api/top").body;
   ASSERT_EQ(top["entries"].size(), 1u) << top.dump();
@@ -151,11 +157,84 @@ const Variant kVariants[] = {
 INSTANTIATE_TEST_SUITE_P(Variants, ResentVariantTest, testing::ValuesIn(kVariants),
                          [](const testing::TestParamInfo<Variant>& p) { return std::string(p.param.name); });
 
+// A player's run copied on its way and sent first by someone else, under their own key and name,
+// in each way the copier can shape it: never ranked for the copier, and the player's own send,
+// coming after, is ranked under the player's name.
+struct Interception {
+  const char* name;
+  // The copy as the attacker sends it, signed with their key.
+  std::string (*copy)(const std::string& run, const SigningKey& attacker);
+  int status;          // the answer to the copy
+  const char* refusal;  // in the copy's error (answered at once) or its verdict (after the re-play)
+};
+
+class InterceptedRunTest : public LeaderboardServerTest, public testing::WithParamInterface<Interception> {};
+
+TEST_P(InterceptedRunTest, CannotBeTakenAndDoesNotStandInThePlayersWay) {
+  std::string copy = GetParam().copy(*honest, *otherKey);
+  Answer stolen = Post(Submission("mallory", copy, &*otherKey));
+  EXPECT_EQ(stolen.status, GetParam().status) << stolen.body.dump();
+  server->WaitIdle();
+  json verdict = stolen.status == 202 ? Get("/api/runs/" + stolen.body.value("id", "")).body : stolen.body;
+  if (stolen.status == 202) {
+    EXPECT_EQ(verdict["status"], "refused") << verdict.dump();
+  }
+  EXPECT_NE(verdict.dump().find(GetParam().refusal), std::string::npos) << verdict.dump();
+  EXPECT_TRUE(Get("/api/top").body["entries"].empty());
+  if (stolen.status != 202) {
+    auto kept = store->Find(RunIdentity(*ReplayFormat::Decode(copy).replay));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->id.empty()) << "nothing of the copy is kept";
+  }
+
+  json mine = SubmitAndSettle(Submission("ann", *honest));
+  EXPECT_EQ(mine["status"], "verified") << mine.dump();
+  json top = Get("/api/top").body;
+  ASSERT_EQ(top["entries"].size(), 1u) << top.dump();
+  EXPECT_EQ(top["entries"][0]["player"], "ann");
+  EXPECT_EQ(top["entries"][0]["score"], TrueScore(*honest));
+}
+
+Replay WithKey(const std::string& run, const std::string& key) {
+  Replay r = *ReplayFormat::Decode(run).replay;
+  r.publicKey = key;
+  return r;
+}
+
+// The copier's best forgery: re-keyed, with the outcome its re-play under their key really has.
+std::string ReKeyedWithItsOwnOutcome(const std::string& run, const SigningKey& attacker) {
+  test::LogCapture quiet;
+  Replay r = WithKey(run, attacker.PublicKey());
+  {
+    ReplayPlayer player(r);
+    player.Run();
+    r.outcome = player.Outcome();
+  }
+  DataFolders::Reset();
+  return ReplayFormat::Encode(r);
+}
+
+const Interception kInterceptions[] = {
+    {"AsRecorded", [](const std::string& run, const SigningKey&) { return run; }, 403, "not played with this key"},
+    {"KeyStripped", [](const std::string& run, const SigningKey&) { return ReplayFormat::Encode(WithKey(run, "")); },
+     403, "played without a key"},
+    // Under another key the path is another: the ball falls early, before the recording ends.
+    {"ReKeyedToTheCopier",
+     [](const std::string& run, const SigningKey& attacker) {
+       return ReplayFormat::Encode(WithKey(run, attacker.PublicKey()));
+     },
+     202, "after the ball fell"},
+    {"ReKeyedWithItsOwnOutcome", ReKeyedWithItsOwnOutcome, 202, "after the ball fell"},
+};
+INSTANTIATE_TEST_SUITE_P(Copies, InterceptedRunTest, testing::ValuesIn(kInterceptions),
+                         [](const testing::TestParamInfo<Interception>& p) { return std::string(p.param.name); });
+
 TEST_F(LeaderboardServerTest, ANameBelongsToTheFirstKeyThatClaimsIt) {
   json mine = SubmitAndSettle(Submission("ann", *honest));
   ASSERT_EQ(mine["status"], "verified") << mine.dump();
   Replay other = *ReplayFormat::Decode(*honest).replay;
   other.random.x ^= 1;  // another run
+  other.publicKey = otherKey->PublicKey();  // played by the other installation
   Answer a = Post(Submission("ann", ReplayFormat::Encode(other), &*otherKey));
   EXPECT_EQ(a.status, 409) << a.body.dump();
   EXPECT_EQ(a.body["status"], "name-taken");

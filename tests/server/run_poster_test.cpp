@@ -58,7 +58,12 @@ class RunPosterTest : public ServerFixture {
     c.maxFrames = 20'000;
     StartServer(c, {"Sqlite", OpenSqlite}, port);
   }
+  // The poster of the installation that played the run: its data folder holds that key.
   std::unique_ptr<RunPoster> Poster(int port) {
+    std::error_code ec;
+    std::filesystem::copy_file(PlayerFolder() / SigningKey::kFileName, temp / SigningKey::kFileName,
+                               std::filesystem::copy_options::skip_existing, ec);
+    EXPECT_FALSE(ec) << ec.message();
     return std::make_unique<RunPoster>(RunPosterOptions{"http://127.0.0.1:" + std::to_string(port), queueFile, "Ann"});
   }
   // The server's re-play finished, the poster's next fetch shows the run.
@@ -85,6 +90,17 @@ TEST_F(RunPosterTest, AFinishedRunIsRankedWithTheServersScore) {
   poster->Submit(*run);
   ASSERT_TRUE(Eventually([&] { return poster->Pending() == 0; }));
   ExpectOnTheGlobalBoard(*poster);
+}
+
+TEST_F(RunPosterTest, ARunPlayedUnderAnotherKeyIsRefusedAndNotKeptForever) {
+  StartAt(0);
+  // The data folder's key is not the one the run was played with (a key made anew, say).
+  auto poster = std::make_unique<RunPoster>(
+      RunPosterOptions{"http://127.0.0.1:" + std::to_string(server->port()), temp / "elsewhere" / RunPoster::kFileName, "Ann"});
+  poster->Submit(*run);
+  EXPECT_TRUE(Eventually([&] { return poster->Pending() == 0; })) << "the server's answer is final";
+  server->WaitIdle();
+  EXPECT_TRUE(Get("/api/top").body["entries"].empty());
 }
 
 TEST_F(RunPosterTest, ARunMadeOfflineWaitsOnDiskAcrossRestartsAndIsSentLater) {

@@ -12,7 +12,26 @@ namespace sb::server {
 
 using test::TempFolder;
 
-std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames) {
+std::optional<SigningKey> FixedKey(const std::filesystem::path& folder, unsigned char fill) {
+  static const char* digits = "0123456789abcdef";
+  std::filesystem::create_directories(folder);
+  std::string hex;
+  for (int i = 0; i < 32; ++i) hex += {digits[fill >> 4], digits[fill & 15]};
+  TempFolder::WriteText(folder / SigningKey::kFileName, hex + "\n");
+  std::filesystem::permissions(folder / SigningKey::kFileName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  return SigningKey::LoadOrCreate(folder);
+}
+
+const std::filesystem::path& PlayerFolder() {
+  static const TempFolder folder;
+  static const std::filesystem::path path = [] {
+    FixedKey(folder / "player", 0x11);
+    return folder / "player";
+  }();
+  return path;
+}
+
+std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames, const std::filesystem::path& keyFolder) {
   test::LogCapture quiet;
   std::string record = (temp / ("run" + std::to_string(seed) + ".replay")).string();
   SimParse parse = ParseSimOptions({"--seed", std::to_string(seed), "--clock", "2024-05-06T07:08:09", "--autoplay",
@@ -21,6 +40,8 @@ std::string RecordRun(const TempFolder& temp, int32_t seed, int64_t frames) {
   EXPECT_TRUE(parse.options) << parse.error;
   if (!parse.options) return "";
   SimOptions o = *parse.options;
+  o.playerKey = SigningKey::PlayerKey(keyFolder);  // as the program does for --signed
+  EXPECT_FALSE(o.playerKey.empty());
   {
     Simulator sim(o);
     std::FILE* sink = std::fopen("/dev/null", "w");

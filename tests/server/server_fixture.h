@@ -4,8 +4,10 @@
 #include <httplib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "sdk/services/signing_key.h"
@@ -16,8 +18,16 @@
 
 namespace sb::server {
 
-// A bot run of the simulator, played until the ball fell, recorded: the replay file's bytes.
-std::string RecordRun(const test::TempFolder& temp, int32_t seed, int64_t frames);
+// Makes folder an installation with a key of its own that is the same on every test run (a run
+// keyed to it plays the same way each time): fill is every byte of its private half.
+std::optional<SigningKey> FixedKey(const std::filesystem::path& folder, unsigned char fill);
+// The player's installation, one for the whole test program: its signing key keys the runs
+// RecordRun records, and it is the fixture's `key`.
+const std::filesystem::path& PlayerFolder();
+// A bot run of the simulator, played until the ball fell as the installation in keyFolder plays
+// it (keyed to its key), recorded: the replay file's bytes.
+std::string RecordRun(const test::TempFolder& temp, int32_t seed, int64_t frames,
+                      const std::filesystem::path& keyFolder = PlayerFolder());
 // One honest run of 20,000 frames (seed 11), recorded once for the whole test program.
 const std::string& HonestRun();
 // The score the run's re-play counts.
@@ -73,8 +83,8 @@ class ServerFixture : public testing::Test {
   }
 
   test::TempFolder temp;
-  std::optional<SigningKey> key = SigningKey::LoadOrCreate(temp / "key");
-  std::optional<SigningKey> otherKey = SigningKey::LoadOrCreate(temp / "other-key");
+  std::optional<SigningKey> key = SigningKey::LoadOrCreate(PlayerFolder());  // the player's, who played the runs
+  std::optional<SigningKey> otherKey = FixedKey(temp / "other-key", 0xA7);   // an attacker's
   double now = 0;
   std::unique_ptr<RunStore> store;
   std::unique_ptr<LeaderboardServer> server;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/wait.h>
 
 #include "replay/replay_format.h"
@@ -18,7 +19,12 @@ class SubmitCommandTest : public ServerFixture {
   void SetUp() override {
     StartServer({});
     run = temp / "run.replay";
-    test::TempFolder::WriteText(run, RecordRun(temp, 12, 20000));
+    // Played as install-a plays, keyed to its key, as a tester records a run to send.
+    FixedKey(temp / "install-a", 0x3C);
+    std::string sim = std::string(SWITCHBACK_GAME) +
+                      " sim --seed 12 --clock 2024-05-06T07:08:09 --bot human --until-dead --frames 20000 --signed" +
+                      " --data-dir " + (temp / "install-a").string() + " --record " + run.string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(sim.c_str()), 0) << sim;
   }
   struct Result {
     int exitCode = -1;
@@ -59,6 +65,7 @@ TEST_F(SubmitCommandTest, SendsASignedRunThatIsVerifiedAndBindsTheNameToItsDataF
 
   Replay other = *ReplayFormat::Decode(test::TempFolder::ReadText(run)).replay;
   other.random.x ^= 1;
+  other.publicKey = SigningKey::PlayerKey(temp / "install-b");  // played by another installation
   test::TempFolder::WriteText(temp / "other.replay", ReplayFormat::Encode(other));
   Result stolen = Submit("ann", "install-b", temp / "other.replay");
   EXPECT_EQ(stolen.exitCode, 1) << "another installation's key cannot use the name";

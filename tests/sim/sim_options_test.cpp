@@ -14,7 +14,7 @@ TEST(SimOptionsTest, ReadsEveryFlag) {
   TempFolder::WriteText(taps, "# frames to tap on\n12\n\n  40 \r\n12\n");
   SimParse p = ParseSimOptions({"--seed", "-5", "--clock", "2024-05-06T07:08:09", "--frames", "100", "--dt", "0.05",
                                 "--play", "--taps", taps, "--until-dead", "--retry", "--trace", "t.jsonl",
-                                "--data-dir", "d", "--ads", "fail-show"});
+                                "--data-dir", "d", "--ads", "fail-show", "--signed"});
   ASSERT_TRUE(p.options) << p.error;
   const SimOptions& o = *p.options;
   EXPECT_EQ(o.seed, -5);
@@ -29,8 +29,10 @@ TEST(SimOptionsTest, ReadsEveryFlag) {
   EXPECT_EQ(o.dataDir, "d");
   EXPECT_EQ(o.taps, (std::map<int64_t, ScriptedTap>{{12, {}}, {40, {}}}));
   EXPECT_EQ(o.ads, "fail-show");
+  EXPECT_TRUE(o.signedRun);
   SimParse none = ParseSimOptions({});
   ASSERT_TRUE(none.options);
+  EXPECT_FALSE(none.options->signedRun) << "unkeyed unless asked: recorded traces stay as they are";
   EXPECT_DOUBLE_EQ(none.options->dt, 1.0 / 60);
   EXPECT_FALSE(none.options->seed);
   EXPECT_TRUE(ParseSimOptions({"--autoplay"}).options->play);
