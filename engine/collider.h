@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/component.h"
+#include "engine/grid_cells.h"
 #include "engine/math.h"
 #include "engine/tracked.h"
 #include "engine/transform.h"
@@ -71,6 +72,7 @@ class Collider : public Component {
   Listed listed_ = Listed::None;
   bool queued_ = false;  // waiting to be filed again where it now is
   Bounds filedBounds_;   // the bounds it is filed under: those of the step's start while a step runs
+  GridCells filedCells_;  // the grid's cells of those bounds
   uint64_t sequence_ = 0;  // registration order, which is creation order: ties go as they always went
 };
 

@@ -99,12 +99,13 @@ void PhysicsWorld::List(Collider* c) {
 void PhysicsWorld::File(Collider* c) {
   c->filedBounds_ = c->WorldBounds();
   if (c->isTrigger) FiledTriggerAt(c->filedBounds_);
-  still_.Insert({c, c->filedBounds_, c->sequence_, {}, c->isTrigger, c->shape() == ColliderShape::Box, &c->gameObject()});
+  c->filedCells_ =
+      still_.Insert({c, c->filedBounds_, c->sequence_, {}, c->isTrigger, c->shape() == ColliderShape::Box, &c->gameObject()});
 }
 
 void PhysicsWorld::Unlist(Collider* c) {
   if (c->listed_ == Collider::Listed::Still) {
-    still_.Remove(c, c->filedBounds_);
+    still_.Remove(c, c->filedCells_);
     if (c->isTrigger) UnfiledTriggerAt(c->filedBounds_);
   }
   else if (c->listed_ == Collider::Listed::Moving)
@@ -121,11 +122,11 @@ void PhysicsWorld::FileMoved() {
       UnfiledTriggerAt(c->filedBounds_);
       FiledTriggerAt(now);
     }
-    if (still_.MoveWithinCells(c, c->filedBounds_, now)) {
+    if (still_.MoveWithinCells(c, c->filedCells_, now)) {
       c->filedBounds_ = now;
       continue;
     }
-    still_.Remove(c, c->filedBounds_);
+    still_.Remove(c, c->filedCells_);
     File(c);
   }
   refile_.clear();
@@ -286,9 +287,11 @@ void PhysicsWorld::FindContacts(std::vector<Pair>& out) {
 // Pairs in the order their colliders were made, not where they lie in memory: the order of
 // enter and exit calls must not depend on what the process allocated before (a re-play among
 // others), or the same inputs would give another run.
+// Registration numbers follow the scene's creation order among colliders, and are read here
+// without a call.
 bool PhysicsWorld::ByCreation(const Pair& a, const Pair& b) {
-  if (a.first != b.first) return Scene::ByOrder(a.first, b.first);
-  return a.second != b.second && Scene::ByOrder(a.second, b.second);
+  if (a.first != b.first) return a.first->sequence_ < b.first->sequence_;
+  return a.second->sequence_ < b.second->sequence_;
 }
 
 void PhysicsWorld::ReportChanges(Scene& scene) {
