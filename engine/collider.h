@@ -48,12 +48,15 @@ class Collider : public Component {
 
  protected:
   virtual Bounds ComputeWorldBounds() const = 0;
+  // What the bounds take from all but the world position must be worked out again: set by a
+  // change of shape, rotation or scale, not by a move.
+  mutable bool shapeStale_ = true;
 
  private:
   friend class PhysicsWorld;
   friend class ColliderGrid;
   friend class Transform;
-  template <class, class>
+  template <class, class, class>
   friend class Tracked;
   // Where the physics world keeps a running collider: solid ground and volumes that stay put are
   // filed by place; those on a falling body are looked at every step.
@@ -61,8 +64,10 @@ class Collider : public Component {
 
   // The shape changed (size, centre, trigger or not).
   void Changed();
-  // The object or one of its parents moved.
+  // The object or one of its parents moved, turned or was scaled.
   void PlacementChanged();
+  // The object or one of its parents moved, and only moved.
+  void Translated();
 
   ColliderShape shape_;
   Rigidbody* body_ = nullptr;
@@ -87,16 +92,10 @@ class BoxCollider : public Collider {
   Bounds ComputeWorldBounds() const override;
 
  private:
+  static Vec3 HalfExtents(const Transform::World& w, Vec3 size);
   // What the bounds take from all but the world position: a falling tile only moves, so its
   // rotated centre offset and half extents are the same step after step.
-  struct Shape {
-    Quat rotation;
-    Vec3 scale, center, size;
-    Vec3 offset, extent;
-  };
-  static Vec3 HalfExtents(const Transform::World& w, Vec3 size);
-  mutable Shape shape_{};
-  mutable bool shapeKept_ = false;
+  mutable Vec3 offset_, extent_;
 };
 
 class SphereCollider : public Collider {

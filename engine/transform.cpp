@@ -10,25 +10,37 @@ namespace sb {
 void Transform::Changed() {
   if (subtreeStale_) return;
   kept_ = 0;
-  subtreeStale_ = true;
+  subtreeStale_ = subtreeMoved_ = true;
   for (Collider* c : colliders_) c->PlacementChanged();
   for (Transform* child : children_) child->Changed();
 }
 
+void Transform::Changed(PositionWrite) {
+  if (subtreeStale_ || subtreeMoved_) return;
+  kept_ &= kTurn;
+  subtreeMoved_ = true;
+  for (Collider* c : colliders_) c->Translated();
+  for (Transform* child : children_) child->Changed(PositionWrite{});
+}
+
 void Transform::MarkFresh() const {
   // A fresh object's parents are all fresh, so the walk stops at the first one.
-  for (const Transform* t = this; t && t->subtreeStale_; t = t->parent_) t->subtreeStale_ = false;
+  for (const Transform* t = this; t && (t->subtreeStale_ || t->subtreeMoved_); t = t->parent_)
+    t->subtreeStale_ = t->subtreeMoved_ = false;
 }
 
 const Transform::World& Transform::KeptWorld() const {
   if (kept_ & kWorld) return world_;
-  if (!parent_) {
+  if (kept_ & kTurn) {
+    // Moved only: the position as the full computation below gives it.
+    world_.position = parent_ ? parent_->KeptWorld().Apply(localPosition) : localPosition.get();
+  } else if (!parent_) {
     world_ = {localPosition, localRotation, localScale};
   } else {
     const World& p = parent_->KeptWorld();
     world_ = {p.Apply(localPosition), p.rotation * localRotation.get(), Vec3::Scale(p.scale, localScale)};
   }
-  kept_ |= kWorld;
+  kept_ |= kWorld | kTurn;
   MarkFresh();
   return world_;
 }
