@@ -54,6 +54,7 @@ void PhysicsWorld::Unregister(Component* c) {
   } else if (auto* body = dynamic_cast<Rigidbody*>(c)) {
     std::erase(bodies_, body);
     body->moving_ = false;
+    fallingStale_ = true;
     for (Collider* other : c->transform().colliders_)
       if (other->body_ == body) {
         other->body_ = nullptr;
@@ -160,21 +161,30 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
   // falling parent is met where it stood when the step began.
   FileMoved();
   for (Rigidbody* body : bodies_) {
+    // A kinematic body keeps no speed, so a tile released again starts its fall from rest.
+    if (body->isKinematic) body->velocity = Vec3::Zero();
     bool moving = IsMoving(body);
     if (moving == body->moving_) continue;
     body->moving_ = moving;
     Reclassify(*body);
+    fallingStale_ = true;
   }
-  for (Rigidbody* body : bodies_) {
-    // A kinematic body keeps no speed, so a tile released again starts its fall from rest.
-    if (body->isKinematic) body->velocity = Vec3::Zero();
-    if (body->moving_) Integrate(*body, dt);
-  }
+  for (Rigidbody* body : Falling()) Integrate(*body, dt);
   for (Collider* c : moving_)
     if (c->shape() == ColliderShape::Sphere && !c->isTrigger)
       ResolveRestingContacts(*c->attachedRigidbody(), static_cast<SphereCollider&>(*c));
   SortMovers();
   ReportChanges(scene);
+}
+
+const std::vector<Rigidbody*>& PhysicsWorld::Falling() {
+  if (fallingStale_) {
+    falling_.clear();
+    for (Rigidbody* body : bodies_)
+      if (body->moving_) falling_.push_back(body);
+    fallingStale_ = false;
+  }
+  return falling_;
 }
 
 void PhysicsWorld::Integrate(Rigidbody& body, float dt) {

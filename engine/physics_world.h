@@ -65,6 +65,8 @@ class PhysicsWorld {
   void FileMoved();
   // A body that started or stopped falling takes its colliders from one list to the other.
   void Reclassify(Rigidbody& body);
+  // The falling bodies, in the order they were added: most bodies rest, and a step walks these alone.
+  const std::vector<Rigidbody*>& Falling();
   void Integrate(Rigidbody& body, float dt);
   void ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere);
   void FindContacts(std::vector<Pair>& out);
@@ -78,6 +80,8 @@ class PhysicsWorld {
 
   std::vector<Collider*> colliders_;  // every registered one, in creation order
   std::vector<Rigidbody*> bodies_;
+  std::vector<Rigidbody*> falling_;  // of bodies_, those falling as the last step left them
+  bool fallingStale_ = false;
   std::vector<Pair> contacts_, nextContacts_, changes_;
   ColliderGrid still_;               // running colliders that stay put, filed by place
   std::vector<Collider*> moving_;    // running colliders on falling bodies, in creation order
