@@ -19,7 +19,7 @@ class Component : public Object {
   ~Component() override = default;
 
   GameObject& gameObject() const { return *gameObject_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
   Scene& scene() const;
 
   bool enabled() const { return enabled_; }
@@ -63,6 +63,7 @@ class Component : public Object {
   friend class Scene;
   friend class GameObject;
   GameObject* gameObject_ = nullptr;
+  Transform* transform_ = nullptr;  // the object's own, read without reaching into the object
   bool enabled_ = true;
   bool awoken_ = false;
   bool enabledState_ = false;
