@@ -266,6 +266,7 @@ void PhysicsWorld::FindContacts(std::vector<Pair>& out) {
   out.clear();
   const float floor = StillTriggerFloor();
   for (const Mover& mover : movers_) {
+    const size_t first = out.size();
     const auto* sphere = mover.collider->shape() == ColliderShape::Sphere
                              ? static_cast<const SphereCollider*>(mover.collider)
                              : nullptr;
@@ -290,8 +291,9 @@ void PhysicsWorld::FindContacts(std::vector<Pair>& out) {
                                  [](const Mover& m, float y) { return m.bounds.min.y < y; });
     for (auto t = from; t != movingTriggers_.end() && t->bounds.min.y <= mover.bounds.max.y; ++t)
       test(t->collider, t->bounds, t->object, t->collider->shape() == ColliderShape::Box);
+    // Movers come in creation order, so putting each one's few volumes in order orders the whole list.
+    std::sort(out.begin() + first, out.end(), ByCreation);
   }
-  std::sort(out.begin(), out.end(), ByCreation);
 }
 
 // Pairs in the order their colliders were made, not where they lie in memory: the order of
