@@ -90,6 +90,7 @@ void PhysicsWorld::List(Collider* c) {
   if (!Running(c) || c->listed_ != Collider::Listed::None) return;
   if (c->body_ && c->body_->moving_) {
     moving_.insert(std::upper_bound(moving_.begin(), moving_.end(), c, BySequence), c);
+    moversStale_ = true;
     c->listed_ = Collider::Listed::Moving;
     return;
   }
@@ -108,9 +109,10 @@ void PhysicsWorld::Unlist(Collider* c) {
   if (c->listed_ == Collider::Listed::Still) {
     still_.Remove(c, c->filedCells_);
     if (c->isTrigger) UnfiledTriggerAt(c->filedBounds_);
-  }
-  else if (c->listed_ == Collider::Listed::Moving)
+  } else if (c->listed_ == Collider::Listed::Moving) {
     std::erase(moving_, c);
+    moversStale_ = true;
+  }
   c->listed_ = Collider::Listed::None;
 }
 
@@ -239,6 +241,35 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider&
 }
 
 void PhysicsWorld::SortMovers() {
+  if (moversStale_ || !RefreshMovers()) ListMovers();
+  // Falling things spread out in height as they fall: sorted by their bottoms, a mover meets only
+  // the few volumes at its own height. Their order changes little from step to step, so the last
+  // step's order is put right by insertion.
+  std::vector<Mover>& v = movingTriggers_;
+  auto lower = [](const Mover& a, const Mover& b) { return a.bounds.min.y < b.bounds.min.y; };
+  for (size_t i = 1; i < v.size(); ++i) {
+    if (!lower(v[i], v[i - 1])) continue;
+    Mover m = v[i];
+    size_t j = i;
+    for (; j > 0 && lower(m, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = m;
+  }
+}
+
+bool PhysicsWorld::RefreshMovers() {
+  tallestTrigger_ = 0;
+  for (Mover& m : movers_) m.bounds = m.collider->WorldBounds();
+  for (Mover& t : unsortedTriggers_) t.bounds = t.collider->WorldBounds();
+  for (Mover& t : movingTriggers_) {
+    t.bounds = t.collider->WorldBounds();
+    if (!std::isfinite(t.bounds.min.y) || !std::isfinite(t.bounds.max.y)) return false;
+    tallestTrigger_ = std::max(tallestTrigger_, t.bounds.max.y - t.bounds.min.y);
+  }
+  return unsortedTriggers_.empty();  // one that is finite again takes its place by height
+}
+
+void PhysicsWorld::ListMovers() {
+  moversStale_ = false;
   movers_.clear();
   movingTriggers_.clear();
   unsortedTriggers_.clear();
@@ -256,10 +287,6 @@ void PhysicsWorld::SortMovers() {
     movingTriggers_.push_back(m);
     tallestTrigger_ = std::max(tallestTrigger_, m.bounds.max.y - m.bounds.min.y);
   }
-  // Falling things spread out in height as they fall: sorted by their bottoms, a mover meets only
-  // the few volumes at its own height.
-  std::sort(movingTriggers_.begin(), movingTriggers_.end(),
-            [](const Mover& a, const Mover& b) { return a.bounds.min.y < b.bounds.min.y; });
 }
 
 void PhysicsWorld::FindContacts(std::vector<Pair>& out) {

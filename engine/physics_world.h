@@ -92,8 +92,12 @@ class PhysicsWorld {
     Bounds bounds;
     const GameObject* object;
   };
-  // Splits this step's falling colliders into movers and volumes, the volumes by height.
+  // This step's falling colliders, split into movers and volumes, the volumes by height.
   void SortMovers();
+  // The lists as the last step left them, at this step's bounds; false when one must change list.
+  bool RefreshMovers();
+  void ListMovers();
+  bool moversStale_ = true;  // a collider started or stopped falling since the lists were made
   std::vector<Mover> movers_, movingTriggers_, unsortedTriggers_;
   float tallestTrigger_ = 0;
   std::vector<const ColliderGrid::Filed*> near_;  // scratch: what a query found
