@@ -10,7 +10,7 @@ namespace sb {
 void Transform::Changed() {
   if (subtreeStale_) return;
   kept_ = 0;
-  subtreeStale_ = subtreeMoved_ = true;
+  subtreeStale_ = subtreeMoved_ = belowMoved_ = true;
   for (Collider* c : colliders_) c->PlacementChanged();
   for (Transform* child : children_) child->Changed();
 }
@@ -20,13 +20,20 @@ void Transform::Changed(PositionWrite) {
   kept_ &= kTurn;
   subtreeMoved_ = true;
   for (Collider* c : colliders_) c->Translated();
+  // A falling tile's own bounds are read every step, its decorations' seldom: their walk is
+  // spared until one of them is read again.
+  if (belowMoved_) return;
+  belowMoved_ = true;
   for (Transform* child : children_) child->Changed(PositionWrite{});
 }
 
 void Transform::MarkFresh() const {
-  // A fresh object's parents are all fresh, so the walk stops at the first one.
-  for (const Transform* t = this; t && (t->subtreeStale_ || t->subtreeMoved_); t = t->parent_)
-    t->subtreeStale_ = t->subtreeMoved_ = false;
+  // This object keeps something now, what is below it not yet; each parent has something kept
+  // below it. A flag on an object means one on each of its children, so the walk stops at the
+  // first parent without one.
+  subtreeStale_ = subtreeMoved_ = false;
+  for (const Transform* t = parent_; t && (t->subtreeStale_ || t->subtreeMoved_ || t->belowMoved_); t = t->parent_)
+    t->subtreeStale_ = t->subtreeMoved_ = t->belowMoved_ = false;
 }
 
 const Transform::World& Transform::KeptWorld() const {

@@ -99,6 +99,8 @@ class Transform {
   // This object and all below it keep no position and their colliders know they moved: a move
   // stops here.
   mutable bool subtreeMoved_ = false;
+  // All below this object (not itself) keep no position and their colliders know they moved.
+  mutable bool belowMoved_ = false;
 };
 
 }  // namespace sb

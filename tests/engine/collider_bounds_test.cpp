@@ -96,6 +96,9 @@ Change Recentre(Vec3 centre) {
 Change Reparent(bool worldPositionStays) {
   return [worldPositionStays](Boxed& b) { b.object->transform.SetParent(&b.other->transform, worldPositionStays); };
 }
+Change ReadParent() {
+  return [](Boxed& b) { b.parent->transform.WorldPlacement(); };
+}
 Change Together(Change first, Change second) {
   return [first, second](Boxed& b) {
     first(b);
@@ -115,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"ResizedAndRecentredBetweenMoves",
                    {Move({1, 0, 1}), Resize({3, 3, 0.25f}), Move({2, 0, 1}), Recentre({0, 0, 0}), Move({3, 0, 1})}},
         BoundsCase{"ParentMovedThenTurnedUnread", {Together(MoveParent({5, 0, 0}), TurnParent(45)), MoveParent({6, 0, 0})}},
+        BoundsCase{"ParentReadBetweenMovesTheBoxIsNot",
+                   {Together(MoveParent({0, -1, 0}), Together(ReadParent(), MoveParent({0, -2, 0}))),
+                    Together(ReadParent(), Together(MoveParent({0, -3, 0}), Together(ReadParent(), Move({1, 0, 0}))))}},
         BoundsCase{"TakenToAnotherParentKeepingItsPlace", {Move({1, 1, 1}), Reparent(true), Move({0, 0, 0})}},
         BoundsCase{"TakenToAnotherParentKeepingItsLocalPlace", {Reparent(false), Move({2, 2, 2})}}),
     [](const testing::TestParamInfo<BoundsCase>& p) { return std::string(p.param.name); });
