@@ -8,11 +8,9 @@
 
 namespace sb {
 
-const Bounds& Collider::WorldBounds() const {
-  if (boundsStale_) {
-    bounds_ = ComputeWorldBounds();
-    boundsStale_ = false;
-  }
+const Bounds& Collider::ComputeBounds() const {
+  bounds_ = ComputeWorldBounds();
+  boundsStale_ = false;
   return bounds_;
 }
 

@@ -39,7 +39,7 @@ class Collider : public Component {
   Tracked<bool, Collider> isTrigger;
   Tracked<Vec3, Collider> center;
 
-  const Bounds& WorldBounds() const;
+  const Bounds& WorldBounds() const { return boundsStale_ ? ComputeBounds() : bounds_; }
   // Distance along a unit ray to the surface, or a negative value for a miss. A ray that starts
   // inside the shape does not hit it.
   virtual float Raycast(Vec3 origin, Vec3 direction) const = 0;
@@ -62,6 +62,7 @@ class Collider : public Component {
   // filed by place; those on a falling body are looked at every step.
   enum class Listed : uint8_t { None, Still, Moving };
 
+  const Bounds& ComputeBounds() const;
   // The shape changed (size, centre, trigger or not).
   void Changed();
   // The object or one of its parents moved, turned or was scaled.

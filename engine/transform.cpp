@@ -36,8 +36,7 @@ void Transform::MarkFresh() const {
     t->subtreeStale_ = t->subtreeMoved_ = t->belowMoved_ = false;
 }
 
-const Transform::World& Transform::KeptWorld() const {
-  if (kept_ & kWorld) return world_;
+const Transform::World& Transform::ComputeWorld() const {
   if (kept_ & kTurn) {
     // Moved only: the position as the full computation below gives it.
     world_.position = parent_ ? parent_->KeptWorld().Apply(localPosition) : localPosition.get();

@@ -82,7 +82,8 @@ class Transform {
   void Changed();
   // Only the local position changed: below here, world rotation and scale are still as kept.
   void Changed(PositionWrite);
-  const World& KeptWorld() const;
+  const World& KeptWorld() const { return (kept_ & kWorld) ? world_ : ComputeWorld(); }
+  const World& ComputeWorld() const;
   // Something under here was computed again, so a later change must walk down to it.
   void MarkFresh() const;
 
