@@ -47,6 +47,7 @@ class Collider : public Component {
   Rigidbody* attachedRigidbody() const { return body_; }
 
  protected:
+  Collider* AsCollider() final { return this; }
   virtual Bounds ComputeWorldBounds() const = 0;
   // What the bounds take from all but the world position must be worked out again: set by a
   // change of shape, rotation or scale, not by a move.

@@ -29,7 +29,7 @@ Bounds Around(Vec3 c, float r) {
 bool PhysicsWorld::BySequence(const Collider* a, const Collider* b) { return a->sequence_ < b->sequence_; }
 
 void PhysicsWorld::Register(Component* c) {
-  if (auto* collider = dynamic_cast<Collider*>(c)) {
+  if (auto* collider = c->AsCollider()) {
     collider->body_ = c->gameObject().GetComponent<Rigidbody>();
     collider->world_ = this;
     collider->sequence_ = nextSequence_++;
@@ -42,7 +42,7 @@ void PhysicsWorld::Register(Component* c) {
 }
 
 void PhysicsWorld::Unregister(Component* c) {
-  if (auto* collider = dynamic_cast<Collider*>(c)) {
+  if (auto* collider = c->AsCollider()) {
     Unlist(collider);
     if (collider->queued_) std::erase(refile_, collider);
     collider->queued_ = false;
@@ -64,11 +64,11 @@ void PhysicsWorld::Unregister(Component* c) {
 }
 
 void PhysicsWorld::Started(Component* c) {
-  if (auto* collider = dynamic_cast<Collider*>(c)) List(collider);
+  if (auto* collider = c->AsCollider()) List(collider);
 }
 
 void PhysicsWorld::Stopped(Component* c) {
-  if (auto* collider = dynamic_cast<Collider*>(c)) Unlist(collider);
+  if (auto* collider = c->AsCollider()) Unlist(collider);
 }
 
 void PhysicsWorld::Moved(Collider* c) {
