@@ -20,13 +20,14 @@ void Collider::Changed() {
 }
 
 void Collider::PlacementChanged() {
-  boundsStale_ = shapeStale_ = true;
-  if (world_) world_->Moved(this);
+  shapeStale_ = true;
+  Translated();
 }
 
 void Collider::Translated() {
   boundsStale_ = true;
-  if (world_) world_->Moved(this);
+  // Only what is filed by place needs filing again; a falling collider is looked at every step.
+  if (world_ && listed_ == Listed::Still && !queued_) world_->Moved(this);
 }
 
 Bounds BoxCollider::ComputeWorldBounds() const {

@@ -72,8 +72,6 @@ void PhysicsWorld::Stopped(Component* c) {
 }
 
 void PhysicsWorld::Moved(Collider* c) {
-  // Only what is filed by place needs filing again; a falling collider is looked at every step.
-  if (c->listed_ != Collider::Listed::Still || c->queued_) return;
   c->queued_ = true;
   refile_.push_back(c);
 }

@@ -50,7 +50,8 @@ class PhysicsWorld {
   friend class Collider;
   using Pair = std::pair<Collider*, Collider*>;  // (moving collider, trigger volume)
 
-  // From the collider: its placement or its shape changed.
+  // From the collider: a still one moved since it was filed (it waits to be filed again), or its
+  // shape changed.
   void Moved(Collider* c);
   void ShapeChanged(Collider* c);
 
