@@ -1,7 +1,6 @@
 #include "engine/collider.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "engine/game_object.h"
@@ -9,37 +8,38 @@
 
 namespace sb {
 
-const Bounds& Collider::WorldBounds() const {
-  if (boundsStale_) {
-    bounds_ = ComputeWorldBounds();
-    boundsStale_ = false;
-  }
+const Bounds& Collider::ComputeBounds() const {
+  bounds_ = ComputeWorldBounds();
+  boundsStale_ = false;
   return bounds_;
 }
 
 void Collider::Changed() {
-  boundsStale_ = true;
+  boundsStale_ = shapeStale_ = true;
   if (world_) world_->ShapeChanged(this);
 }
 
 void Collider::PlacementChanged() {
+  shapeStale_ = true;
+  Translated();
+}
+
+void Collider::Translated() {
   boundsStale_ = true;
-  if (world_) world_->Moved(this);
+  // Only what is filed by place needs filing again; a falling collider is looked at every step.
+  if (world_ && listed_ == Listed::Still && !queued_) world_->Moved(this);
 }
 
 Bounds BoxCollider::ComputeWorldBounds() const {
   const Transform::World& w = transform().WorldPlacement();
-  const Vec3& z = size;
-  // Compared bit for bit, so the kept offset and extents are exactly what computing them gives.
-  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-  if (!shapeKept_ || !same(shape_.rotation, w.rotation) || !same(shape_.scale, w.scale) ||
-      !same(shape_.center, center.get()) || !same(shape_.size, z)) {
-    shape_ = {w.rotation, w.scale, center, z, w.rotation * Vec3::Scale(w.scale, center), HalfExtents(w, z)};
-    shapeKept_ = true;
+  if (shapeStale_) {
+    offset_ = w.rotation * Vec3::Scale(w.scale, center);
+    extent_ = HalfExtents(w, size);
+    shapeStale_ = false;
   }
   // As World::Apply(center) adds them.
-  Vec3 c = w.position + shape_.offset;
-  return {c - shape_.extent, c + shape_.extent};
+  Vec3 c = w.position + offset_;
+  return {c - extent_, c + extent_};
 }
 
 Vec3 BoxCollider::HalfExtents(const Transform::World& w, Vec3 z) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/component.h"
+#include "engine/grid_cells.h"
 #include "engine/math.h"
 #include "engine/tracked.h"
 #include "engine/transform.h"
@@ -38,7 +39,7 @@ class Collider : public Component {
   Tracked<bool, Collider> isTrigger;
   Tracked<Vec3, Collider> center;
 
-  const Bounds& WorldBounds() const;
+  const Bounds& WorldBounds() const { return boundsStale_ ? ComputeBounds() : bounds_; }
   // Distance along a unit ray to the surface, or a negative value for a miss. A ray that starts
   // inside the shape does not hit it.
   virtual float Raycast(Vec3 origin, Vec3 direction) const = 0;
@@ -46,22 +47,29 @@ class Collider : public Component {
   Rigidbody* attachedRigidbody() const { return body_; }
 
  protected:
+  Collider* AsCollider() final { return this; }
   virtual Bounds ComputeWorldBounds() const = 0;
+  // What the bounds take from all but the world position must be worked out again: set by a
+  // change of shape, rotation or scale, not by a move.
+  mutable bool shapeStale_ = true;
 
  private:
   friend class PhysicsWorld;
   friend class ColliderGrid;
   friend class Transform;
-  template <class, class>
+  template <class, class, class>
   friend class Tracked;
   // Where the physics world keeps a running collider: solid ground and volumes that stay put are
   // filed by place; those on a falling body are looked at every step.
   enum class Listed : uint8_t { None, Still, Moving };
 
+  const Bounds& ComputeBounds() const;
   // The shape changed (size, centre, trigger or not).
   void Changed();
-  // The object or one of its parents moved.
+  // The object or one of its parents moved, turned or was scaled.
   void PlacementChanged();
+  // The object or one of its parents moved, and only moved.
+  void Translated();
 
   ColliderShape shape_;
   Rigidbody* body_ = nullptr;
@@ -71,6 +79,7 @@ class Collider : public Component {
   Listed listed_ = Listed::None;
   bool queued_ = false;  // waiting to be filed again where it now is
   Bounds filedBounds_;   // the bounds it is filed under: those of the step's start while a step runs
+  GridCells filedCells_;  // the grid's cells of those bounds
   uint64_t sequence_ = 0;  // registration order, which is creation order: ties go as they always went
 };
 
@@ -85,16 +94,10 @@ class BoxCollider : public Collider {
   Bounds ComputeWorldBounds() const override;
 
  private:
+  static Vec3 HalfExtents(const Transform::World& w, Vec3 size);
   // What the bounds take from all but the world position: a falling tile only moves, so its
   // rotated centre offset and half extents are the same step after step.
-  struct Shape {
-    Quat rotation;
-    Vec3 scale, center, size;
-    Vec3 offset, extent;
-  };
-  static Vec3 HalfExtents(const Transform::World& w, Vec3 size);
-  mutable Shape shape_{};
-  mutable bool shapeKept_ = false;
+  mutable Vec3 offset_, extent_;
 };
 
 class SphereCollider : public Collider {

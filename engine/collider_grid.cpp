@@ -50,14 +50,15 @@ void ColliderGrid::ForEachSlot(const Cells& cells, Each&& each) {
     }
 }
 
-void ColliderGrid::Insert(const Filed& entry) {
+ColliderGrid::Cells ColliderGrid::Insert(const Filed& entry) {
   Filed e = entry;
   e.cells = CellsOf(e.bounds);
   ForEachSlot(e.cells, [&e](std::vector<Filed>& slot) { slot.push_back(e); });
+  return e.cells;
 }
 
-void ColliderGrid::Remove(Collider* c, const Bounds& filedBounds) {
-  ForEachSlot(CellsOf(filedBounds), [c](std::vector<Filed>& slot) {
+void ColliderGrid::Remove(Collider* c, const Cells& filedCells) {
+  ForEachSlot(filedCells, [c](std::vector<Filed>& slot) {
     auto at = std::find_if(slot.begin(), slot.end(), [c](const Filed& e) { return e.collider == c; });
     if (at == slot.end()) return;
     *at = slot.back();
@@ -65,8 +66,7 @@ void ColliderGrid::Remove(Collider* c, const Bounds& filedBounds) {
   });
 }
 
-bool ColliderGrid::MoveWithinCells(Collider* c, const Bounds& filedBounds, const Bounds& newBounds) {
-  const Cells cells = CellsOf(filedBounds);
+bool ColliderGrid::MoveWithinCells(Collider* c, const Cells& cells, const Bounds& newBounds) {
   if (CellsOf(newBounds) != cells) return false;
   // An entry is filed once in each slot it reaches; a slot that two of its cells share is simply
   // set twice, to the same bounds.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/collider.h"
+#include "engine/grid_cells.h"
 
 namespace sb {
 
@@ -16,12 +17,7 @@ class GameObject;
 
 class ColliderGrid {
  public:
-  struct Cells {
-    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
-    bool everywhere = false;  // too large (or too far out) to file by cell
-    bool Has(int x, int z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
-    bool operator==(const Cells&) const = default;
-  };
+  using Cells = GridCells;
   struct Filed {
     Collider* collider;
     Bounds bounds;
@@ -34,12 +30,14 @@ class ColliderGrid {
 
   ColliderGrid();
 
-  void Insert(const Filed& entry);
-  void Remove(Collider* c, const Bounds& filedBounds);
-  // Where c, filed under filedBounds, stays in the same cells at newBounds (a diamond spinning on
-  // its tile), its entries take the new bounds in place and this is true; otherwise nothing
-  // changes and the caller files it again.
-  bool MoveWithinCells(Collider* c, const Bounds& filedBounds, const Bounds& newBounds);
+  // Files the entry under the cells of its bounds, and returns those cells: the filer keeps them
+  // to take it out or move it later without working them out again.
+  Cells Insert(const Filed& entry);
+  void Remove(Collider* c, const Cells& filedCells);
+  // Where c, filed in filedCells, stays in the same cells at newBounds (a diamond spinning on its
+  // tile), its entries take the new bounds in place and this is true; otherwise nothing changes
+  // and the caller files it again.
+  bool MoveWithinCells(Collider* c, const Cells& filedCells, const Bounds& newBounds);
   // Calls visit once for every entry whose cells meet those of the area on the ground plane (a
   // superset of the entries that overlap it), in no particular order.
   template <class Visit>

@@ -6,7 +6,6 @@
 
 namespace sb {
 
-Transform& Component::transform() const { return gameObject_->transform; }
 Scene& Component::scene() const { return gameObject_->scene(); }
 
 void Component::SetEnabled(bool enabled) {

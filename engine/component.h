@@ -19,7 +19,7 @@ class Component : public Object {
   ~Component() override = default;
 
   GameObject& gameObject() const { return *gameObject_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
   Scene& scene() const;
 
   bool enabled() const { return enabled_; }
@@ -54,6 +54,9 @@ class Component : public Object {
   // The object's collider entered or left a trigger volume, or a collider entered this trigger.
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
+  // The physics world is told of every component that starts or stops; this finds its colliders
+  // without a dynamic cast.
+  virtual Collider* AsCollider() { return nullptr; }
   // At the end of the frame in which the object was destroyed (after OnDisable).
   virtual void OnDestroy() {}
   // The app lost focus or was minimised (true), or came back (false).
@@ -62,7 +65,9 @@ class Component : public Object {
  private:
   friend class Scene;
   friend class GameObject;
+  friend class PhysicsWorld;
   GameObject* gameObject_ = nullptr;
+  Transform* transform_ = nullptr;  // the object's own, read without reaching into the object
   bool enabled_ = true;
   bool awoken_ = false;
   bool enabledState_ = false;

@@ -7,6 +7,7 @@ namespace sb {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
+  raw->transform_ = &transform;
   components_.push_back(std::move(c));
   scene_->ComponentAdded(raw);
 }

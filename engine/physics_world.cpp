@@ -29,7 +29,7 @@ Bounds Around(Vec3 c, float r) {
 bool PhysicsWorld::BySequence(const Collider* a, const Collider* b) { return a->sequence_ < b->sequence_; }
 
 void PhysicsWorld::Register(Component* c) {
-  if (auto* collider = dynamic_cast<Collider*>(c)) {
+  if (auto* collider = c->AsCollider()) {
     collider->body_ = c->gameObject().GetComponent<Rigidbody>();
     collider->world_ = this;
     collider->sequence_ = nextSequence_++;
@@ -42,7 +42,7 @@ void PhysicsWorld::Register(Component* c) {
 }
 
 void PhysicsWorld::Unregister(Component* c) {
-  if (auto* collider = dynamic_cast<Collider*>(c)) {
+  if (auto* collider = c->AsCollider()) {
     Unlist(collider);
     if (collider->queued_) std::erase(refile_, collider);
     collider->queued_ = false;
@@ -54,6 +54,7 @@ void PhysicsWorld::Unregister(Component* c) {
   } else if (auto* body = dynamic_cast<Rigidbody*>(c)) {
     std::erase(bodies_, body);
     body->moving_ = false;
+    fallingStale_ = true;
     for (Collider* other : c->transform().colliders_)
       if (other->body_ == body) {
         other->body_ = nullptr;
@@ -63,16 +64,14 @@ void PhysicsWorld::Unregister(Component* c) {
 }
 
 void PhysicsWorld::Started(Component* c) {
-  if (auto* collider = dynamic_cast<Collider*>(c)) List(collider);
+  if (auto* collider = c->AsCollider()) List(collider);
 }
 
 void PhysicsWorld::Stopped(Component* c) {
-  if (auto* collider = dynamic_cast<Collider*>(c)) Unlist(collider);
+  if (auto* collider = c->AsCollider()) Unlist(collider);
 }
 
 void PhysicsWorld::Moved(Collider* c) {
-  // Only what is filed by place needs filing again; a falling collider is looked at every step.
-  if (c->listed_ != Collider::Listed::Still || c->queued_) return;
   c->queued_ = true;
   refile_.push_back(c);
 }
@@ -89,6 +88,7 @@ void PhysicsWorld::List(Collider* c) {
   if (!Running(c) || c->listed_ != Collider::Listed::None) return;
   if (c->body_ && c->body_->moving_) {
     moving_.insert(std::upper_bound(moving_.begin(), moving_.end(), c, BySequence), c);
+    moversStale_ = true;
     c->listed_ = Collider::Listed::Moving;
     return;
   }
@@ -99,16 +99,18 @@ void PhysicsWorld::List(Collider* c) {
 void PhysicsWorld::File(Collider* c) {
   c->filedBounds_ = c->WorldBounds();
   if (c->isTrigger) FiledTriggerAt(c->filedBounds_);
-  still_.Insert({c, c->filedBounds_, c->sequence_, {}, c->isTrigger, c->shape() == ColliderShape::Box, &c->gameObject()});
+  c->filedCells_ =
+      still_.Insert({c, c->filedBounds_, c->sequence_, {}, c->isTrigger, c->shape() == ColliderShape::Box, &c->gameObject()});
 }
 
 void PhysicsWorld::Unlist(Collider* c) {
   if (c->listed_ == Collider::Listed::Still) {
-    still_.Remove(c, c->filedBounds_);
+    still_.Remove(c, c->filedCells_);
     if (c->isTrigger) UnfiledTriggerAt(c->filedBounds_);
-  }
-  else if (c->listed_ == Collider::Listed::Moving)
+  } else if (c->listed_ == Collider::Listed::Moving) {
     std::erase(moving_, c);
+    moversStale_ = true;
+  }
   c->listed_ = Collider::Listed::None;
 }
 
@@ -121,11 +123,11 @@ void PhysicsWorld::FileMoved() {
       UnfiledTriggerAt(c->filedBounds_);
       FiledTriggerAt(now);
     }
-    if (still_.MoveWithinCells(c, c->filedBounds_, now)) {
+    if (still_.MoveWithinCells(c, c->filedCells_, now)) {
       c->filedBounds_ = now;
       continue;
     }
-    still_.Remove(c, c->filedBounds_);
+    still_.Remove(c, c->filedCells_);
     File(c);
   }
   refile_.clear();
@@ -159,21 +161,30 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
   // falling parent is met where it stood when the step began.
   FileMoved();
   for (Rigidbody* body : bodies_) {
+    // A kinematic body keeps no speed, so a tile released again starts its fall from rest.
+    if (body->isKinematic) body->velocity = Vec3::Zero();
     bool moving = IsMoving(body);
     if (moving == body->moving_) continue;
     body->moving_ = moving;
     Reclassify(*body);
+    fallingStale_ = true;
   }
-  for (Rigidbody* body : bodies_) {
-    // A kinematic body keeps no speed, so a tile released again starts its fall from rest.
-    if (body->isKinematic) body->velocity = Vec3::Zero();
-    if (body->moving_) Integrate(*body, dt);
-  }
+  for (Rigidbody* body : Falling()) Integrate(*body, dt);
   for (Collider* c : moving_)
     if (c->shape() == ColliderShape::Sphere && !c->isTrigger)
       ResolveRestingContacts(*c->attachedRigidbody(), static_cast<SphereCollider&>(*c));
   SortMovers();
   ReportChanges(scene);
+}
+
+const std::vector<Rigidbody*>& PhysicsWorld::Falling() {
+  if (fallingStale_) {
+    falling_.clear();
+    for (Rigidbody* body : bodies_)
+      if (body->moving_) falling_.push_back(body);
+    fallingStale_ = false;
+  }
+  return falling_;
 }
 
 void PhysicsWorld::Integrate(Rigidbody& body, float dt) {
@@ -228,6 +239,35 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider&
 }
 
 void PhysicsWorld::SortMovers() {
+  if (moversStale_ || !RefreshMovers()) ListMovers();
+  // Falling things spread out in height as they fall: sorted by their bottoms, a mover meets only
+  // the few volumes at its own height. Their order changes little from step to step, so the last
+  // step's order is put right by insertion.
+  std::vector<Mover>& v = movingTriggers_;
+  auto lower = [](const Mover& a, const Mover& b) { return a.bounds.min.y < b.bounds.min.y; };
+  for (size_t i = 1; i < v.size(); ++i) {
+    if (!lower(v[i], v[i - 1])) continue;
+    Mover m = v[i];
+    size_t j = i;
+    for (; j > 0 && lower(m, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = m;
+  }
+}
+
+bool PhysicsWorld::RefreshMovers() {
+  tallestTrigger_ = 0;
+  for (Mover& m : movers_) m.bounds = m.collider->WorldBounds();
+  for (Mover& t : unsortedTriggers_) t.bounds = t.collider->WorldBounds();
+  for (Mover& t : movingTriggers_) {
+    t.bounds = t.collider->WorldBounds();
+    if (!std::isfinite(t.bounds.min.y) || !std::isfinite(t.bounds.max.y)) return false;
+    tallestTrigger_ = std::max(tallestTrigger_, t.bounds.max.y - t.bounds.min.y);
+  }
+  return unsortedTriggers_.empty();  // one that is finite again takes its place by height
+}
+
+void PhysicsWorld::ListMovers() {
+  moversStale_ = false;
   movers_.clear();
   movingTriggers_.clear();
   unsortedTriggers_.clear();
@@ -245,16 +285,13 @@ void PhysicsWorld::SortMovers() {
     movingTriggers_.push_back(m);
     tallestTrigger_ = std::max(tallestTrigger_, m.bounds.max.y - m.bounds.min.y);
   }
-  // Falling things spread out in height as they fall: sorted by their bottoms, a mover meets only
-  // the few volumes at its own height.
-  std::sort(movingTriggers_.begin(), movingTriggers_.end(),
-            [](const Mover& a, const Mover& b) { return a.bounds.min.y < b.bounds.min.y; });
 }
 
 void PhysicsWorld::FindContacts(std::vector<Pair>& out) {
   out.clear();
   const float floor = StillTriggerFloor();
   for (const Mover& mover : movers_) {
+    const size_t first = out.size();
     const auto* sphere = mover.collider->shape() == ColliderShape::Sphere
                              ? static_cast<const SphereCollider*>(mover.collider)
                              : nullptr;
@@ -279,16 +316,19 @@ void PhysicsWorld::FindContacts(std::vector<Pair>& out) {
                                  [](const Mover& m, float y) { return m.bounds.min.y < y; });
     for (auto t = from; t != movingTriggers_.end() && t->bounds.min.y <= mover.bounds.max.y; ++t)
       test(t->collider, t->bounds, t->object, t->collider->shape() == ColliderShape::Box);
+    // Movers come in creation order, so putting each one's few volumes in order orders the whole list.
+    std::sort(out.begin() + first, out.end(), ByCreation);
   }
-  std::sort(out.begin(), out.end(), ByCreation);
 }
 
 // Pairs in the order their colliders were made, not where they lie in memory: the order of
 // enter and exit calls must not depend on what the process allocated before (a re-play among
 // others), or the same inputs would give another run.
+// Registration numbers follow the scene's creation order among colliders, and are read here
+// without a call.
 bool PhysicsWorld::ByCreation(const Pair& a, const Pair& b) {
-  if (a.first != b.first) return Scene::ByOrder(a.first, b.first);
-  return a.second != b.second && Scene::ByOrder(a.second, b.second);
+  if (a.first != b.first) return a.first->sequence_ < b.first->sequence_;
+  return a.second->sequence_ < b.second->sequence_;
 }
 
 void PhysicsWorld::ReportChanges(Scene& scene) {

@@ -50,7 +50,8 @@ class PhysicsWorld {
   friend class Collider;
   using Pair = std::pair<Collider*, Collider*>;  // (moving collider, trigger volume)
 
-  // From the collider: its placement or its shape changed.
+  // From the collider: a still one moved since it was filed (it waits to be filed again), or its
+  // shape changed.
   void Moved(Collider* c);
   void ShapeChanged(Collider* c);
 
@@ -65,6 +66,8 @@ class PhysicsWorld {
   void FileMoved();
   // A body that started or stopped falling takes its colliders from one list to the other.
   void Reclassify(Rigidbody& body);
+  // The falling bodies, in the order they were added: most bodies rest, and a step walks these alone.
+  const std::vector<Rigidbody*>& Falling();
   void Integrate(Rigidbody& body, float dt);
   void ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere);
   void FindContacts(std::vector<Pair>& out);
@@ -78,6 +81,8 @@ class PhysicsWorld {
 
   std::vector<Collider*> colliders_;  // every registered one, in creation order
   std::vector<Rigidbody*> bodies_;
+  std::vector<Rigidbody*> falling_;  // of bodies_, those falling as the last step left them
+  bool fallingStale_ = false;
   std::vector<Pair> contacts_, nextContacts_, changes_;
   ColliderGrid still_;               // running colliders that stay put, filed by place
   std::vector<Collider*> moving_;    // running colliders on falling bodies, in creation order
@@ -88,8 +93,12 @@ class PhysicsWorld {
     Bounds bounds;
     const GameObject* object;
   };
-  // Splits this step's falling colliders into movers and volumes, the volumes by height.
+  // This step's falling colliders, split into movers and volumes, the volumes by height.
   void SortMovers();
+  // The lists as the last step left them, at this step's bounds; false when one must change list.
+  bool RefreshMovers();
+  void ListMovers();
+  bool moversStale_ = true;  // a collider started or stopped falling since the lists were made
   std::vector<Mover> movers_, movingTriggers_, unsortedTriggers_;
   float tallestTrigger_ = 0;
   std::vector<const ColliderGrid::Filed*> near_;  // scratch: what a query found

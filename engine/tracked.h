@@ -2,11 +2,14 @@
 // A field that tells its owner about every write, so the owner can keep what it derives from the
 // field (a world placement, a collider's bounds) until the field really changes, instead of
 // deriving it again on every read. Reads convert to the value; writes go through assignment.
+#include <type_traits>
 #include <utility>
 
 namespace sb {
 
-template <class T, class Owner>
+// A Tag tells the owner which field was written (Owner::Changed(Tag)), where one field's write
+// drops less than the others' do; without one the owner hears Changed().
+template <class T, class Owner, class Tag = void>
 class Tracked {
  public:
   explicit Tracked(Owner* owner, T value = T{}) : owner_(owner), value_(std::move(value)) {}
@@ -15,7 +18,10 @@ class Tracked {
 
   Tracked& operator=(const T& value) {
     value_ = value;
-    owner_->Changed();
+    if constexpr (std::is_void_v<Tag>)
+      owner_->Changed();
+    else
+      owner_->Changed(Tag{});
     return *this;
   }
   Tracked& operator+=(const T& delta) { return *this = value_ + delta; }

@@ -10,25 +10,43 @@ namespace sb {
 void Transform::Changed() {
   if (subtreeStale_) return;
   kept_ = 0;
-  subtreeStale_ = true;
+  subtreeStale_ = subtreeMoved_ = belowMoved_ = true;
   for (Collider* c : colliders_) c->PlacementChanged();
   for (Transform* child : children_) child->Changed();
 }
 
-void Transform::MarkFresh() const {
-  // A fresh object's parents are all fresh, so the walk stops at the first one.
-  for (const Transform* t = this; t && t->subtreeStale_; t = t->parent_) t->subtreeStale_ = false;
+void Transform::Changed(PositionWrite) {
+  if (subtreeStale_ || subtreeMoved_) return;
+  kept_ &= kTurn;
+  subtreeMoved_ = true;
+  for (Collider* c : colliders_) c->Translated();
+  // A falling tile's own bounds are read every step, its decorations' seldom: their walk is
+  // spared until one of them is read again.
+  if (belowMoved_) return;
+  belowMoved_ = true;
+  for (Transform* child : children_) child->Changed(PositionWrite{});
 }
 
-const Transform::World& Transform::KeptWorld() const {
-  if (kept_ & kWorld) return world_;
-  if (!parent_) {
+void Transform::MarkFresh() const {
+  // This object keeps something now, what is below it not yet; each parent has something kept
+  // below it. A flag on an object means one on each of its children, so the walk stops at the
+  // first parent without one.
+  subtreeStale_ = subtreeMoved_ = false;
+  for (const Transform* t = parent_; t && (t->subtreeStale_ || t->subtreeMoved_ || t->belowMoved_); t = t->parent_)
+    t->subtreeStale_ = t->subtreeMoved_ = t->belowMoved_ = false;
+}
+
+const Transform::World& Transform::ComputeWorld() const {
+  if (kept_ & kTurn) {
+    // Moved only: the position as the full computation below gives it.
+    world_.position = parent_ ? parent_->KeptWorld().Apply(localPosition) : localPosition.get();
+  } else if (!parent_) {
     world_ = {localPosition, localRotation, localScale};
   } else {
     const World& p = parent_->KeptWorld();
     world_ = {p.Apply(localPosition), p.rotation * localRotation.get(), Vec3::Scale(p.scale, localScale)};
   }
-  kept_ |= kWorld;
+  kept_ |= kWorld | kTurn;
   MarkFresh();
   return world_;
 }

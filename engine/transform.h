@@ -2,7 +2,9 @@
 // Placement of an object: local position, rotation and scale under a parent, and world views of
 // them. Moving and rotating "along the object's own axes" is the default, as in editors.
 // World values are kept once computed: a write to a local value or a new parent drops them for
-// the object and everything under it, and tells the colliders there that their bounds moved.
+// the object and everything under it, and tells the colliders there that their bounds moved. A
+// write to the local position alone keeps the world rotation and scale below (a falling tile only
+// moves), so what depends on those alone is not worked out again.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -16,12 +18,14 @@ class Collider;
 class GameObject;
 
 class Transform {
+  struct PositionWrite {};  // a write to localPosition, which leaves world rotation and scale be
+
  public:
   explicit Transform(GameObject* owner) : localPosition(this), localRotation(this), localScale(this, Vec3::One()), owner_(owner) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  Tracked<Vec3, Transform> localPosition;
+  Tracked<Vec3, Transform, PositionWrite> localPosition;
   Tracked<Quat, Transform> localRotation;
   Tracked<Vec3, Transform> localScale;
 
@@ -67,16 +71,19 @@ class Transform {
  private:
   friend class Scene;
   friend class PhysicsWorld;
-  template <class, class>
+  template <class, class, class>
   friend class Tracked;
 
-  // Which world values are kept.
-  enum Kept : uint8_t { kWorld = 1, kPosition = 2, kMatrix = 4 };
+  // Which world values are kept: all of world_, or its rotation and scale alone (kTurn).
+  enum Kept : uint8_t { kWorld = 1, kPosition = 2, kMatrix = 4, kTurn = 8 };
 
   void DetachFromParent();
   // A local value or the parent changed: the kept world values of this subtree are gone.
   void Changed();
-  const World& KeptWorld() const;
+  // Only the local position changed: below here, world rotation and scale are still as kept.
+  void Changed(PositionWrite);
+  const World& KeptWorld() const { return (kept_ & kWorld) ? world_ : ComputeWorld(); }
+  const World& ComputeWorld() const;
   // Something under here was computed again, so a later change must walk down to it.
   void MarkFresh() const;
 
@@ -90,6 +97,11 @@ class Transform {
   mutable uint8_t kept_ = 0;
   // This object and all below it keep nothing and their colliders know: a change stops here.
   mutable bool subtreeStale_ = false;
+  // This object and all below it keep no position and their colliders know they moved: a move
+  // stops here.
+  mutable bool subtreeMoved_ = false;
+  // All below this object (not itself) keep no position and their colliders know they moved.
+  mutable bool belowMoved_ = false;
 };
 
 }  // namespace sb

@@ -62,8 +62,10 @@ class World {
     T value;
   };
 
+  // Once per slot and World: kept out of line, so that the lookup every read of a slot makes
+  // stays a few instructions with nothing to save and restore.
   template <class T, class Make>
-  T& Create(std::size_t id, const Make& make) {
+  [[gnu::noinline, gnu::cold]] T& Create(std::size_t id, const Make& make) {
     auto holder = std::make_unique<Holder<T>>(make);
     T& value = holder->value;
     holder->id = id;

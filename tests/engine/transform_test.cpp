@@ -93,6 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
                      c.top->transform.localPosition = {1, 1, 1};
                      c.top->transform.localPosition = {-1, 0, 3};
                    }},
+        ChangeCase{"GrandparentTurnedThenMoved",
+                   [](Chain& c) {
+                     c.top->transform.Rotate({0, 45, 0});
+                     c.top->transform.localPosition = {2, 0, 2};
+                   }},
+        ChangeCase{"LeafMovedThenParentScaled",
+                   [](Chain& c) {
+                     c.leaf->transform.localPosition = {0, 1, 0};
+                     c.middle->transform.localScale = {2, 0.5f, 1};
+                   }},
         ChangeCase{"NewParentMovedAfterwards",
                    [](Chain& c) {
                      c.middle->transform.SetParent(&c.other->transform, false);
