@@ -80,12 +80,20 @@ int PlayInWindow(Replay replay, const std::string& screenshot) {
 #endif
 }
 
-// One file's line: the re-play's summary, or (a refused file) why, with the refusal on stderr.
-std::string PlayHeadless(const std::string& file, bool& refused) {
+// The file's replay when this build can play it; else nothing, with the refusal said on stderr.
+ReplayFormat::Decoded ReadPlayable(const std::string& file) {
   ReplayFormat::Decoded decoded = ReplayFormat::ReadFile(file);
   if (decoded.replay) decoded.error = ReplayPlayer::Unplayable(*decoded.replay);
-  if (!decoded.error.empty()) {
-    std::fprintf(stderr, "switchback replay: %s: refused: %s\n", file.c_str(), decoded.error.c_str());
+  if (decoded.error.empty()) return decoded;
+  std::fprintf(stderr, "switchback replay: %s: refused: %s\n", file.c_str(), decoded.error.c_str());
+  decoded.replay.reset();
+  return decoded;
+}
+
+// One file's line: the re-play's summary, or (a refused file) why.
+std::string PlayHeadless(const std::string& file, bool& refused) {
+  ReplayFormat::Decoded decoded = ReadPlayable(file);
+  if (!decoded.replay) {
     refused = true;
     return nlohmann::ordered_json{{"file", file}, {"refused", decoded.error}}.dump();
   }
@@ -104,12 +112,8 @@ int RunReplayCommand(const std::vector<std::string>& args) {
     return 0;
   }
   if (a.window) {
-    ReplayFormat::Decoded decoded = ReplayFormat::ReadFile(a.files[0]);
-    if (decoded.replay) decoded.error = ReplayPlayer::Unplayable(*decoded.replay);
-    if (!decoded.error.empty()) {
-      std::fprintf(stderr, "switchback replay: %s: refused: %s\n", a.files[0].c_str(), decoded.error.c_str());
-      return 1;
-    }
+    ReplayFormat::Decoded decoded = ReadPlayable(a.files[0]);
+    if (!decoded.replay) return 1;
     return PlayInWindow(std::move(*decoded.replay), a.screenshot);
   }
   // Headless re-plays are run by machines: only warnings and errors reach stderr.

@@ -9,6 +9,7 @@
 #include "engine/file_system.h"
 #include "engine/random.h"
 #include "engine/time.h"
+#include "sdk/services/run_salt.h"
 
 namespace sb {
 
@@ -17,7 +18,7 @@ namespace {
 constexpr char kMagic[4] = {'S', 'B', 'R', 'P'};
 constexpr size_t kMaxVersionBytes = 32;
 constexpr size_t kMaxModeBytes = 32;
-constexpr size_t kKeyBytes = 32;  // an Ed25519 public key
+constexpr size_t kKeyBytes = RunSalt::kKeyBytes;
 // Advert settings, one byte.
 enum : uint8_t { kSimulatedAds = 1, kInteractiveAds = 2 };
 
