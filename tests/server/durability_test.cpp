@@ -3,8 +3,10 @@
 // it is over, by the restarted server or by the others of the service.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -39,10 +41,18 @@ class DurabilityTest : public testing::Test {
     r.prefs = prefs.dump();
     return ReplayFormat::Encode(r);
   }
+  // The replayer, a second slower to start. Each replayer re-plays one run, so every verification
+  // takes that second however fast the machine is: the runs sent are still waiting at the kill.
+  void SetUp() override {
+    slowReplayer = temp / "slow_replayer.sh";
+    TempFolder::WriteText(slowReplayer, "#!/bin/sh\nsleep 1\nexec " SWITCHBACK_REPLAYER "\n");
+    chmod(slowReplayer.c_str(), 0755);
+  }
   // workers: verifying threads; few enough that the runs sent wait in the queue for a while.
   std::unique_ptr<ServerProcess> Server(const std::vector<std::string>& store, const std::string& name,
                                         const char* workers = "2") {
-    std::vector<std::string> args = {"--replayer", SWITCHBACK_REPLAYER, "--submit-rate", "0", "--read-rate", "0"};
+    std::vector<std::string> args = {"--replayer", slowReplayer.string(), "--runs-per-replayer", "1",
+                                     "--submit-rate", "0", "--read-rate", "0"};
     args.insert(args.end(), store.begin(), store.end());
     // A killed server's leases run out after twice the time limit and five seconds more.
     args.insert(args.end(), {"--workers", workers, "--verify-seconds", "4"});
@@ -95,6 +105,7 @@ class DurabilityTest : public testing::Test {
   }
 
   TempFolder temp;
+  std::filesystem::path slowReplayer;
   std::optional<SigningKey> key = SigningKey::LoadOrCreate(PlayerFolder());  // the key the honest run was played with
   static const std::string* honest;
 };
@@ -142,7 +153,7 @@ TEST_F(DurabilityTest, OnPostgresThreeServersAreOneServiceThroughAKill) {
     servers.push_back(Server({"--postgres", conninfo}, "server" + std::to_string(s), "1"));
     ASSERT_TRUE(servers.back()->Start()) << servers.back()->Log();
   }
-  constexpr int kRuns = 30;  // sent faster than three workers verify them, so some wait for the kill
+  constexpr int kRuns = 12;  // four seconds of work for three workers: most still wait at the kill
   std::vector<std::string> ids;
   for (int i = 0; i < kRuns; ++i) {
     ids.push_back(Send(*servers[static_cast<size_t>(i % 3)], i));
