@@ -80,6 +80,7 @@ class Collider : public Component {
   bool queued_ = false;  // waiting to be filed again where it now is
   Bounds filedBounds_;   // the bounds it is filed under: those of the step's start while a step runs
   GridCells filedCells_;  // the grid's cells of those bounds
+  bool filedAsTrigger_ = false;  // which of the still grids holds it: the volumes' or the solids'
   uint64_t sequence_ = 0;  // registration order, which is creation order: ties go as they always went
 };
 

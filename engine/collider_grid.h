@@ -23,7 +23,6 @@ class ColliderGrid {
     Bounds bounds;
     uint64_t sequence;
     Cells cells;
-    bool trigger;
     bool box;
     const GameObject* object;
   };
@@ -44,6 +43,12 @@ class ColliderGrid {
   void ForEachNear(const Bounds& area, Visit&& visit) const {
     for (const Filed& e : everywhere_) visit(e);
     Cells q = CellsOf(area);
+    if (q.x0 == q.x1 && q.z0 == q.z1 && !q.everywhere) {
+      // The common query, a ball or a point within one cell: what is filed there is met there first.
+      for (const Filed& e : slots_[SlotOf(q.x0, q.z0)])
+        if (e.cells.Has(q.x0, q.z0)) visit(e);
+      return;
+    }
     if (q.everywhere) {
       for (size_t s = 0; s < slots_.size(); ++s)
         for (const Filed& e : slots_[s])

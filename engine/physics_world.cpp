@@ -98,15 +98,16 @@ void PhysicsWorld::List(Collider* c) {
 
 void PhysicsWorld::File(Collider* c) {
   c->filedBounds_ = c->WorldBounds();
-  if (c->isTrigger) FiledTriggerAt(c->filedBounds_);
+  c->filedAsTrigger_ = c->isTrigger;
+  if (c->filedAsTrigger_) FiledTriggerAt(c->filedBounds_);
   c->filedCells_ =
-      still_.Insert({c, c->filedBounds_, c->sequence_, {}, c->isTrigger, c->shape() == ColliderShape::Box, &c->gameObject()});
+      StillGrid(c).Insert({c, c->filedBounds_, c->sequence_, {}, c->shape() == ColliderShape::Box, &c->gameObject()});
 }
 
 void PhysicsWorld::Unlist(Collider* c) {
   if (c->listed_ == Collider::Listed::Still) {
-    still_.Remove(c, c->filedCells_);
-    if (c->isTrigger) UnfiledTriggerAt(c->filedBounds_);
+    StillGrid(c).Remove(c, c->filedCells_);
+    if (c->filedAsTrigger_) UnfiledTriggerAt(c->filedBounds_);
   } else if (c->listed_ == Collider::Listed::Moving) {
     std::erase(moving_, c);
     moversStale_ = true;
@@ -119,15 +120,16 @@ void PhysicsWorld::FileMoved() {
     c->queued_ = false;
     if (c->listed_ != Collider::Listed::Still) continue;
     const Bounds& now = c->WorldBounds();
-    if (c->isTrigger) {
+    if (c->filedAsTrigger_) {
       UnfiledTriggerAt(c->filedBounds_);
       FiledTriggerAt(now);
     }
-    if (still_.MoveWithinCells(c, c->filedCells_, now)) {
+    ColliderGrid& grid = StillGrid(c);
+    if (grid.MoveWithinCells(c, c->filedCells_, now)) {
       c->filedBounds_ = now;
       continue;
     }
-    still_.Remove(c, c->filedCells_);
+    grid.Remove(c, c->filedCells_);
     File(c);
   }
   refile_.clear();
@@ -146,7 +148,7 @@ float PhysicsWorld::StillTriggerFloor() {
   floorStale_ = false;
   stillTriggerFloor_ = std::numeric_limits<float>::infinity();
   for (const Collider* c : colliders_)
-    if (c->listed_ == Collider::Listed::Still && c->isTrigger)
+    if (c->listed_ == Collider::Listed::Still && c->filedAsTrigger_)
       stillTriggerFloor_ = std::min(stillTriggerFloor_, c->filedBounds_.min.y);
   return stillTriggerFloor_;
 }
@@ -195,8 +197,8 @@ void PhysicsWorld::Integrate(Rigidbody& body, float dt) {
 
 void PhysicsWorld::SolidBoxesNear(const Bounds& area, const GameObject* except) {
   near_.clear();
-  still_.ForEachNear(area, [&](const ColliderGrid::Filed& e) {
-    if (!e.trigger && e.box && e.object != except) near_.push_back(&e);
+  stillSolids_.ForEachNear(area, [&](const ColliderGrid::Filed& e) {
+    if (e.box && e.object != except) near_.push_back(&e);
   });
   std::sort(near_.begin(), near_.end(),
             [](const ColliderGrid::Filed* a, const ColliderGrid::Filed* b) { return a->sequence < b->sequence; });
@@ -273,7 +275,7 @@ void PhysicsWorld::ListMovers() {
   unsortedTriggers_.clear();
   tallestTrigger_ = 0;
   for (Collider* c : moving_) {
-    Mover m{c, c->WorldBounds(), &c->gameObject()};
+    Mover m{c, c->WorldBounds(), &c->gameObject(), c->shape() == ColliderShape::Box};
     if (!c->isTrigger) {
       movers_.push_back(m);
       continue;
@@ -290,35 +292,50 @@ void PhysicsWorld::ListMovers() {
 void PhysicsWorld::FindContacts(std::vector<Pair>& out) {
   out.clear();
   const float floor = StillTriggerFloor();
-  for (const Mover& mover : movers_) {
+  for (Mover& mover : movers_) {
     const size_t first = out.size();
-    const auto* sphere = mover.collider->shape() == ColliderShape::Sphere
-                             ? static_cast<const SphereCollider*>(mover.collider)
-                             : nullptr;
-    Vec3 sc = sphere ? sphere->WorldCenter() : Vec3{};
-    float sr = sphere ? sphere->WorldRadius() : 0;
-    auto test = [&](Collider* trigger, const Bounds& bounds, const GameObject* object, bool box) {
-      if (!bounds.Overlaps(mover.bounds) || object == mover.object) return;
-      // Boxes are exact as bounds; a sphere mover is tested against the trigger's own shape.
-      bool overlap = !sphere || (box ? Vec3::SqrMagnitude(bounds.Closest(sc) - sc) <= sr * sr
-                                     : trigger->OverlapsSphere(sc, sr));
-      if (overlap) out.emplace_back(mover.collider, trigger);
-    };
-    // Written so that a mover's bounds of NaN still ask the grid.
-    if (!(mover.bounds.max.y < floor))
-      still_.ForEachNear(mover.bounds, [&](const ColliderGrid::Filed& e) {
-        if (e.trigger) test(e.collider, e.bounds, e.object, e.box);
-      });
-    for (const Mover& t : unsortedTriggers_) test(t.collider, t.bounds, t.object, t.collider->shape() == ColliderShape::Box);
-    // Volumes whose bottoms lie within the tallest volume's height below the mover's bottom, up to its top.
-    float lowest = mover.bounds.min.y - tallestTrigger_;
-    auto from = std::lower_bound(movingTriggers_.begin(), movingTriggers_.end(), lowest,
-                                 [](const Mover& m, float y) { return m.bounds.min.y < y; });
-    for (auto t = from; t != movingTriggers_.end() && t->bounds.min.y <= mover.bounds.max.y; ++t)
-      test(t->collider, t->bounds, t->object, t->collider->shape() == ColliderShape::Box);
+    if (mover.collider->shape() == ColliderShape::Sphere) {
+      const auto& sphere = static_cast<const SphereCollider&>(*mover.collider);
+      const Vec3 sc = sphere.WorldCenter();
+      const float sr = sphere.WorldRadius();
+      ContactsOf(mover, floor, [sc, sr](const Collider* trigger, const Bounds& bounds, bool box) {
+        return box ? Vec3::SqrMagnitude(bounds.Closest(sc) - sc) <= sr * sr : trigger->OverlapsSphere(sc, sr);
+      }, out);
+    } else {
+      ContactsOf(mover, floor, [](const Collider*, const Bounds&, bool) { return true; }, out);
+    }
     // Movers come in creation order, so putting each one's few volumes in order orders the whole list.
-    std::sort(out.begin() + first, out.end(), ByCreation);
+    if (out.size() - first > 1) std::sort(out.begin() + first, out.end(), ByCreation);
   }
+}
+
+template <class Meets>
+void PhysicsWorld::ContactsOf(Mover& mover, float floor, Meets&& meets, std::vector<Pair>& out) {
+  // Kept apart from the lists: a pair added to out must not make the loops read the mover again.
+  Collider* const self = mover.collider;
+  const Bounds area = mover.bounds;
+  const GameObject* const object = mover.object;
+  auto test = [&](Collider* trigger, const Bounds& bounds, const GameObject* owner, bool box) {
+    if (bounds.Overlaps(area) && owner != object && meets(trigger, bounds, box)) out.emplace_back(self, trigger);
+  };
+  // Written so that a mover's bounds of NaN still ask the grid.
+  if (!(area.max.y < floor))
+    stillTriggers_.ForEachNear(area, [&](const ColliderGrid::Filed& e) { test(e.collider, e.bounds, e.object, e.box); });
+  for (const Mover& t : unsortedTriggers_) test(t.collider, t.bounds, t.object, t.box);
+  // Volumes whose bottoms lie within the tallest volume's height below the mover's bottom, up to its top.
+  const Mover* t = movingTriggers_.data() + FirstVolumeFrom(mover, area.min.y - tallestTrigger_);
+  const Mover* const end = movingTriggers_.data() + movingTriggers_.size();
+  for (; t != end && t->bounds.min.y <= area.max.y; ++t) test(t->collider, t->bounds, t->object, t->box);
+}
+
+// The volumes' bottoms are finite and in order. Where y is NaN this may differ from a binary
+// search, but then so is the mover's bottom, and a mover with a NaN bottom overlaps nothing.
+size_t PhysicsWorld::FirstVolumeFrom(Mover& mover, float y) const {
+  const std::vector<Mover>& v = movingTriggers_;
+  size_t i = std::min(mover.firstVolume, v.size());
+  while (i > 0 && v[i - 1].bounds.min.y >= y) --i;
+  while (i < v.size() && v[i].bounds.min.y < y) ++i;
+  return mover.firstVolume = i;
 }
 
 // Pairs in the order their colliders were made, not where they lie in memory: the order of
@@ -333,6 +350,7 @@ bool PhysicsWorld::ByCreation(const Pair& a, const Pair& b) {
 
 void PhysicsWorld::ReportChanges(Scene& scene) {
   FindContacts(nextContacts_);
+  if (nextContacts_ == contacts_) return;  // most steps: every pair that touched still does
   // Exits first (pairs that were touching and are not now), then enters.
   changes_.clear();
   std::set_difference(contacts_.begin(), contacts_.end(), nextContacts_.begin(), nextContacts_.end(),
@@ -398,11 +416,13 @@ bool PhysicsWorld::RaycastDown(Vec3 origin, Vec3 dir, RaycastHit* hit, float max
     bestCollider = c;
   };
   Bounds point = Around(origin, 0);
-  still_.ForEachNear(point, [&](const ColliderGrid::Filed& e) {
+  auto overPoint = [&](const ColliderGrid::Filed& e) {
     const Bounds& b = e.bounds;
     if (point.max.x >= b.min.x && point.min.x <= b.max.x && point.max.z >= b.min.z && point.min.z <= b.max.z)
       consider(e.collider);
-  });
+  };
+  stillSolids_.ForEachNear(point, overPoint);
+  stillTriggers_.ForEachNear(point, overPoint);
   for (Collider* c : moving_) consider(c);
   if (!bestCollider) return false;
   if (hit) *hit = RaycastHit{bestCollider, origin + dir * best, best};

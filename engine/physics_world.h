@@ -84,7 +84,10 @@ class PhysicsWorld {
   std::vector<Rigidbody*> falling_;  // of bodies_, those falling as the last step left them
   bool fallingStale_ = false;
   std::vector<Pair> contacts_, nextContacts_, changes_;
-  ColliderGrid still_;               // running colliders that stay put, filed by place
+  // Running colliders that stay put, filed by place: volumes apart from solids, since a contact
+  // search asks for the one and a resting ball for the other.
+  ColliderGrid stillTriggers_, stillSolids_;
+  ColliderGrid& StillGrid(const Collider* c) { return c->filedAsTrigger_ ? stillTriggers_ : stillSolids_; }
   std::vector<Collider*> moving_;    // running colliders on falling bodies, in creation order
   std::vector<Collider*> refile_;    // still ones that moved since they were filed
   // A falling collider as contacts are looked for: its bounds once it has moved this step.
@@ -92,9 +95,19 @@ class PhysicsWorld {
     Collider* collider;
     Bounds bounds;
     const GameObject* object;
+    bool box;
+    // Where this mover's volumes began in the volumes by height last step: they move little, so
+    // the place is found again in a step or two from here.
+    size_t firstVolume = 0;
   };
+  // Into out: the volumes that mover meets, for a test of whether it meets one that its bounds
+  // overlap (the exact shape for a ball; nothing more for a box, whose bounds are exact).
+  template <class Meets>
+  void ContactsOf(Mover& mover, float floor, Meets&& meets, std::vector<Pair>& out);
   // This step's falling colliders, split into movers and volumes, the volumes by height.
   void SortMovers();
+  // Of the volumes by height, the first whose bottom is at or above y, found from mover's last one.
+  size_t FirstVolumeFrom(Mover& mover, float y) const;
   // The lists as the last step left them, at this step's bounds; false when one must change list.
   bool RefreshMovers();
   void ListMovers();
