@@ -9,6 +9,7 @@
 namespace sb {
 
 class Collider;
+class Rigidbody;
 class GameObject;
 class Scene;
 class Transform;
@@ -54,9 +55,10 @@ class Component : public Object {
   // The object's collider entered or left a trigger volume, or a collider entered this trigger.
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
-  // The physics world is told of every component that starts or stops; this finds its colliders
-  // without a dynamic cast.
+  // The physics world is told of every component that starts or stops; these find its colliders
+  // and bodies without a dynamic cast.
   virtual Collider* AsCollider() { return nullptr; }
+  virtual Rigidbody* AsRigidbody() { return nullptr; }
   // At the end of the frame in which the object was destroyed (after OnDisable).
   virtual void OnDestroy() {}
   // The app lost focus or was minimised (true), or came back (false).

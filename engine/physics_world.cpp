@@ -35,8 +35,10 @@ void PhysicsWorld::Register(Component* c) {
     collider->sequence_ = nextSequence_++;
     c->transform().colliders_.push_back(collider);
     colliders_.push_back(collider);
-  } else if (auto* body = dynamic_cast<Rigidbody*>(c)) {
+  } else if (auto* body = c->AsRigidbody()) {
     bodies_.push_back(body);
+    body->world_ = this;
+    BodyChanged(body);
     for (Collider* other : c->transform().colliders_) other->body_ = body;
   }
 }
@@ -51,8 +53,11 @@ void PhysicsWorld::Unregister(Component* c) {
     std::erase(colliders_, collider);
     auto involves = [collider](const Pair& p) { return p.first == collider || p.second == collider; };
     std::erase_if(contacts_, involves);
-  } else if (auto* body = dynamic_cast<Rigidbody*>(c)) {
+  } else if (auto* body = c->AsRigidbody()) {
     std::erase(bodies_, body);
+    if (body->awaited_) std::erase(changedBodies_, body);
+    body->awaited_ = false;
+    body->world_ = nullptr;
     body->moving_ = false;
     fallingStale_ = true;
     for (Collider* other : c->transform().colliders_)
@@ -64,11 +69,23 @@ void PhysicsWorld::Unregister(Component* c) {
 }
 
 void PhysicsWorld::Started(Component* c) {
-  if (auto* collider = c->AsCollider()) List(collider);
+  if (auto* collider = c->AsCollider())
+    List(collider);
+  else if (auto* body = c->AsRigidbody())
+    BodyChanged(body);
 }
 
 void PhysicsWorld::Stopped(Component* c) {
-  if (auto* collider = c->AsCollider()) Unlist(collider);
+  if (auto* collider = c->AsCollider())
+    Unlist(collider);
+  else if (auto* body = c->AsRigidbody())
+    BodyChanged(body);
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody* body) {
+  if (body->awaited_) return;
+  body->awaited_ = true;
+  changedBodies_.push_back(body);
 }
 
 void PhysicsWorld::Moved(Collider* c) {
@@ -135,21 +152,30 @@ void PhysicsWorld::FileMoved() {
   refile_.clear();
 }
 
+// The floor is kept with the number of volumes whose bottoms lie at it. The path's tiles share
+// one height, so one of them leaving leaves the floor where it is; only the last one there leaving
+// sends it to be looked for again.
 void PhysicsWorld::FiledTriggerAt(const Bounds& bounds) {
-  stillTriggerFloor_ = std::min(stillTriggerFloor_, bounds.min.y);
+  if (floorStale_) return;  // counted when it is looked for
+  if (bounds.min.y < stillTriggerFloor_) {
+    stillTriggerFloor_ = bounds.min.y;
+    atFloor_ = 1;
+  } else if (bounds.min.y == stillTriggerFloor_) {
+    ++atFloor_;
+  }
 }
 
 void PhysicsWorld::UnfiledTriggerAt(const Bounds& bounds) {
-  if (bounds.min.y <= stillTriggerFloor_) floorStale_ = true;
+  if (!floorStale_ && bounds.min.y == stillTriggerFloor_ && --atFloor_ == 0) floorStale_ = true;
 }
 
 float PhysicsWorld::StillTriggerFloor() {
   if (!floorStale_) return stillTriggerFloor_;
   floorStale_ = false;
   stillTriggerFloor_ = std::numeric_limits<float>::infinity();
+  atFloor_ = 0;
   for (const Collider* c : colliders_)
-    if (c->listed_ == Collider::Listed::Still && c->filedAsTrigger_)
-      stillTriggerFloor_ = std::min(stillTriggerFloor_, c->filedBounds_.min.y);
+    if (c->listed_ == Collider::Listed::Still && c->filedAsTrigger_) FiledTriggerAt(c->filedBounds_);
   return stillTriggerFloor_;
 }
 
@@ -162,21 +188,28 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
   // The bounds of everything that stands still, as the step starts: a volume carried down by a
   // falling parent is met where it stood when the step began.
   FileMoved();
-  for (Rigidbody* body : bodies_) {
-    // A kinematic body keeps no speed, so a tile released again starts its fall from rest.
-    if (body->isKinematic) body->velocity = Vec3::Zero();
-    bool moving = IsMoving(body);
-    if (moving == body->moving_) continue;
-    body->moving_ = moving;
-    Reclassify(*body);
-    fallingStale_ = true;
-  }
+  SettleChangedBodies();
   for (Rigidbody* body : Falling()) Integrate(*body, dt);
   for (Collider* c : moving_)
     if (c->shape() == ColliderShape::Sphere && !c->isTrigger)
       ResolveRestingContacts(*c->attachedRigidbody(), static_cast<SphereCollider&>(*c));
   SortMovers();
   ReportChanges(scene);
+}
+
+void PhysicsWorld::SettleChangedBodies() {
+  for (Rigidbody* body : changedBodies_) {
+    // A kinematic body keeps no speed, so a tile released again starts its fall from rest. It is
+    // zeroed while the body is still awaited, so the write does not queue it again.
+    if (body->isKinematic) body->velocity = Vec3::Zero();
+    body->awaited_ = false;
+    bool moving = IsMoving(body);
+    if (moving == body->moving_) continue;
+    body->moving_ = moving;
+    Reclassify(*body);
+    fallingStale_ = true;
+  }
+  changedBodies_.clear();
 }
 
 const std::vector<Rigidbody*>& PhysicsWorld::Falling() {
@@ -191,7 +224,7 @@ const std::vector<Rigidbody*>& PhysicsWorld::Falling() {
 
 void PhysicsWorld::Integrate(Rigidbody& body, float dt) {
   if (body.useGravity) body.velocity += gravity * dt;
-  body.transform().TranslateWorld(body.velocity * dt);
+  body.transform().TranslateWorld(body.velocity.get() * dt);
   if (Vec3::SqrMagnitude(body.angularVelocity) > 0) body.transform().Rotate(body.angularVelocity * dt);
 }
 
@@ -222,7 +255,7 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider&
     bool overFootprint = c.x > b.min.x && c.x < b.max.x && c.z > b.min.z && c.z < b.max.z;
     if (overFootprint && c.y > b.max.y - r && c.y - r < b.max.y) {
       // Standing on the top face: lift straight up, so a ball rolls across tile seams smoothly.
-      if (body.velocity.y < 0) body.velocity.y = 0;
+      if (body.velocity.get().y < 0) body.velocity = {body.velocity.get().x, 0, body.velocity.get().z};
       moveBy({0, b.max.y + r - c.y, 0});
     } else {
       otherBoxes_.push_back(b);

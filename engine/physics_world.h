@@ -48,6 +48,7 @@ class PhysicsWorld {
 
  private:
   friend class Collider;
+  friend class Rigidbody;
   using Pair = std::pair<Collider*, Collider*>;  // (moving collider, trigger volume)
 
   // From the collider: a still one moved since it was filed (it waits to be filed again), or its
@@ -64,6 +65,11 @@ class PhysicsWorld {
   void Unlist(Collider* c);
   // Files again, at their bounds of now, the still colliders that moved since they were filed.
   void FileMoved();
+  // From the body: whether it is kinematic, or a kinematic one's speed, was written.
+  void BodyChanged(Rigidbody* body);
+  // The bodies that may have started or stopped falling since the last step, and the kinematic
+  // ones given a speed, seen to; the others are as the last step left them.
+  void SettleChangedBodies();
   // A body that started or stopped falling takes its colliders from one list to the other.
   void Reclassify(Rigidbody& body);
   // The falling bodies, in the order they were added: most bodies rest, and a step walks these alone.
@@ -82,6 +88,7 @@ class PhysicsWorld {
   std::vector<Collider*> colliders_;  // every registered one, in creation order
   std::vector<Rigidbody*> bodies_;
   std::vector<Rigidbody*> falling_;  // of bodies_, those falling as the last step left them
+  std::vector<Rigidbody*> changedBodies_;  // to be looked at as the next step starts
   bool fallingStale_ = false;
   std::vector<Pair> contacts_, nextContacts_, changes_;
   // Running colliders that stay put, filed by place: volumes apart from solids, since a contact
@@ -116,11 +123,12 @@ class PhysicsWorld {
   float tallestTrigger_ = 0;
   std::vector<const ColliderGrid::Filed*> near_;  // scratch: what a query found
   // No still volume reaches below this height: a falling tile that has dropped under it meets none
-  // of them. Lowered as volumes are filed; looked for again when one at the floor leaves.
+  // of them. Lowered as volumes are filed; looked for again when the last one at the floor leaves.
   float StillTriggerFloor();
   void FiledTriggerAt(const Bounds& bounds);
   void UnfiledTriggerAt(const Bounds& bounds);
   float stillTriggerFloor_ = std::numeric_limits<float>::infinity();
+  size_t atFloor_ = 0;  // the filed volumes whose bottoms lie at the floor
   bool floorStale_ = false;
   uint64_t nextSequence_ = 1;
   std::vector<Bounds> otherBoxes_;   // solid boxes a ball is not standing on, kept between the two passes

@@ -25,6 +25,7 @@ class Tracked {
     return *this;
   }
   Tracked& operator+=(const T& delta) { return *this = value_ + delta; }
+  Tracked& operator-=(const T& delta) { return *this = value_ - delta; }
 
   operator const T&() const { return value_; }
   const T& get() const { return value_; }

@@ -62,9 +62,9 @@ class Transform {
   void Translate(Vec3 delta) { localPosition += localRotation.get() * delta; }
   void TranslateWorld(Vec3 delta);
   // Rotates by Euler degrees (z, then x, then y) about the object's own axes.
-  void Rotate(Vec3 eulerDegrees) { Rotate(Quat::Euler(eulerDegrees)); }
+  void Rotate(Vec3 eulerDegrees) { RotateBy(Quat::Euler(eulerDegrees)); }
   // Rotates by a turn about the object's own axes: one worked out once and applied often.
-  void Rotate(Quat turn) { localRotation = (localRotation.get() * turn).Normalized(); }
+  void RotateBy(Quat turn) { localRotation = (localRotation.get() * turn).Normalized(); }
 
   // Child by a path of names, as "Tile/LeftAttachPoint"; inactive children are found too.
   Transform* Find(std::string_view path) const;

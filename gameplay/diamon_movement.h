@@ -14,7 +14,7 @@ class DiamonMovement : public Component {
   float yRotate = 30;  // degrees per second
 
  protected:
-  void Update() override { transform().Rotate(TurnOf(yRotate * Time::DeltaTime())); }
+  void Update() override { transform().RotateBy(TurnOf(yRotate * Time::DeltaTime())); }
 
  private:
   // The turn of a frame, worked out again only when the degrees differ to the bit: frames and the

@@ -68,13 +68,13 @@ TEST_F(PhysicsTest, FallingBallComesToRestOnTheTopOfABox) {
   Rigidbody* body = Ball({0, 3, 0});
   Frames(20);
   EXPECT_LT(ball->transform.position().y, 3.0f);
-  EXPECT_LT(body->velocity.y, 0.0f);
+  EXPECT_LT(body->velocity.get().y, 0.0f);
   Frames(100);
   Vec3 p = ball->transform.position();
   EXPECT_NEAR(p.y, 1.0f, 1e-5f);
   EXPECT_EQ(p.x, 0.0f);
   EXPECT_EQ(p.z, 0.0f);
-  EXPECT_EQ(body->velocity.y, 0.0f);
+  EXPECT_EQ(body->velocity.get().y, 0.0f);
 }
 
 struct SlideCase {
@@ -96,11 +96,11 @@ TEST_P(SlideTest, BallCrossesTheSeamOfTwoBoxesWithoutJumping) {
   for (int i = 0; i < 200 && std::abs(ball->transform.position().x - c.startX) < 1.6f; ++i) {
     Frame();
     highest = std::max(highest, ball->transform.position().y - 1.0f);
-    fastestUp = std::max(fastestUp, body->velocity.y);
+    fastestUp = std::max(fastestUp, body->velocity.get().y);
   }
   EXPECT_LT(highest, 1e-5f);
   EXPECT_EQ(fastestUp, 0.0f);
-  EXPECT_FLOAT_EQ(body->velocity.x, c.speed);
+  EXPECT_FLOAT_EQ(body->velocity.get().x, c.speed);
   EXPECT_LT((ball->transform.position().x - 1.0f) * (c.startX - 1.0f), 0.0f) << "did not cross the seam";
 }
 
@@ -261,6 +261,49 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {6, -2, 6}}),
     [](const testing::TestParamInfo<GroundChange>& p) { return std::string(p.param.name); });
+
+// A body is looked at again only when something that decides whether it falls was written: each
+// of these changes between steps is seen at the next one.
+TEST_F(PhysicsTest, AKinematicBodyLosesASpeedItIsGivenAndIsReleasedFromRest) {
+  Rigidbody* body = Ball({0, 10, 0});
+  body->isKinematic = true;
+  Frame();
+  body->velocity = {0, -50, 0};
+  Frame();
+  EXPECT_EQ(body->velocity.get().y, 0.0f);
+  EXPECT_EQ(ball->transform.position().y, 10.0f);
+  body->isKinematic = false;
+  Frame();
+  EXPECT_EQ(body->velocity.get().y, (Vec3{0, -9.81f, 0} * dt).y) << "one step's fall from rest";
+}
+
+TEST_F(PhysicsTest, AFallingBodyMadeKinematicStopsWithNoSpeed) {
+  Rigidbody* body = Ball({0, 10, 0});
+  Frames(10);
+  body->isKinematic = true;
+  Frame();
+  float stoppedAt = ball->transform.position().y;
+  Frames(5);
+  EXPECT_EQ(ball->transform.position().y, stoppedAt);
+  EXPECT_EQ(body->velocity.get().y, 0.0f);
+}
+
+TEST_F(PhysicsTest, ABodySwitchedOffHangsAndFallsOnWithTheSpeedItHad) {
+  for (bool wholeObject : {false, true}) {
+    SCOPED_TRACE(wholeObject ? "object switched off" : "body switched off");
+    Rigidbody* body = Ball({0, 10, 0});
+    Frames(10);
+    auto switchTo = [&](bool on) { wholeObject ? ball->SetActive(on) : body->SetEnabled(on); };
+    switchTo(false);
+    float hungAt = ball->transform.position().y, speed = body->velocity.get().y;
+    Frames(5);
+    EXPECT_EQ(ball->transform.position().y, hungAt);
+    switchTo(true);
+    Frame();
+    EXPECT_LT(body->velocity.get().y, speed);
+    EXPECT_LT(ball->transform.position().y, hungAt);
+  }
+}
 
 TEST_F(PhysicsTest, OfTwoEqualHitsTheLaterCreatedIsFound) {
   Box("First", {0, 0, 0}, {2, 1, 2});

@@ -80,7 +80,7 @@ std::string FrameLine(Simulator& sim) {
   d.Add(p->TileMaterial->color.g);
   d.Add(p->TileMaterial->color.b);
   d.Add(CameraMove::Instance()->transform().position());
-  if (auto* body = p->GetComponent<Rigidbody>()) d.Add(body->velocity);
+  if (auto* body = p->GetComponent<Rigidbody>()) d.Add(body->velocity.get());
   for (const auto& object : sim.session().scene().objects()) {
     d.Add(object->activeInHierarchy());
     d.Add(object->transform.position());
