@@ -109,13 +109,17 @@ void PhysicsWorld::List(Collider* c) {
     c->listed_ = Collider::Listed::Moving;
     return;
   }
+  c->filedAsTrigger_ = c->isTrigger;
+  if (c->filedAsTrigger_) {
+    c->stillTriggerIndex_ = stillTriggerList_.size();
+    stillTriggerList_.push_back(c);
+  }
   File(c);
   c->listed_ = Collider::Listed::Still;
 }
 
 void PhysicsWorld::File(Collider* c) {
   c->filedBounds_ = c->WorldBounds();
-  c->filedAsTrigger_ = c->isTrigger;
   if (c->filedAsTrigger_) FiledTriggerAt(c->filedBounds_);
   c->filedCells_ =
       StillGrid(c).Insert({c, c->filedBounds_, c->sequence_, {}, c->shape() == ColliderShape::Box, &c->gameObject()});
@@ -124,7 +128,13 @@ void PhysicsWorld::File(Collider* c) {
 void PhysicsWorld::Unlist(Collider* c) {
   if (c->listed_ == Collider::Listed::Still) {
     StillGrid(c).Remove(c, c->filedCells_);
-    if (c->filedAsTrigger_) UnfiledTriggerAt(c->filedBounds_);
+    if (c->filedAsTrigger_) {
+      UnfiledTriggerAt(c->filedBounds_);
+      Collider* last = stillTriggerList_.back();
+      stillTriggerList_[c->stillTriggerIndex_] = last;
+      last->stillTriggerIndex_ = c->stillTriggerIndex_;
+      stillTriggerList_.pop_back();
+    }
   } else if (c->listed_ == Collider::Listed::Moving) {
     std::erase(moving_, c);
     moversStale_ = true;
@@ -174,8 +184,7 @@ float PhysicsWorld::StillTriggerFloor() {
   floorStale_ = false;
   stillTriggerFloor_ = std::numeric_limits<float>::infinity();
   atFloor_ = 0;
-  for (const Collider* c : colliders_)
-    if (c->listed_ == Collider::Listed::Still && c->filedAsTrigger_) FiledTriggerAt(c->filedBounds_);
+  for (const Collider* c : stillTriggerList_) FiledTriggerAt(c->filedBounds_);
   return stillTriggerFloor_;
 }
 

@@ -129,6 +129,7 @@ class PhysicsWorld {
   void UnfiledTriggerAt(const Bounds& bounds);
   float stillTriggerFloor_ = std::numeric_limits<float>::infinity();
   size_t atFloor_ = 0;  // the filed volumes whose bottoms lie at the floor
+  std::vector<Collider*> stillTriggerList_;  // the filed volumes, in no order, for that look
   bool floorStale_ = false;
   uint64_t nextSequence_ = 1;
   std::vector<Bounds> otherBoxes_;   // solid boxes a ball is not standing on, kept between the two passes
