@@ -109,7 +109,7 @@ void RoutineScheduler::Start(Component* owner, Routine routine, float now) {
 
 bool RoutineScheduler::Step(size_t index, float now) {
   Routine::Handle h = entries_[index].handle;
-  h.promise().waitKind = WaitKind::None;
+  h.promise().waitKind = entries_[index].waitKind = WaitKind::None;
   running_.push_back(h);
   h.resume();
   running_.pop_back();
@@ -121,7 +121,8 @@ bool RoutineScheduler::Step(size_t index, float now) {
     e.handle = nullptr;
     return false;
   }
-  if (h.promise().waitKind == WaitKind::Seconds) e.resumeAt = now + h.promise().waitSeconds;
+  e.waitKind = h.promise().waitKind;
+  if (e.waitKind == WaitKind::Seconds) e.resumeAt = now + h.promise().waitSeconds;
   return true;
 }
 
@@ -132,8 +133,7 @@ void RoutineScheduler::ResumeWhere(WaitKind kind, float now) {
   for (size_t i = 0; i < end; ++i) {
     Entry& e = entries_[i];
     if (!e.handle || e.stopRequested) continue;
-    WaitKind k = e.handle.promise().waitKind;
-    if (k != kind) continue;
+    if (e.waitKind != kind) continue;
     if (kind == WaitKind::Seconds && now < e.resumeAt) continue;
     if (!Step(i, now)) dirty_ = true;
   }

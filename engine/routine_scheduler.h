@@ -27,6 +27,9 @@ class RoutineScheduler {
     Routine::Handle handle;
     float resumeAt;
     bool stopRequested;
+    // What the routine waits for, copied from its frame as it suspends: a pass over the entries
+    // then reads none of the routines' frames but those it resumes.
+    WaitKind waitKind = WaitKind::None;
   };
   // Resumes one entry; returns false when the routine has finished or was stopped.
   bool Step(size_t index, float now);
