@@ -81,6 +81,7 @@ class Collider : public Component {
   Bounds filedBounds_;   // the bounds it is filed under: those of the step's start while a step runs
   GridCells filedCells_;  // the grid's cells of those bounds
   bool filedAsTrigger_ = false;  // which of the still grids holds it: the volumes' or the solids'
+  size_t gridPlace_ = 0;  // where its grid entry lies in its slot, when it is filed in one cell
   size_t stillTriggerIndex_ = 0;  // its place among the physics world's still volumes, when it is one
   uint64_t sequence_ = 0;  // registration order, which is creation order: ties go as they always went
 };

@@ -53,21 +53,40 @@ void ColliderGrid::ForEachSlot(const Cells& cells, Each&& each) {
 ColliderGrid::Cells ColliderGrid::Insert(const Filed& entry) {
   Filed e = entry;
   e.cells = CellsOf(e.bounds);
+  if (OneCell(e.cells)) {
+    std::vector<Filed>& slot = slots_[SlotOf(e.cells.x0, e.cells.z0)];
+    e.collider->gridPlace_ = slot.size();
+    slot.push_back(e);
+    return e.cells;
+  }
   ForEachSlot(e.cells, [&e](std::vector<Filed>& slot) { slot.push_back(e); });
   return e.cells;
 }
 
+void ColliderGrid::TakeOut(std::vector<Filed>& slot, size_t at) {
+  slot[at] = slot.back();
+  slot.pop_back();
+  // The entry moved into the gap keeps its place known, if it is one of one cell.
+  if (at < slot.size() && OneCell(slot[at].cells)) slot[at].collider->gridPlace_ = at;
+}
+
 void ColliderGrid::Remove(Collider* c, const Cells& filedCells) {
+  if (OneCell(filedCells)) {
+    TakeOut(slots_[SlotOf(filedCells.x0, filedCells.z0)], c->gridPlace_);
+    return;
+  }
   ForEachSlot(filedCells, [c](std::vector<Filed>& slot) {
     auto at = std::find_if(slot.begin(), slot.end(), [c](const Filed& e) { return e.collider == c; });
-    if (at == slot.end()) return;
-    *at = slot.back();
-    slot.pop_back();
+    if (at != slot.end()) TakeOut(slot, static_cast<size_t>(at - slot.begin()));
   });
 }
 
 bool ColliderGrid::MoveWithinCells(Collider* c, const Cells& cells, const Bounds& newBounds) {
   if (CellsOf(newBounds) != cells) return false;
+  if (OneCell(cells)) {
+    slots_[SlotOf(cells.x0, cells.z0)][c->gridPlace_].bounds = newBounds;
+    return true;
+  }
   // An entry is filed once in each slot it reaches; a slot that two of its cells share is simply
   // set twice, to the same bounds.
   auto retarget = [c, &newBounds](std::vector<Filed>& slot) {

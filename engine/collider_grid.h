@@ -63,7 +63,7 @@ class ColliderGrid {
   }
 
  private:
-  static constexpr float kCellSize = 4.0f;
+  static constexpr float kCellSize = 8.0f;
   static constexpr size_t kSlots = 256;  // a power of two, several times the cells a path's tiles cover
   static constexpr size_t kSlotRoom = 4;  // entries a slot holds before it must grow
   static constexpr int kMaxCellsAcross = 8;
@@ -77,6 +77,10 @@ class ColliderGrid {
   }
   template <class Each>
   void ForEachSlot(const Cells& cells, Each&& each);
+  // Most colliders lie within one cell: such an entry's place in its slot is kept by its collider,
+  // so it is moved or taken out without a search.
+  static bool OneCell(const Cells& c) { return !c.everywhere && c.x0 == c.x1 && c.z0 == c.z1; }
+  static void TakeOut(std::vector<Filed>& slot, size_t at);
 
   std::vector<std::vector<Filed>> slots_;
   std::vector<Filed> everywhere_;

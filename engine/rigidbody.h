@@ -29,7 +29,10 @@ class Rigidbody : public Component {
   template <class, class, class>
   friend class Tracked;
   void Changed();
-  void Changed(VelocityWrite);
+  // A falling body's speed changes every step and tells no one: only a kinematic body keeps none.
+  void Changed(VelocityWrite) {
+    if (isKinematic) Changed();
+  }
 
   PhysicsWorld* world_ = nullptr;
   bool moving_ = false;   // falling, as the physics world last filed its colliders
