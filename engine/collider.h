@@ -18,6 +18,10 @@ struct Bounds {
     return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
            max.z >= o.min.z;
   }
+  bool Encloses(const Bounds& o) const {
+    return min.x <= o.min.x && min.y <= o.min.y && min.z <= o.min.z && o.max.x <= max.x && o.max.y <= max.y &&
+           o.max.z <= max.z;
+  }
   bool Contains(Vec3 p) const {
     return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
   }
@@ -78,7 +82,10 @@ class Collider : public Component {
   mutable bool boundsStale_ = true;
   Listed listed_ = Listed::None;
   bool queued_ = false;  // waiting to be filed again where it now is
-  Bounds filedBounds_;   // the bounds it is filed under: those of the step's start while a step runs
+  Bounds filedBounds_;   // its bounds as last filed: those of the step's start while a step runs
+  Bounds gridBounds_;    // what the grid files it under: those bounds, or room around them
+  bool filedLoose_ = false;   // filed under room to move in place, once it had moved again
+  bool movedBefore_ = false;  // moved since it was listed still
   GridCells filedCells_;  // the grid's cells of those bounds
   bool filedAsTrigger_ = false;  // which of the still grids holds it: the volumes' or the solids'
   size_t gridPlace_ = 0;  // where its grid entry lies in its slot, when it is filed in one cell

@@ -81,28 +81,4 @@ void ColliderGrid::Remove(Collider* c, const Cells& filedCells) {
   });
 }
 
-bool ColliderGrid::MoveWithinCells(Collider* c, const Cells& cells, const Bounds& newBounds) {
-  if (CellsOf(newBounds) != cells) return false;
-  if (OneCell(cells)) {
-    slots_[SlotOf(cells.x0, cells.z0)][c->gridPlace_].bounds = newBounds;
-    return true;
-  }
-  // An entry is filed once in each slot it reaches; a slot that two of its cells share is simply
-  // set twice, to the same bounds.
-  auto retarget = [c, &newBounds](std::vector<Filed>& slot) {
-    for (Filed& e : slot)
-      if (e.collider == c) {
-        e.bounds = newBounds;
-        return;
-      }
-  };
-  if (cells.everywhere) {
-    retarget(everywhere_);
-    return true;
-  }
-  for (int x = cells.x0; x <= cells.x1; ++x)
-    for (int z = cells.z0; z <= cells.z1; ++z) retarget(slots_[SlotOf(x, z)]);
-  return true;
-}
-
 }  // namespace sb

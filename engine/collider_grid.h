@@ -24,6 +24,7 @@ class ColliderGrid {
     uint64_t sequence;
     Cells cells;
     bool box;
+    bool loose;  // filed under room around its bounds, which its collider keeps
     const GameObject* object;
   };
 
@@ -33,10 +34,6 @@ class ColliderGrid {
   // to take it out or move it later without working them out again.
   Cells Insert(const Filed& entry);
   void Remove(Collider* c, const Cells& filedCells);
-  // Where c, filed in filedCells, stays in the same cells at newBounds (a diamond spinning on its
-  // tile), its entries take the new bounds in place and this is true; otherwise nothing changes
-  // and the caller files it again.
-  bool MoveWithinCells(Collider* c, const Cells& filedCells, const Bounds& newBounds);
   // Calls visit once for every entry whose cells meet those of the area on the ground plane (a
   // superset of the entries that overlap it), in no particular order.
   template <class Visit>
@@ -63,7 +60,7 @@ class ColliderGrid {
   }
 
  private:
-  static constexpr float kCellSize = 8.0f;
+  static constexpr float kCellSize = 4.0f;
   static constexpr size_t kSlots = 256;  // a power of two, several times the cells a path's tiles cover
   static constexpr size_t kSlotRoom = 4;  // entries a slot holds before it must grow
   static constexpr int kMaxCellsAcross = 8;

@@ -114,22 +114,37 @@ void PhysicsWorld::List(Collider* c) {
     c->stillTriggerIndex_ = stillTriggerList_.size();
     stillTriggerList_.push_back(c);
   }
-  File(c);
+  c->movedBefore_ = false;
+  File(c, /*loose=*/false);
   c->listed_ = Collider::Listed::Still;
 }
 
-void PhysicsWorld::File(Collider* c) {
+void PhysicsWorld::File(Collider* c, bool loose) {
   c->filedBounds_ = c->WorldBounds();
-  if (c->filedAsTrigger_) FiledTriggerAt(c->filedBounds_);
-  c->filedCells_ =
-      StillGrid(c).Insert({c, c->filedBounds_, c->sequence_, {}, c->shape() == ColliderShape::Box, &c->gameObject()});
+  c->gridBounds_ = loose ? Loosened(c->filedBounds_) : c->filedBounds_;
+  c->filedLoose_ = loose;
+  if (c->filedAsTrigger_) FiledTriggerAt(c->gridBounds_);
+  c->filedCells_ = StillGrid(c).Insert(
+      {c, c->gridBounds_, c->sequence_, {}, c->shape() == ColliderShape::Box, loose, &c->gameObject()});
+}
+
+// Room for the box to turn any way about its centre: a cube as wide as its diagonal, and never
+// less than the box itself, whatever the rounding.
+Bounds PhysicsWorld::Loosened(const Bounds& b) {
+  Vec3 centre = (b.min + b.max) * 0.5f;
+  float r = Vec3::Magnitude(b.max - centre);
+  Vec3 reach{r, r, r};
+  Bounds loose{centre - reach, centre + reach};
+  loose.min = {std::min(loose.min.x, b.min.x), std::min(loose.min.y, b.min.y), std::min(loose.min.z, b.min.z)};
+  loose.max = {std::max(loose.max.x, b.max.x), std::max(loose.max.y, b.max.y), std::max(loose.max.z, b.max.z)};
+  return loose;
 }
 
 void PhysicsWorld::Unlist(Collider* c) {
   if (c->listed_ == Collider::Listed::Still) {
     StillGrid(c).Remove(c, c->filedCells_);
     if (c->filedAsTrigger_) {
-      UnfiledTriggerAt(c->filedBounds_);
+      UnfiledTriggerAt(c->gridBounds_);
       Collider* last = stillTriggerList_.back();
       stillTriggerList_[c->stillTriggerIndex_] = last;
       last->stillTriggerIndex_ = c->stillTriggerIndex_;
@@ -147,17 +162,18 @@ void PhysicsWorld::FileMoved() {
     c->queued_ = false;
     if (c->listed_ != Collider::Listed::Still) continue;
     const Bounds& now = c->WorldBounds();
-    if (c->filedAsTrigger_) {
-      UnfiledTriggerAt(c->filedBounds_);
-      FiledTriggerAt(now);
-    }
-    ColliderGrid& grid = StillGrid(c);
-    if (grid.MoveWithinCells(c, c->filedCells_, now)) {
+    // Something that moves in place (a diamond spinning on its tile) stays filed where it is, so
+    // long as it stays within the room it was given; only its bounds are kept.
+    if (c->filedLoose_ && c->gridBounds_.Encloses(now)) {
       c->filedBounds_ = now;
       continue;
     }
-    grid.Remove(c, c->filedCells_);
-    File(c);
+    StillGrid(c).Remove(c, c->filedCells_);
+    if (c->filedAsTrigger_) UnfiledTriggerAt(c->gridBounds_);
+    // Its first move (a tile put in its place) files it as tightly as ever; moving again shows it
+    // to be something that moves in place.
+    File(c, /*loose=*/c->movedBefore_);
+    c->movedBefore_ = true;
   }
   refile_.clear();
 }
@@ -184,7 +200,7 @@ float PhysicsWorld::StillTriggerFloor() {
   floorStale_ = false;
   stillTriggerFloor_ = std::numeric_limits<float>::infinity();
   atFloor_ = 0;
-  for (const Collider* c : stillTriggerList_) FiledTriggerAt(c->filedBounds_);
+  for (const Collider* c : stillTriggerList_) FiledTriggerAt(c->gridBounds_);
   return stillTriggerFloor_;
 }
 
@@ -258,7 +274,7 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider&
   otherBoxes_.clear();
   SolidBoxesNear(Around(c, r), &body.gameObject());
   for (const ColliderGrid::Filed* box : near_) {
-    const Bounds& b = box->bounds;
+    const Bounds& b = Exact(*box);
     // Far away on the ground plane: neither standing on it nor touching its sides.
     if (c.x < b.min.x - r || c.x > b.max.x + r || c.z < b.min.z - r || c.z > b.max.z + r) continue;
     bool overFootprint = c.x > b.min.x && c.x < b.max.x && c.z > b.min.z && c.z < b.max.z;
@@ -362,7 +378,7 @@ void PhysicsWorld::ContactsOf(Mover& mover, float floor, Meets&& meets, std::vec
   };
   // Written so that a mover's bounds of NaN still ask the grid.
   if (!(area.max.y < floor))
-    stillTriggers_.ForEachNear(area, [&](const ColliderGrid::Filed& e) { test(e.collider, e.bounds, e.object, e.box); });
+    stillTriggers_.ForEachNear(area, [&](const ColliderGrid::Filed& e) { test(e.collider, Exact(e), e.object, e.box); });
   for (const Mover& t : unsortedTriggers_) test(t.collider, t.bounds, t.object, t.box);
   // Volumes whose bottoms lie within the tallest volume's height below the mover's bottom, up to its top.
   const Mover* t = movingTriggers_.data() + FirstVolumeFrom(mover, area.min.y - tallestTrigger_);
@@ -459,7 +475,7 @@ bool PhysicsWorld::RaycastDown(Vec3 origin, Vec3 dir, RaycastHit* hit, float max
   };
   Bounds point = Around(origin, 0);
   auto overPoint = [&](const ColliderGrid::Filed& e) {
-    const Bounds& b = e.bounds;
+    const Bounds& b = Exact(e);
     if (point.max.x >= b.min.x && point.min.x <= b.max.x && point.max.z >= b.min.z && point.min.z <= b.max.z)
       consider(e.collider);
   };

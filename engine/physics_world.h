@@ -58,8 +58,11 @@ class PhysicsWorld {
 
   static bool BySequence(const Collider* a, const Collider* b);
   void List(Collider* c);
-  // Files a still collider under its bounds of now.
-  void File(Collider* c);
+  // Files a still collider under its bounds of now, or (loose) under room for it to turn in.
+  void File(Collider* c, bool loose);
+  static Bounds Loosened(const Bounds& b);
+  // The bounds of a filed collider as the step began: a loosely filed one keeps them itself.
+  static const Bounds& Exact(const ColliderGrid::Filed& e) { return e.loose ? e.collider->filedBounds_ : e.bounds; }
   // Takes it out of its list and files it again, as it now is.
   void Refile(Collider* c);
   void Unlist(Collider* c);

@@ -305,6 +305,29 @@ TEST_F(PhysicsTest, ABodySwitchedOffHangsAndFallsOnWithTheSpeedItHad) {
   }
 }
 
+// A volume that turns and drifts past a waiting ball is filed with room to turn in; it is still
+// met on exactly the frames its bounds of that frame touch the ball.
+TEST_F(PhysicsTest, AVolumeThatTurnsAndDriftsIsMetOnTheFramesItTouches) {
+  GameObject* gate = Box("Gate", {-4, 0, 0.2f}, {2, 1, 0.5f}, true);
+  gate->AddComponent<TriggerLog>(trace);
+  Ball({0, 0, 0}, false);
+  Trace seen, expected;
+  bool touching = false;
+  for (int f = 0; f < 90; ++f) {
+    gate->transform.RotateBy(Quat::Euler(0, 7, 0));
+    gate->transform.localPosition = gate->transform.localPosition.get() + Vec3{0.1f, 0, 0};
+    size_t before = trace.size();
+    Frame();
+    for (size_t i = before; i < trace.size(); ++i) seen.push_back(std::to_string(f) + ": " + trace[i]);
+    const Bounds& b = gate->GetComponent<BoxCollider>()->WorldBounds();
+    bool now = Vec3::SqrMagnitude(b.Closest(Vec3::Zero())) <= 0.25f;
+    if (now != touching) expected.push_back(std::to_string(f) + (now ? ": Gate enter Ball" : ": Gate exit Ball"));
+    touching = now;
+  }
+  ASSERT_GE(expected.size(), 2u);
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(PhysicsTest, OfTwoEqualHitsTheLaterCreatedIsFound) {
   Box("First", {0, 0, 0}, {2, 1, 2});
   Box("Second", {0.5f, 0, 0.5f}, {2, 1, 2});
