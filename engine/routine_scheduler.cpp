@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -122,11 +123,29 @@ bool RoutineScheduler::Step(size_t index, float now) {
     return false;
   }
   e.waitKind = h.promise().waitKind;
-  if (e.waitKind == WaitKind::Seconds) e.resumeAt = now + h.promise().waitSeconds;
+  if (e.waitKind == WaitKind::Seconds) {
+    e.resumeAt = now + h.promise().waitSeconds;
+    NoteTimedWait(e.resumeAt);
+  } else if (e.waitKind == WaitKind::EndOfFrame) {
+    endOfFrameWaits_ = true;
+  }
   return true;
 }
 
+void RoutineScheduler::NoteTimedWait(float resumeAt) {
+  if (std::isnan(earliestTimed_)) return;
+  if (!(resumeAt >= earliestTimed_)) earliestTimed_ = resumeAt;
+}
+
 void RoutineScheduler::ResumeWhere(WaitKind kind, float now) {
+  // The outermost pass finds again what waits, from the routines it passes over and those it
+  // resumes or starts; a nested one only adds to it.
+  if (resuming_ == 0) {
+    if (kind == WaitKind::Seconds)
+      earliestTimed_ = std::numeric_limits<float>::infinity();
+    else
+      endOfFrameWaits_ = false;
+  }
   ++resuming_;
   // Routines started during this pass wait for the next one.
   size_t end = entries_.size();
@@ -134,15 +153,26 @@ void RoutineScheduler::ResumeWhere(WaitKind kind, float now) {
     Entry& e = entries_[i];
     if (!e.handle || e.stopRequested) continue;
     if (e.waitKind != kind) continue;
-    if (kind == WaitKind::Seconds && now < e.resumeAt) continue;
+    if (kind == WaitKind::Seconds && now < e.resumeAt) {
+      NoteTimedWait(e.resumeAt);
+      continue;
+    }
     if (!Step(i, now)) dirty_ = true;
   }
   --resuming_;
   if (resuming_ == 0 && dirty_) Compact();
 }
 
-void RoutineScheduler::ResumeTimed(float now) { ResumeWhere(WaitKind::Seconds, now); }
-void RoutineScheduler::ResumeEndOfFrame(float now) { ResumeWhere(WaitKind::EndOfFrame, now); }
+// Most frames end no wait: then neither pass need look at the routines one by one.
+void RoutineScheduler::ResumeTimed(float now) {
+  if (resuming_ == 0 && now < earliestTimed_) return;
+  ResumeWhere(WaitKind::Seconds, now);
+}
+
+void RoutineScheduler::ResumeEndOfFrame(float now) {
+  if (resuming_ == 0 && !endOfFrameWaits_) return;
+  ResumeWhere(WaitKind::EndOfFrame, now);
+}
 
 void RoutineScheduler::StopAll(const Component* owner) {
   for (Entry& e : entries_) {

@@ -1,6 +1,7 @@
 #pragma once
 // Resumes the routines of one scene: timed waits at the routine step of the frame, end-of-frame
 // waits after drawing. Stopping a component's routines destroys their frames at once.
+#include <limits>
 #include <vector>
 
 #include "engine/routine.h"
@@ -36,11 +37,17 @@ class RoutineScheduler {
   void ResumeWhere(WaitKind kind, float now);
   void Compact();
   bool IsRunning(Routine::Handle h) const;
+  // A timed wait began, to end at that clock.
+  void NoteTimedWait(float resumeAt);
 
   std::vector<Entry> entries_;
   int resuming_ = 0;
   std::vector<Routine::Handle> running_;  // routines whose code is on the call stack now
   bool dirty_ = false;
+  // No timed wait ends before this clock (NaN: one might at any time), and whether any routine
+  // waits for the end of the frame: a frame in which none is due skips the pass over them all.
+  float earliestTimed_ = std::numeric_limits<float>::infinity();
+  bool endOfFrameWaits_ = false;
 };
 
 }  // namespace sb
