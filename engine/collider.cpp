@@ -9,7 +9,9 @@
 namespace sb {
 
 const Bounds& Collider::ComputeBounds() const {
-  bounds_ = ComputeWorldBounds();
+  // Boxes are nearly all of them: their bounds without a virtual call.
+  bounds_ = shape_ == ColliderShape::Box ? static_cast<const BoxCollider*>(this)->ComputeWorldBounds()
+                                         : ComputeWorldBounds();
   boundsStale_ = false;
   return bounds_;
 }
@@ -24,11 +26,7 @@ void Collider::PlacementChanged() {
   Translated();
 }
 
-void Collider::Translated() {
-  boundsStale_ = true;
-  // Only what is filed by place needs filing again; a falling collider is looked at every step.
-  if (world_ && listed_ == Listed::Still && !queued_) world_->Moved(this);
-}
+void Collider::MovedWhileFiled() { world_->Moved(this); }
 
 Bounds BoxCollider::ComputeWorldBounds() const {
   const Transform::World& w = transform().WorldPlacement();

@@ -73,7 +73,12 @@ class Collider : public Component {
   // The object or one of its parents moved, turned or was scaled.
   void PlacementChanged();
   // The object or one of its parents moved, and only moved.
-  void Translated();
+  void Translated() {
+    boundsStale_ = true;
+    // Only what is filed by place needs filing again; a falling collider is looked at every step.
+    if (world_ && listed_ == Listed::Still && !queued_) MovedWhileFiled();
+  }
+  void MovedWhileFiled();
 
   ColliderShape shape_;
   Rigidbody* body_ = nullptr;
@@ -93,9 +98,10 @@ class Collider : public Component {
   uint64_t sequence_ = 0;  // registration order, which is creation order: ties go as they always went
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
  public:
   BoxCollider() : Collider(ColliderShape::Box), size(this, Vec3::One()) {}
+  friend class Collider;  // reads a box's bounds without the virtual call
   Tracked<Vec3, Collider> size;
   float Raycast(Vec3 origin, Vec3 direction) const override;
   bool OverlapsSphere(Vec3 c, float r) const override;
@@ -110,7 +116,7 @@ class BoxCollider : public Collider {
   mutable Vec3 offset_, extent_;
 };
 
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
  public:
   SphereCollider() : Collider(ColliderShape::Sphere), radius(this, 0.5f) {}
   Tracked<float, Collider> radius;
