@@ -1,7 +1,6 @@
 #pragma once
 // Spins a diamond about its own z axis; also marks a tile's showing diamond.
-#include <bit>
-#include <cstdint>
+#include <cstring>
 
 #include "engine/component.h"
 #include "engine/time.h"
@@ -20,7 +19,7 @@ class DiamonMovement : public Component {
   // The turn of a frame, worked out again only when the degrees differ to the bit: frames and the
   // speed are mostly the same, and every diamond on the path spins every frame.
   const Quat& TurnOf(float degrees) {
-    if (!turnKnown_ || std::bit_cast<uint32_t>(degrees) != std::bit_cast<uint32_t>(turnDegrees_)) {
+    if (!turnKnown_ || std::memcmp(&degrees, &turnDegrees_, sizeof degrees) != 0) {
       turn_ = Quat::Euler(0, 0, degrees);
       turnDegrees_ = degrees;
       turnKnown_ = true;
