@@ -91,7 +91,7 @@ class Collider : public Component {
   Bounds gridBounds_;    // what the grid files it under: those bounds, or room around them
   bool filedLoose_ = false;   // filed under room to move in place, once it had moved again
   bool movedBefore_ = false;  // moved since it was listed still
-  GridCells filedCells_;  // the grid's cells of those bounds
+  GridCells filedCells_;  // the grid's cells of gridBounds_
   bool filedAsTrigger_ = false;  // which of the still grids holds it: the volumes' or the solids'
   size_t gridPlace_ = 0;  // where its grid entry lies in its slot, when it is filed in one cell
   size_t stillTriggerIndex_ = 0;  // its place among the physics world's still volumes, when it is one

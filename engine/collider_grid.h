@@ -31,7 +31,7 @@ class ColliderGrid {
   ColliderGrid();
 
   // Files the entry under the cells of its bounds, and returns those cells: the filer keeps them
-  // to take it out or move it later without working them out again.
+  // to take it out later without working them out again.
   Cells Insert(const Filed& entry);
   void Remove(Collider* c, const Cells& filedCells);
   // Calls visit once for every entry whose cells meet those of the area on the ground plane (a
@@ -40,7 +40,7 @@ class ColliderGrid {
   void ForEachNear(const Bounds& area, Visit&& visit) const {
     for (const Filed& e : everywhere_) visit(e);
     Cells q = CellsOf(area);
-    if (q.x0 == q.x1 && q.z0 == q.z1 && !q.everywhere) {
+    if (OneCell(q)) {
       // The common query, a ball or a point within one cell: what is filed there is met there first.
       for (const Filed& e : slots_[SlotOf(q.x0, q.z0)])
         if (e.cells.Has(q.x0, q.z0)) visit(e);
@@ -75,7 +75,7 @@ class ColliderGrid {
   template <class Each>
   void ForEachSlot(const Cells& cells, Each&& each);
   // Most colliders lie within one cell: such an entry's place in its slot is kept by its collider,
-  // so it is moved or taken out without a search.
+  // so it is taken out without a search.
   static bool OneCell(const Cells& c) { return !c.everywhere && c.x0 == c.x1 && c.z0 == c.z1; }
   static void TakeOut(std::vector<Filed>& slot, size_t at);
 

@@ -1,6 +1,6 @@
 #pragma once
 // A block of ground-plane cells of the collider grid: what a collider is filed under, kept with the
-// collider so it is taken out or moved without working its cells out again.
+// collider so it is taken out without working its cells out again.
 
 namespace sb {
 
