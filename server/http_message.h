@@ -16,6 +16,7 @@ struct HttpRequest {
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
   std::string remote_addr;
+  std::string limitKey;  // what per-client limits count by: the IPv4 address, or the IPv6 /64
   std::vector<std::string> matches;  // the route's captures; [0] is the whole path
   bool keepAlive = true;
   size_t contentLength = 0;
@@ -37,13 +38,18 @@ struct HttpResponse {
 };
 
 // The head of a request (through its blank line). Nothing, with why in error, when it is not one
-// this server takes: the message names the status to answer (400, 411, 505).
+// this server takes: the message names the status to answer (400, 411, 505). Strict: a
+// duplicate Content-Length or Host, a folded line, a space before a colon, a control character,
+// or an HTTP/1.1 request without Host is refused, never guessed at.
 struct ParsedHead {
   std::optional<HttpRequest> request;
   int status = 0;
   std::string error;
 };
 ParsedHead ParseHead(std::string_view head);
+
+// Exactly application/json, with at most a UTF-8 charset parameter.
+bool IsJsonMediaType(std::string_view contentType);
 
 // %XX and '+' decoded; nothing when an escape is malformed.
 std::optional<std::string> DecodeQueryText(std::string_view text);

@@ -1,11 +1,10 @@
 #include "server/http_service.h"
 
-#include <arpa/inet.h>
-#include <algorithm>
+#include "server/client_address.h"
+
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -24,15 +23,8 @@ constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 constexpr auto kDrainFor = std::chrono::seconds(1);
 // The longest wait that a running accept loop can stand once descriptors run out.
 constexpr auto kPauseOnNoDescriptors = std::chrono::milliseconds(100);
-
-std::string AddressOf(const sockaddr_storage& addr) {
-  char text[INET6_ADDRSTRLEN] = "?";
-  if (addr.ss_family == AF_INET)
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(addr).sin_addr, text, sizeof text);
-  else if (addr.ss_family == AF_INET6)
-    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(addr).sin6_addr, text, sizeof text);
-  return text;
-}
+// A body's first seconds are not held to the minimum rate: a connection's window opens slowly.
+constexpr double kBodyRateGraceSeconds = 2;
 
 // Small answers to a socket whose buffer is empty: one try, never a wait.
 void SendNow(int fd, const std::string& bytes) { (void)send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT); }
@@ -41,9 +33,25 @@ std::chrono::steady_clock::duration Seconds(double s) {
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
 }
 
+size_t CountOf(const std::map<std::string, size_t>& counts, const std::string& key) {
+  auto it = counts.find(key);
+  return it == counts.end() ? 0 : it->second;
+}
+
+// Takes amount from a count kept per key, forgetting the key at zero.
+void Release(std::map<std::string, size_t>& counts, const std::string& key, size_t amount) {
+  auto it = counts.find(key);
+  if (it == counts.end()) return;
+  it->second -= std::min(it->second, amount);
+  if (it->second == 0) counts.erase(it);
+}
+
 }  // namespace
 
 HttpService::HttpService(HttpLimits limits) : limits_(limits) {
+  if (limits_.addressBufferedBytes == 0) limits_.addressBufferedBytes = 2 * limits_.maxBodyBytes;
+  limits_.maxBufferedBytes = std::max(limits_.maxBufferedBytes, limits_.maxBodyBytes);
+  limits_.addressBufferedBytes = std::max(limits_.addressBufferedBytes, limits_.maxBodyBytes);
   errorBody_ = [](HttpResponse& res, const std::string& why) { res.set_content(why + "\n", "text/plain"); };
 }
 
@@ -69,11 +77,13 @@ bool HttpService::Bind(const std::string& host, int port, std::string& error) {
   }
   std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
   int fd = socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, found->ai_protocol);
-  int yes = 1;
+  int yes = 1, no = 0;
   // Address reuse lets a restart bind while old connections linger; never SO_REUSEPORT, which
   // would let a second server share the port (and split the traffic) instead of failing.
-  if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
-      bind(fd, found->ai_addr, found->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
+  bool ok = fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) == 0;
+  // "::" serves IPv4 clients too, whatever the system's default.
+  if (ok && found->ai_family == AF_INET6) ok = setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no) == 0;
+  if (!ok || bind(fd, found->ai_addr, found->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
     error = std::strerror(errno);
     if (fd >= 0) close(fd);
     return false;
@@ -125,6 +135,25 @@ void HttpService::Watch(int fd, bool on) {
   epoll_ctl(epollFd_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, fd, &e);
 }
 
+// A connection is watched for reading or for writing, never both: a request is read only once the
+// last answer is out, and a socket that is neither read nor written is not watched at all (epoll
+// would report a hang-up on it again and again).
+void HttpService::SetEvents(Connection& c, uint32_t events) {
+  if (events == c.events) return;
+  epoll_event e{};
+  e.events = events;
+  e.data.fd = c.fd;
+  int op = events == 0 ? EPOLL_CTL_DEL : c.events == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+  epoll_ctl(epollFd_, op, c.fd, &e);
+  c.events = events;
+}
+
+void HttpService::SetPhase(Connection& c, Phase phase, Clock::duration timeLimit) {
+  c.phase = phase;
+  c.since = Clock::now();
+  c.deadline = c.since + timeLimit;
+}
+
 void HttpService::FrontLoop() {
   epoll_event events[256];
   for (;;) {
@@ -142,7 +171,12 @@ void HttpService::FrontLoop() {
         (void)read(wakeFd_, &count, sizeof count);
         TakeBack();
       } else if (auto it = connections_.find(fd); it != connections_.end()) {
-        OnReadable(*it->second);
+        Connection& c = *it->second;
+        if (c.phase == Phase::Writing) {
+          Flush(c);
+          if (c.phase == Phase::Writing || c.phase == Phase::Draining) continue;
+        }
+        OnReadable(c);
       }
     }
     if (Clock::now() >= nextSweep_) Sweep();
@@ -155,7 +189,7 @@ void HttpService::Accept() {
     socklen_t length = sizeof addr;
     int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd >= 0) {
-      Admit(fd, AddressOf(addr));
+      Admit(fd, addr);
       continue;
     }
     if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -169,63 +203,86 @@ void HttpService::Accept() {
   }
 }
 
-void HttpService::Admit(int fd, const std::string& address) {
+void HttpService::Admit(int fd, const sockaddr_storage& peer) {
+  ClientAddress from = ClientAddressOf(peer);
   auto refuse = [&](int status, const std::string& why) {
-    HttpResponse res;
-    res.status = status;
-    errorBody_(res, why);
-    res.set_header("Retry-After", "5");
+    HttpResponse res = Refusal(status, why, "5");
     SendNow(fd, res.Serialize(false));
     close(fd);
     HttpRequest req;
     req.method = "-";
     req.path = "-";
-    req.remote_addr = address;
+    req.remote_addr = from.address;
     Log(req, res, Clock::now());
   };
-  if (connections_.size() >= limits_.maxConnections) return refuse(503, "the server has too many connections open");
-  size_t& mine = perAddress_[address];
-  if (mine >= limits_.perAddress) return refuse(429, "too many connections from one address");
-  ++mine;
+  // A network or an address past its cap is refused even when slots are free: it must not push
+  // others' connections out.
+  if (CountOf(perNetwork_, from.network) >= limits_.perNetwork) return refuse(429, "too many connections from one network");
+  if (CountOf(perAddress_, from.address) >= limits_.perAddress) return refuse(429, "too many connections from one address");
+  if (connections_.size() >= limits_.maxConnections && !MakeRoom())
+    return refuse(503, "the server has too many connections open");
+  ++perAddress_[from.address];
+  ++perNetwork_[from.network];
   int yes = 1;
   // Answers are written whole: waiting to fill a segment would only delay them.
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   auto c = std::make_unique<Connection>();
   c->fd = fd;
-  c->address = address;
-  c->started = Clock::now();
-  c->deadline = c->started + Seconds(limits_.headSeconds);
-  Watch(fd, true);
+  c->address = std::move(from.address);
+  c->network = std::move(from.network);
+  c->limitKey = std::move(from.limitKey);
+  SetPhase(*c, Phase::Idle, Seconds(limits_.headSeconds));
+  c->started = c->since;
+  SetEvents(*c, EPOLLIN);
   connections_.emplace(fd, std::move(c));
+}
+
+// Only connections that hold nothing of a client's (no body on its way, no answer owed) may go:
+// the one waiting longest, so a crowd that opens connections and keeps them quiet pushes out its
+// own oldest, and a newcomer that speaks at once keeps its place.
+bool HttpService::MakeRoom() {
+  Connection* oldest = nullptr;
+  for (auto& [fd, c] : connections_)
+    if ((c->phase == Phase::Idle || c->phase == Phase::Head) && (!oldest || c->since < oldest->since)) oldest = c.get();
+  if (!oldest) return false;
+  if (oldest->phase == Phase::Head) SendNow(oldest->fd, Refusal(503, "the server needed the connection", "1").Serialize(false));
+  Close(*oldest);
+  return true;
 }
 
 void HttpService::OnReadable(Connection& c) {
   char buffer[65536];
   for (;;) {
-    ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
-    if (n > 0) {
-      if (c.phase != Phase::Draining) c.in.append(buffer, static_cast<size_t>(n));
+    size_t want = sizeof buffer;
+    if (c.phase == Phase::Body) {
+      // What follows the body is the next request's: it waits in the socket until this one is answered.
+      want = std::min(want, c.headEnd + c.request.contentLength - c.in.size());
+    } else if (c.phase == Phase::Idle || c.phase == Phase::Head) {
       // Past the head's cap nothing more is worth reading until the head is judged.
-      if ((c.phase == Phase::Head || c.phase == Phase::Idle) && c.in.size() > limits_.maxHeadBytes) break;
-      // What follows a whole body is the next request's: it waits until this one is answered.
-      if (c.phase == Phase::Body && c.in.size() >= c.headEnd + c.request.contentLength) break;
+      if (c.in.size() > limits_.maxHeadBytes) break;
+    } else if (c.phase != Phase::Draining) {
+      break;
+    }
+    ssize_t n = recv(c.fd, buffer, want, 0);
+    if (n > 0) {
+      if (c.phase == Phase::Draining) continue;
+      c.in.append(buffer, static_cast<size_t>(n));
+      Advance(c);
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (n < 0 && errno == EINTR) continue;
     return Close(c);  // the client closed or the connection broke
   }
-  if (c.phase != Phase::Draining) Advance(c);
 }
 
 void HttpService::Advance(Connection& c) {
   if (c.phase == Phase::Idle && !c.in.empty()) {
-    c.phase = Phase::Head;
-    c.started = Clock::now();
-    c.deadline = c.started + Seconds(limits_.headSeconds);
+    SetPhase(c, Phase::Head, Seconds(limits_.headSeconds));
+    c.started = c.since;
   }
   if (c.phase == Phase::Head && !ReadHead(c)) return;
-  if (c.phase != Phase::Body) return;
+  if (c.phase != Phase::Body || !ReserveBody(c)) return;
   size_t end = c.headEnd + c.request.contentLength;
   if (c.in.size() < end) return;
   c.request.body = c.in.substr(c.headEnd, c.request.contentLength);
@@ -251,30 +308,50 @@ bool HttpService::ReadHead(Connection& c) {
   }
   c.request = std::move(*parsed.request);
   c.request.remote_addr = c.address;
+  c.request.limitKey = c.limitKey;
   c.headEnd = blank + 4;
   c.scanned = 0;
   if (c.request.contentLength > limits_.maxBodyBytes) {
     AnswerAndClose(c, 413, "the body is larger than " + std::to_string(limits_.maxBodyBytes) + " bytes");
     return false;
   }
-  // Room for the whole body is taken before any of it is read, so the bodies held at once never
-  // pass the budget however many clients send together.
-  if (reservedBytes_ + c.request.contentLength > std::max(limits_.maxBufferedBytes, limits_.maxBodyBytes)) {
-    AnswerAndClose(c, 503, "the server is receiving too much at once; try again shortly", "2");
+  // Refusals that need only the head are made before a byte of the body is read.
+  if (HttpResponse refusal; screen_ && !screen_(c.request, refusal)) {
+    if (refusal.status < 400) refusal.status = 503;
+    if (refusal.body.empty()) errorBody_(refusal, "the request was refused");
+    AnswerAndClose(c, refusal);
     return false;
   }
-  c.reserved = c.request.contentLength;
-  reservedBytes_ += c.reserved;
-  c.phase = Phase::Body;
-  c.deadline = Clock::now() + Seconds(limits_.bodySeconds);
+  SetPhase(c, Phase::Body, Seconds(limits_.bodySeconds));
   bool waiting = c.in.size() < c.headEnd + c.request.contentLength;
   if (waiting && c.request.get_header_value("Expect") == "100-continue") SendNow(c.fd, "HTTP/1.1 100 Continue\r\n\r\n");
   return true;
 }
 
+// Room is taken as the bytes arrive, not when a head announces them: a client that announces a
+// large body and sends nothing holds no room, so the budget is only ever spent on bytes that came.
+bool HttpService::ReserveBody(Connection& c) {
+  size_t have = std::min(c.in.size() - c.headEnd, c.request.contentLength);
+  if (have <= c.reserved) return true;
+  size_t more = have - c.reserved;
+  size_t& mine = reservedByAddress_[c.address];
+  if (mine + more > limits_.addressBufferedBytes) {
+    AnswerAndClose(c, 429, "too much is arriving from one address at once; try again shortly", "2");
+    return false;
+  }
+  if (reservedBytes_ + more > limits_.maxBufferedBytes) {
+    AnswerAndClose(c, 503, "the server is receiving too much at once; try again shortly", "2");
+    return false;
+  }
+  mine += more;
+  reservedBytes_ += more;
+  c.reserved = have;
+  return true;
+}
+
 void HttpService::Dispatch(Connection& c) {
   c.phase = Phase::Busy;
-  Watch(c.fd, false);  // the worker owns the socket until it gives it back
+  SetEvents(c, 0);  // nothing is read or written until the answer comes back
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back({c.fd, std::move(c.request), c.started});
@@ -289,20 +366,51 @@ void HttpService::TakeBack() {
     std::lock_guard lock(mutex_);
     back.swap(returned_);
   }
-  for (const Returned& r : back) {
+  for (Returned& r : back) {
     auto it = connections_.find(r.fd);
     if (it == connections_.end()) continue;
-    Connection& c = *it->second;
-    Unreserve(c);
-    if (r.close) {
-      Close(c);
+    StartWriting(*it->second, std::move(r.answer), r.close);
+  }
+}
+
+void HttpService::StartWriting(Connection& c, std::string answer, bool closeAfter) {
+  Unreserve(c);
+  c.out = std::move(answer);
+  c.sent = 0;
+  c.closeAfterAnswer = closeAfter;
+  SetPhase(c, Phase::Writing, Seconds(limits_.writeSeconds));
+  Flush(c);
+}
+
+void HttpService::Flush(Connection& c) {
+  while (c.sent < c.out.size()) {
+    ssize_t n = send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      c.sent += static_cast<size_t>(n);
       continue;
     }
-    c.phase = Phase::Idle;
-    c.deadline = Clock::now() + Seconds(limits_.idleSeconds);
-    Watch(c.fd, true);
-    Advance(c);  // a pipelined request may already be in
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return SetEvents(c, EPOLLOUT);
+    // Broken: nothing more can be said; reading it (an error, or its end) closes it.
+    c.closeAfterAnswer = true;
+    break;
   }
+  c.out.clear();
+  c.out.shrink_to_fit();
+  c.sent = 0;
+  if (c.closeAfterAnswer) {
+    // Closing with the client's bytes unread would reset the connection and could destroy the
+    // answer before it is read: stop sending, and read what is still coming for a moment.
+    shutdown(c.fd, SHUT_WR);
+    c.in.clear();
+    c.in.shrink_to_fit();
+    SetPhase(c, Phase::Draining, kDrainFor);
+    SetEvents(c, EPOLLIN);
+    return;
+  }
+  SetPhase(c, Phase::Idle, Seconds(limits_.idleSeconds));
+  SetEvents(c, EPOLLIN);
+  Advance(c);  // a pipelined request may already be in
 }
 
 void HttpService::Sweep() {
@@ -312,40 +420,51 @@ void HttpService::Sweep() {
     listenPaused_ = false;
     Watch(listenFd_, true);
   }
-  std::vector<Connection*> late;
-  for (auto& [fd, c] : connections_)
-    if (c->phase != Phase::Busy && now >= c->deadline) late.push_back(c.get());
+  std::vector<Connection*> late, slow;
+  for (auto& [fd, c] : connections_) {
+    if (c->phase == Phase::Busy) continue;
+    if (now >= c->deadline) {
+      late.push_back(c.get());
+    } else if (c->phase == Phase::Body) {
+      double seconds = std::chrono::duration<double>(now - c->since).count();
+      double arrived = static_cast<double>(c->in.size() - c->headEnd);
+      if (arrived < limits_.minBodyBytesPerSecond * (seconds - kBodyRateGraceSeconds)) slow.push_back(c.get());
+    }
+  }
+  for (Connection* c : slow) AnswerAndClose(*c, 408, "the body is arriving too slowly");
   for (Connection* c : late) {
     if (c->phase == Phase::Head || c->phase == Phase::Body)
       AnswerAndClose(*c, 408, "the request did not arrive in time");
     else
-      Close(*c);  // idle, or a refused client that had its second to read the answer
+      Close(*c);  // idle, an answer not taken in time, or a refused client that had its second to read it
   }
 }
 
-void HttpService::AnswerAndClose(Connection& c, int status, const std::string& why, const char* retryAfter) {
-  Unreserve(c);
+HttpResponse HttpService::Refusal(int status, const std::string& why, const char* retryAfter) const {
   HttpResponse res;
   res.status = status;
   errorBody_(res, why);
   if (retryAfter) res.set_header("Retry-After", retryAfter);
-  SendNow(c.fd, res.Serialize(false));
+  return res;
+}
+
+void HttpService::AnswerAndClose(Connection& c, int status, const std::string& why, const char* retryAfter) {
+  AnswerAndClose(c, Refusal(status, why, retryAfter));
+}
+
+void HttpService::AnswerAndClose(Connection& c, const HttpResponse& res) {
   HttpRequest& req = c.request;
   if (req.method.empty()) {
     req.method = "-";
     req.path = "-";
   }
   Log(req, res, c.started);
-  // Closing with the client's bytes unread would reset the connection and could destroy the
-  // answer before it is read: stop sending, and read what is still coming for a moment.
-  shutdown(c.fd, SHUT_WR);
-  c.phase = Phase::Draining;
   c.in.clear();
-  c.in.shrink_to_fit();
-  c.deadline = Clock::now() + kDrainFor;
+  StartWriting(c, res.Serialize(false), true);
 }
 
 void HttpService::Unreserve(Connection& c) {
+  Release(reservedByAddress_, c.address, c.reserved);
   reservedBytes_ -= c.reserved;
   c.reserved = 0;
 }
@@ -353,9 +472,9 @@ void HttpService::Unreserve(Connection& c) {
 void HttpService::Close(Connection& c) {
   Unreserve(c);
   int fd = c.fd;
-  Watch(fd, false);
-  auto count = perAddress_.find(c.address);
-  if (count != perAddress_.end() && --count->second == 0) perAddress_.erase(count);
+  SetEvents(c, 0);
+  Release(perAddress_, c.address, 1);
+  Release(perNetwork_, c.network, 1);
   close(fd);
   connections_.erase(fd);  // c is gone from here on
 }
@@ -371,11 +490,11 @@ void HttpService::WorkerLoop() {
       jobs_.pop_front();
     }
     HttpResponse res = Handle(job.request);
-    bool sent = Send(job.fd, res.Serialize(job.request.keepAlive));
+    std::string answer = res.Serialize(job.request.keepAlive);
     Log(job.request, res, job.started);
     {
       std::lock_guard lock(mutex_);
-      returned_.push_back({job.fd, !sent || !job.request.keepAlive});
+      returned_.push_back({job.fd, std::move(answer), !job.request.keepAlive});
     }
     uint64_t one = 1;
     (void)write(wakeFd_, &one, sizeof one);
@@ -405,24 +524,6 @@ HttpResponse HttpService::Handle(HttpRequest& req) {
   res.status = pathKnown ? 405 : 404;
   errorBody_(res, pathKnown ? "this path does not take " + req.method : "no such path");
   return res;
-}
-
-bool HttpService::Send(int fd, const std::string& bytes) {
-  Clock::time_point deadline = Clock::now() + Seconds(limits_.writeSeconds);
-  size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n > 0) {
-      sent += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd p{fd, POLLOUT, 0};
-    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return false;
-  }
-  return true;
 }
 
 void HttpService::Log(const HttpRequest& req, const HttpResponse& res, Clock::time_point started) {

@@ -66,8 +66,11 @@ HttpLimits Limits(const ServerConfig& c) {
   l.headSeconds = c.headSeconds;
   l.bodySeconds = c.bodySeconds;
   l.idleSeconds = c.idleSeconds;
+  l.minBodyBytesPerSecond = c.minBodyBytesPerSecond;
   l.maxBufferedBytes = c.maxBufferedBytes;
+  l.addressBufferedBytes = c.addressBufferedBytes;
   l.perAddress = c.connectionsPerAddress;
+  l.perNetwork = c.connectionsPerNetwork;
   l.maxConnections = c.maxConnections;
   l.threads = c.httpThreads;
   return l;
@@ -157,7 +160,7 @@ void LeaderboardServer::Routes() {
 
 void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
   if (!submits_.Allow(req.remote_addr)) return Busy(res, 429, "too many submissions; try again later", 1);
-  if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0)
+  if (!IsJsonMediaType(req.get_header_value("Content-Type")))
     return Error(res, 415, "the body must be application/json");
   json body = json::parse(req.body, nullptr, false);
   if (body.is_discarded() || !body.is_object()) return Error(res, 400, "the body is not a JSON object");

@@ -18,7 +18,7 @@ bool Number(const std::string& text, T& out) {
 
 const char* ServerUsage() {
   return "Usage: switchback-server [options]\n"
-         "  --host ADDR            address to listen on (default 127.0.0.1)\n"
+         "  --host ADDR            address to listen on (default 127.0.0.1; :: for every IPv6 and IPv4 address)\n"
          "  --port N               port (default 8080; 0 picks a free one and prints it)\n"
          "  --db FILE              SQLite file (default switchback-runs.sqlite)\n"
          "  --postgres CONNINFO    keep runs in PostgreSQL instead, e.g. \"host=/run/postgresql dbname=switchback\"\n"
@@ -36,8 +36,11 @@ const char* ServerUsage() {
          "  --read-burst N         reads at once per client (default 100)\n"
          "  --header-seconds S     time a request's head may take to arrive (default 5)\n"
          "  --body-seconds S       time its body may take after that (default 30)\n"
+         "  --min-body-rate BYTES  bytes a second a body must keep up after its first 2 s (default 4096; else 408)\n"
          "  --max-buffered BYTES   request bodies held at once, in all (default 268435456; at least --max-body)\n"
+         "  --address-buffered BYTES  of them, from one client address (default twice --max-body)\n"
          "  --per-address N        connections open at once from one client address (default 32)\n"
+         "  --per-network N        from one IPv4 /24 or IPv6 /64 (default 256)\n"
          "  --max-connections N    connections open at once in all (default 4096)\n"
          "  --version              print the version\n";
 }
@@ -69,8 +72,11 @@ ConfigParse ParseServerConfig(const std::vector<std::string>& args) {
       {"--read-burst", real(c.readBurst)},
       {"--header-seconds", [&](const std::string& v) { return Number(v, c.headSeconds) && c.headSeconds > 0; }},
       {"--body-seconds", [&](const std::string& v) { return Number(v, c.bodySeconds) && c.bodySeconds > 0; }},
+      {"--min-body-rate", real(c.minBodyBytesPerSecond)},
       {"--max-buffered", size(c.maxBufferedBytes, 1024)},
+      {"--address-buffered", size(c.addressBufferedBytes, 1024)},
       {"--per-address", size(c.connectionsPerAddress, 1)},
+      {"--per-network", size(c.connectionsPerNetwork, 1)},
       {"--max-connections", size(c.maxConnections, 1)},
   };
   bool bodyGiven = false;

@@ -34,8 +34,11 @@ struct ServerConfig {
   // bodySeconds more (a long replay over a slow uplink); a kept-alive connection may wait
   // idleSeconds for its next request. Past these the connection is closed.
   double headSeconds = 5, bodySeconds = 30, idleSeconds = 5;
+  double minBodyBytesPerSecond = 4096;  // a body slower than this (past its first 2 s) is cut off
   size_t maxBufferedBytes = size_t{256} << 20;  // request bodies held at once, in all
+  size_t addressBufferedBytes = 0;  // of them, from one address (0: twice maxBodyBytes)
   size_t connectionsPerAddress = 32;
+  size_t connectionsPerNetwork = 256;  // from one IPv4 /24 or IPv6 /64
   size_t maxConnections = 4096;
   double submitPerSecond = 1, submitBurst = 10;  // per client address
   double readPerSecond = 50, readBurst = 100;

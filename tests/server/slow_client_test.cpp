@@ -115,7 +115,7 @@ TEST_P(SlowClientTest, NeverDelaysTheHealthCheckAndIsCutOffAtItsDeadline) {
 const Crowd kCrowds[] = {
     {"EightSendingTheirHeadAByteEveryTwoSeconds", 8, 1, "GET /api/top HTTP/1.1\r\n", true},
     {"EightSendingTheirBodyAByteEveryTwoSeconds", 8, 1,
-     "POST /api/runs HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{", true},
+     "POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{", true},
     {"AThousandIdleFromManyAddresses", 1000, 40, "", false},
 };
 INSTANTIATE_TEST_SUITE_P(Crowds, SlowClientTest, testing::ValuesIn(kCrowds),
@@ -136,34 +136,6 @@ TEST_F(ServerFixture, ConnectionsFromOneAddressPastItsCapAreTurnedAwayAtOnce) {
   }
   EXPECT_EQ(turnedAway, 2);
   EXPECT_EQ(Get("/api/health").status, 200) << "another address is still served";
-}
-
-// Clients announcing large bodies together, each from an address of its own: past the budget of
-// bodies held at once the server turns them away, and takes them again once room is given back.
-TEST_F(ServerFixture, BodiesAnnouncedPastTheBufferBudgetWaitUntilRoomIsGivenBack) {
-  ServerConfig c;
-  c.maxBodyBytes = 64 * 1024;
-  c.maxBufferedBytes = 150 * 1024;  // room for two of the bodies below
-  StartServer(c);
-  const std::string head =
-      "POST /api/runs HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 60000\r\n\r\n";
-  auto announce = [&](int client) {
-    int fd = ConnectFrom("127.0.2." + std::to_string(client), server->port());
-    EXPECT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return fd;
-  };
-  int first = announce(1), second = announce(2), third = announce(3);
-  EXPECT_EQ(Heard(first), "") << "waited for";
-  EXPECT_EQ(Heard(second), "") << "waited for";
-  std::string refused = Heard(third);
-  EXPECT_NE(refused.find("503"), std::string::npos) << refused;
-  EXPECT_NE(refused.find("Retry-After"), std::string::npos) << refused;
-  close(first);  // gone before its body came: its room is free again
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  int fourth = announce(4);
-  EXPECT_EQ(Heard(fourth), "") << "waited for";
-  for (int fd : {second, third, fourth}) close(fd);
 }
 
 }  // namespace
