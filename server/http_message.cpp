@@ -84,17 +84,17 @@ ParsedHead Refuse(int status, std::string why) { return {std::nullopt, status, s
 
 }  // namespace
 
-std::string HttpRequest::get_header_value(const std::string& name) const {
+std::string HttpRequest::GetHeaderValue(const std::string& name) const {
   auto it = headers.find(Lower(name));
   return it == headers.end() ? "" : it->second;
 }
 
-std::string HttpRequest::get_param_value(const std::string& name) const {
+std::string HttpRequest::GetParamValue(const std::string& name) const {
   auto it = params.find(name);
   return it == params.end() ? "" : it->second;
 }
 
-void HttpResponse::set_content(std::string text, const std::string& type) {
+void HttpResponse::SetContent(std::string text, const std::string& type) {
   body = std::move(text);
   headers.erase(std::remove_if(headers.begin(), headers.end(), [](auto& h) { return h.first == "Content-Type"; }),
                 headers.end());
@@ -174,12 +174,12 @@ ParsedHead ParseHead(std::string_view head) {
   if (hosts > 1) return Refuse(400, "more than one Host");
   if (version == "HTTP/1.1" && hosts == 0) return Refuse(400, "an HTTP/1.1 request needs a Host header");
 
-  std::string connection = Lower(req.get_header_value("Connection"));
+  std::string connection = Lower(req.GetHeaderValue("Connection"));
   req.keepAlive = version == "HTTP/1.1" ? connection != "close" : connection == "keep-alive";
   // Only a counted body: a chunked one could grow past every cap before its end is seen.
   if (req.headers.count("transfer-encoding")) return Refuse(411, "send the body with a Content-Length");
   if (lengths == 1) {
-    std::string length = req.get_header_value("Content-Length");
+    std::string length = req.GetHeaderValue("Content-Length");
     bool digits = !length.empty() && length.find_first_not_of("0123456789") == std::string::npos;
     auto [ptr, ec] = std::from_chars(length.data(), length.data() + length.size(), req.contentLength);
     if (!digits || ec != std::errc() || ptr != length.data() + length.size())

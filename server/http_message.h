@@ -15,15 +15,15 @@ struct HttpRequest {
   std::map<std::string, std::string> params;   // the query, decoded
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
-  std::string remote_addr;
+  std::string remoteAddr;
   std::string limitKey;  // what per-client limits count by: the IPv4 address, or the IPv6 /64
   std::vector<std::string> matches;  // the route's captures; [0] is the whole path
   bool keepAlive = true;
   size_t contentLength = 0;
 
-  std::string get_header_value(const std::string& name) const;
-  bool has_param(const std::string& name) const { return params.count(name) != 0; }
-  std::string get_param_value(const std::string& name) const;
+  std::string GetHeaderValue(const std::string& name) const;
+  bool HasParam(const std::string& name) const { return params.count(name) != 0; }
+  std::string GetParamValue(const std::string& name) const;
 };
 
 struct HttpResponse {
@@ -31,8 +31,8 @@ struct HttpResponse {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
 
-  void set_content(std::string text, const std::string& type);
-  void set_header(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
+  void SetContent(std::string text, const std::string& type);
+  void SetHeader(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
   // Status line, headers and body, ready to send.
   std::string Serialize(bool keepAlive) const;
 };

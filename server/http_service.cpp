@@ -52,7 +52,7 @@ HttpService::HttpService(HttpLimits limits) : limits_(limits) {
   if (limits_.addressBufferedBytes == 0) limits_.addressBufferedBytes = 2 * limits_.maxBodyBytes;
   limits_.maxBufferedBytes = std::max(limits_.maxBufferedBytes, limits_.maxBodyBytes);
   limits_.addressBufferedBytes = std::max(limits_.addressBufferedBytes, limits_.maxBodyBytes);
-  errorBody_ = [](HttpResponse& res, const std::string& why) { res.set_content(why + "\n", "text/plain"); };
+  errorBody_ = [](HttpResponse& res, const std::string& why) { res.SetContent(why + "\n", "text/plain"); };
 }
 
 HttpService::~HttpService() {
@@ -212,7 +212,7 @@ void HttpService::Admit(int fd, const sockaddr_storage& peer) {
     HttpRequest req;
     req.method = "-";
     req.path = "-";
-    req.remote_addr = from.address;
+    req.remoteAddr = from.address;
     Log(req, res, Clock::now());
   };
   // A network or an address past its cap is refused even when slots are free: it must not push
@@ -307,7 +307,7 @@ bool HttpService::ReadHead(Connection& c) {
     return false;
   }
   c.request = std::move(*parsed.request);
-  c.request.remote_addr = c.address;
+  c.request.remoteAddr = c.address;
   c.request.limitKey = c.limitKey;
   c.headEnd = blank + 4;
   c.scanned = 0;
@@ -324,7 +324,7 @@ bool HttpService::ReadHead(Connection& c) {
   }
   SetPhase(c, Phase::Body, Seconds(limits_.bodySeconds));
   bool waiting = c.in.size() < c.headEnd + c.request.contentLength;
-  if (waiting && c.request.get_header_value("Expect") == "100-continue") SendNow(c.fd, "HTTP/1.1 100 Continue\r\n\r\n");
+  if (waiting && c.request.GetHeaderValue("Expect") == "100-continue") SendNow(c.fd, "HTTP/1.1 100 Continue\r\n\r\n");
   return true;
 }
 
@@ -444,7 +444,7 @@ HttpResponse HttpService::Refusal(int status, const std::string& why, const char
   HttpResponse res;
   res.status = status;
   errorBody_(res, why);
-  if (retryAfter) res.set_header("Retry-After", retryAfter);
+  if (retryAfter) res.SetHeader("Retry-After", retryAfter);
   return res;
 }
 

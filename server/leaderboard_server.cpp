@@ -29,7 +29,7 @@ constexpr double kRetryDelays[] = {0.05, 0.2, 0.5, 1, 2};
 void Reply(HttpResponse& res, int status, const json& body) {
   res.status = status;
   // Names come from parsed JSON (valid UTF-8); a name from a query string may not be, so never throw on one.
-  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+  res.SetContent(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
 void Error(HttpResponse& res, int status, const std::string& why) { Reply(res, status, {{"error", why}}); }
@@ -37,7 +37,7 @@ void Error(HttpResponse& res, int status, const std::string& why) { Reply(res, s
 // Busy or failing for now: the client is told when to come back.
 void Busy(HttpResponse& res, int status, const std::string& why, int seconds) {
   Error(res, status, why);
-  res.set_header("Retry-After", std::to_string(seconds));
+  res.SetHeader("Retry-After", std::to_string(seconds));
 }
 
 json ToJson(const Submission& s) {
@@ -159,8 +159,8 @@ void LeaderboardServer::Routes() {
 }
 
 void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
-  if (!submits_.Allow(req.remote_addr)) return Busy(res, 429, "too many submissions; try again later", 1);
-  if (!IsJsonMediaType(req.get_header_value("Content-Type")))
+  if (!submits_.Allow(req.remoteAddr)) return Busy(res, 429, "too many submissions; try again later", 1);
+  if (!IsJsonMediaType(req.GetHeaderValue("Content-Type")))
     return Error(res, 415, "the body must be application/json");
   json body = json::parse(req.body, nullptr, false);
   if (body.is_discarded() || !body.is_object()) return Error(res, 400, "the body is not a JSON object");
@@ -284,7 +284,7 @@ void LeaderboardServer::Record(const Lease& lease, const Submission& verdict) {
 }
 
 bool LeaderboardServer::AllowRead(const HttpRequest& req, HttpResponse& res) {
-  if (reads_.Allow(req.remote_addr)) return true;
+  if (reads_.Allow(req.remoteAddr)) return true;
   Busy(res, 429, "too many requests; try again later", 1);
   return false;
 }
@@ -303,8 +303,8 @@ void LeaderboardServer::Status(const HttpRequest& req, HttpResponse& res) {
 void LeaderboardServer::Top(const HttpRequest& req, HttpResponse& res) {
   if (!AllowRead(req, res)) return;
   int n = 10;
-  if (req.has_param("n")) {
-    std::string v = req.get_param_value("n");
+  if (req.HasParam("n")) {
+    std::string v = req.GetParamValue("n");
     auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     if (ec != std::errc() || ptr != v.data() + v.size() || n < 1 || n > config_.maxTop)
       return Error(res, 400, "n must be 1 to " + std::to_string(config_.maxTop));
@@ -318,7 +318,7 @@ void LeaderboardServer::Top(const HttpRequest& req, HttpResponse& res) {
 
 void LeaderboardServer::Rank(const HttpRequest& req, HttpResponse& res) {
   if (!AllowRead(req, res)) return;
-  PlayerName name = CheckPlayerName(req.get_param_value("player"), config_.maxNameChars);
+  PlayerName name = CheckPlayerName(req.GetParamValue("player"), config_.maxNameChars);
   if (!name.refusal.empty()) return Error(res, 400, "player must be a name");
   std::optional<BoardEntry> e = store_.Rank(name.text);
   if (!e) return Busy(res, 503, "the board cannot be read now", 5);
@@ -330,7 +330,7 @@ void LeaderboardServer::Health(HttpResponse& res) {
   std::optional<int64_t> waiting = store_.Waiting();
   if (!waiting) {
     Reply(res, 503, {{"ok", false}, {"error", "the store does not answer: " + store_.error()}});
-    res.set_header("Retry-After", "5");
+    res.SetHeader("Retry-After", "5");
     return;
   }
   Reply(res, 200, {{"ok", true}, {"queued", *waiting}});

@@ -30,7 +30,7 @@ TEST_P(ParseHeadTest, TakesOrRefusesWithTheRightStatus) {
   ASSERT_TRUE(p.request);
   EXPECT_EQ(p.request->path, c.path);
   EXPECT_EQ(p.request->keepAlive, c.keepAlive);
-  EXPECT_EQ(p.request->get_param_value("player"), c.player);
+  EXPECT_EQ(p.request->GetParamValue("player"), c.player);
 }
 
 const HeadCase kHeads[] = {

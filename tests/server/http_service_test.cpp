@@ -100,11 +100,11 @@ class HttpServiceTest : public testing::Test {
  protected:
   void Start(HttpLimits limits, const std::string& host = "127.0.0.1") {
     service = std::make_unique<HttpService>(limits);
-    service->Route("GET", "/small", [](const HttpRequest&, HttpResponse& r) { r.set_content("ok", "text/plain"); });
+    service->Route("GET", "/small", [](const HttpRequest&, HttpResponse& r) { r.SetContent("ok", "text/plain"); });
     // Bigger than any socket's buffers: a client that does not read it leaves it half written.
-    service->Route("GET", "/big", [](const HttpRequest&, HttpResponse& r) { r.set_content(std::string(8 << 20, 'x'), "text/plain"); });
-    service->Route("GET", "/who", [](const HttpRequest& q, HttpResponse& r) { r.set_content(q.remote_addr + " " + q.limitKey, "text/plain"); });
-    service->Route("POST", "/echo", [](const HttpRequest& q, HttpResponse& r) { r.set_content(q.body, "text/plain"); });
+    service->Route("GET", "/big", [](const HttpRequest&, HttpResponse& r) { r.SetContent(std::string(8 << 20, 'x'), "text/plain"); });
+    service->Route("GET", "/who", [](const HttpRequest& q, HttpResponse& r) { r.SetContent(q.remoteAddr + " " + q.limitKey, "text/plain"); });
+    service->Route("POST", "/echo", [](const HttpRequest& q, HttpResponse& r) { r.SetContent(q.body, "text/plain"); });
     std::string error;
     ASSERT_TRUE(service->Bind(host, 0, error)) << error;
     service->Start();
