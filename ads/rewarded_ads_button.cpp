@@ -10,7 +10,7 @@
 #include "engine/log.h"
 #include "engine/math.h"
 #include "engine/ui_button.h"
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 namespace sb {
 

@@ -1,4 +1,4 @@
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 #include "engine/game_object.h"
 #include "engine/scene.h"

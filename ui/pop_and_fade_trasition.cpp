@@ -3,7 +3,7 @@
 #include "engine/math.h"
 #include "engine/transform.h"
 #include "engine/ui_rect_transform.h"
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 namespace sb {
 

@@ -2,7 +2,7 @@
 #include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/ui_rect_transform.h"
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 namespace sb {
 

@@ -1,7 +1,7 @@
 #include "ui/pop_up_transition.h"
 #include "engine/game_object.h"
 #include "engine/math.h"
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 namespace sb {
 

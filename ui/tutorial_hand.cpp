@@ -1,7 +1,7 @@
 #include "ui/tutorial_hand.h"
 #include "engine/game_object.h"
 #include "engine/preference_store.h"
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 namespace sb {
 

@@ -4,7 +4,7 @@
 #include "engine/game_object.h"
 #include "engine/preference_store.h"
 #include "engine/ui_text.h"
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 namespace sb {
 

@@ -14,7 +14,7 @@
 #include "engine/ui_rect_transform.h"
 #include "engine/ui_text.h"
 #include "engine/url_opener.h"
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 namespace sb {
 

@@ -6,7 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/tween_manager.h"
 #include "engine/ui_text.h"
-#include "platform/tween.h"
+#include "engine/tween.h"
 #include "tests/engine/scene_fixture.h"
 #include "engine/math.h"
 #include "engine/scene.h"
