@@ -16,7 +16,7 @@
 #include "sim/simulator.h"
 #include "engine/data_folders.h"
 #include "engine/world.h"
-#include "sdk/services/signing_key.h"
+#include "signing/signing_key.h"
 
 namespace {
 

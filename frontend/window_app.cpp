@@ -28,7 +28,7 @@
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"
-#include "sdk/services/signing_key.h"
+#include "signing/signing_key.h"
 #include "sim/simulator.h"
 #include "engine/world.h"
 #include "engine/device.h"

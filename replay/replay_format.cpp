@@ -9,7 +9,7 @@
 #include "engine/file_system.h"
 #include "engine/random.h"
 #include "engine/time.h"
-#include "sdk/services/run_salt.h"
+#include "signing/run_salt.h"
 
 namespace sb {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/url_opener.h"
-#include "sdk/services/run_salt.h"
+#include "signing/run_salt.h"
 #include "gameplay/player_script.h"
 #include "progress/player_data.h"
 #include "engine/data_folders.h"

@@ -12,7 +12,7 @@
 #include "engine/transform.h"
 #include "progress/player_data.h"
 #include "replay/replay_format.h"
-#include "sdk/services/run_salt.h"
+#include "signing/run_salt.h"
 
 namespace sb {
 

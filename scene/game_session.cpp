@@ -22,7 +22,7 @@
 #include "sdk/ads/simulated_placement_ads.h"
 #include "sdk/ads/simulated_unit_ads.h"
 #include "sdk/services/local_services.h"
-#include "sdk/services/run_salt.h"
+#include "signing/run_salt.h"
 #include "engine/world.h"
 
 namespace sb {

@@ -11,7 +11,7 @@
 
 #include "replay/replay_format.h"
 #include "replay/run_rules.h"
-#include "sdk/services/signing_key.h"
+#include "signing/signing_key.h"
 #include "server/encoding.h"
 #include "server/player_name.h"
 #include "server/run_identity.h"

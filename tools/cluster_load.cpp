@@ -24,7 +24,7 @@
 #include "engine/world.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
-#include "sdk/services/signing_key.h"
+#include "signing/signing_key.h"
 #include "tools/signed_submission.h"
 
 namespace {

@@ -21,7 +21,7 @@
 
 #include "replay/replay_format.h"
 #include "sdk/services/run_poster.h"
-#include "sdk/services/signing_key.h"
+#include "signing/signing_key.h"
 
 namespace {
 

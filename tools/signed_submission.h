@@ -3,7 +3,7 @@
 // of a data folder, so load tools are let in exactly as players are.
 #include <string>
 
-#include "sdk/services/signing_key.h"
+#include "signing/signing_key.h"
 
 namespace sb::tools {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/game_services.h"
-#include "sdk/services/signing_key.h"
+#include "signing/signing_key.h"
 
 namespace sb {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "replay/replay_format.h"
-#include "sdk/services/signing_key.h"
+#include "signing/signing_key.h"
 #include "server/encoding.h"
 #include "tests/engine/temp_folder.h"
 #include "tests/server/server_fixture.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "sdk/services/signing_key.h"
+#include "signing/signing_key.h"
 #include "server/encoding.h"
 #include "server/leaderboard_server.h"
 #include "tests/engine/temp_folder.h"

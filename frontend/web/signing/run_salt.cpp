@@ -1,4 +1,4 @@
-#include "sdk/services/run_salt.h"
+#include "signing/run_salt.h"
 
 namespace sb {
 

@@ -1,4 +1,4 @@
-#include "sdk/services/signing_key.h"
+#include "signing/signing_key.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
