@@ -1,7 +1,7 @@
 // Usage: sb_soundgen <output folder>
 #include <cstdio>
 
-#include "tools/sound_synth.h"
+#include "audio/sound_synth.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -18,7 +18,7 @@
 #include "frontend/window_app.h"
 #include "gameplay/player_script.h"
 #include "progress/player_data.h"
-#include "tools/sound_synth.h"
+#include "audio/sound_synth.h"
 #include "ui/ui_manger.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
