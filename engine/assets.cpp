@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/file_system.h"
 #include "engine/log.h"
 
 namespace sb {
@@ -53,6 +54,12 @@ std::vector<std::filesystem::path> Assets::List(std::string_view folder, std::st
   namespace fs = std::filesystem;
   std::vector<fs::path> out;
   const fs::path where = Path(folder);
+  if (std::optional<std::vector<fs::path>> copied = files::CopiedFolder(where)) {
+    for (const fs::path& p : *copied)
+      if (p.extension() == extension) out.push_back(p);
+    if (out.empty()) Log::Warning("Asset folder " + where.string() + " holds no " + std::string(extension) + " file");
+    return out;
+  }
   std::error_code ec;
   auto it = fs::directory_iterator(where, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {

@@ -76,11 +76,13 @@ void Changed(const fs::path& file) {
   if (world && world->fileChangeHook) world->fileChangeHook(file);
 }
 
-// The current World's in-memory folder; null outside any World (a server, a tool) or without one.
+// Files held in memory for a folder: a World's own data folder, or the process's read-only copy.
 struct MemoryFolder {
   fs::path root;
   std::map<fs::path, std::string> files;
 };
+
+// The current World's in-memory folder; null outside any World (a server, a tool) or without one.
 
 std::optional<MemoryFolder>& CurrentMemoryFolder() {
   static WorldLocal<std::optional<MemoryFolder>> folder;
@@ -98,7 +100,52 @@ MemoryFolder* MemoryFolderOf(const fs::path& path) {
   return folder && Under(path.lexically_normal(), folder->root) ? &*folder : nullptr;
 }
 
+// The process's read-only copy of a folder (KeepReadOnlyCopy); empty root when there is none.
+MemoryFolder& TheCopy() {
+  static MemoryFolder copy;
+  return copy;
+}
+
+const MemoryFolder* CopyOf(const fs::path& path) {
+  const MemoryFolder& copy = TheCopy();
+  return !copy.root.empty() && Under(path.lexically_normal(), copy.root) ? &copy : nullptr;
+}
+
+// The folder held in memory that answers for path, if any.
+const MemoryFolder* HeldFolderOf(const fs::path& path) {
+  const MemoryFolder* held = MemoryFolderOf(path);
+  return held ? held : CopyOf(path);
+}
+
 }  // namespace
+
+bool KeepReadOnlyCopy(const fs::path& root) {
+  MemoryFolder copy{root.lexically_normal(), {}};
+  if (!copy.root.has_filename()) copy.root = copy.root.parent_path();
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(copy.root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    std::error_code entryEc;
+    if (!it->is_regular_file(entryEc)) continue;
+    std::optional<std::string> bytes = ReadAll(it->path());
+    if (!bytes) return false;
+    copy.files[it->path().lexically_normal()] = std::move(*bytes);
+  }
+  if (ec) return false;
+  TheCopy() = std::move(copy);
+  return true;
+}
+
+std::optional<std::vector<fs::path>> CopiedFolder(const fs::path& folder) {
+  const MemoryFolder* copy = CopyOf(folder);
+  if (!copy) return std::nullopt;
+  fs::path f = folder.lexically_normal();
+  if (!f.has_filename()) f = f.parent_path();
+  std::vector<fs::path> out;
+  for (const auto& [path, bytes] : copy->files)
+    if (path.parent_path() == f) out.push_back(path);
+  return out;  // the map keeps them sorted
+}
 
 void KeepInMemory(const fs::path& root) {
   fs::path r = root.lexically_normal();
@@ -115,7 +162,7 @@ std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::stri
     if (problem) *problem = std::move(why);
     return std::nullopt;
   };
-  if (MemoryFolder* memory = MemoryFolderOf(file)) {
+  if (const MemoryFolder* memory = HeldFolderOf(file)) {
     auto it = memory->files.find(file.lexically_normal());
     if (it == memory->files.end()) return fail("cannot be read (No such file or directory)");
     if (it->second.size() > limit) return fail("is larger than " + SizeText(limit));
@@ -224,7 +271,7 @@ fs::path KeepAside(const fs::path& bad, std::time_t when) {
 }
 
 bool Exists(const fs::path& path) {
-  if (MemoryFolder* memory = MemoryFolderOf(path)) {
+  if (const MemoryFolder* memory = HeldFolderOf(path)) {
     fs::path p = path.lexically_normal();
     auto it = memory->files.lower_bound(p);
     return it != memory->files.end() && (it->first == p || Under(it->first, p));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sb::files {
 
@@ -54,5 +55,13 @@ void SetChangeHook(ChangeHook hook);
 void KeepInMemory(const std::filesystem::path& root);
 // Whether path lies under the current World's in-memory folder.
 bool InMemory(const std::filesystem::path& path);
+
+// Reads every regular file under root now and answers later reads under it from that copy: a
+// process that opens no files once it has started (the replayer) still reads its assets.
+// Process-wide, as the assets folder is; made before any thread reads files. False when a file
+// under root cannot be read.
+bool KeepReadOnlyCopy(const std::filesystem::path& root);
+// The files directly in folder, sorted, when folder lies under the read-only copy's root.
+std::optional<std::vector<std::filesystem::path>> CopiedFolder(const std::filesystem::path& folder);
 
 }  // namespace sb::files

@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "engine/file_system.h"
 
 namespace sb {
 
 float SilentAudio::WavLength(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  // Through the file layer: a replayer that opens no files reads its copy of the sounds.
+  std::optional<std::string> bytes = files::ReadAll(path);
+  if (!bytes) return 0;
+  std::istringstream in(std::move(*bytes), std::ios::binary);
   char riff[12];
   if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return 0;
   uint32_t byteRate = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/assets.h"
 #include "engine/log.h"
 #include "replayer/process_lockdown.h"
 #include "replayer/replay_service.h"
@@ -17,6 +18,12 @@ const char* kUsage =
     "       switchback-replayer --version\n";
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check at exit stops the world from a process it clones and reads /proc: the lockdown
+// allows neither. The same code is leak-checked in the test programs.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
 
 int main(int argc, char** argv) {
   std::string arg = argc > 1 ? argv[1] : "";
@@ -32,8 +39,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "switchback-replayer: unknown argument \"%s\"\n%s", arg.c_str(), kUsage);
     return 2;
   }
-  if (!sb::ForbidNewProcesses()) {
-    std::perror("switchback-replayer: cannot forbid new processes");
+  if (!sb::ProcessLockdown::LoadWhatARePlayNeeds()) {
+    std::fprintf(stderr, "switchback-replayer: cannot read the assets in %s\n", sb::Assets::Root().c_str());
+    return 1;
+  }
+  // Buffers of our own: the C library would otherwise ask the kernel about each stream at its first use.
+  static char input[1 << 16], output[1 << 12];
+  std::setvbuf(stdin, input, _IOFBF, sizeof input);
+  std::setvbuf(stdout, output, _IOFBF, sizeof output);
+  if (!sb::ProcessLockdown::Enter()) {
+    std::perror("switchback-replayer: cannot lock itself down");
     return 1;
   }
   // What a hostile file makes the game log is no one's business: the answer says what counts.

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,8 +37,13 @@ void SetLimit(int resource, rlim_t value) {
 
 // Between fork and exec in a threaded server: async-signal-safe calls only.
 [[noreturn]] void BecomeReplayer(const char* program, char* const argv[], char* const envp[], int in, int out,
-                                 const VerifierLimits& limits) {
+                                 const VerifierLimits& limits, const char* folder) {
   setpgid(0, 0);
+  // Namespaces of its own where the kernel allows them: users, network (no interface to reach
+  // anything through) and mounts; for root where user namespaces are refused (a container), the
+  // other two; else none. The replayer's own lockdown holds either way.
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0) unshare(CLONE_NEWNET | CLONE_NEWNS);
+  if (chdir(folder) != 0) _exit(127);
   dup2(in, 0);
   dup2(out, 1);
   syscall(SYS_close_range, 3u, ~0u, 0u);  // no socket, database or pipe of the server's
@@ -58,38 +65,48 @@ std::unique_ptr<VerifierProcess> VerifierProcess::Start(const std::filesystem::p
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   char* argv[] = {path.data(), nullptr};
+  // An empty working folder that it cannot write to, instead of the server's.
+  std::string folder = (std::filesystem::temp_directory_path() / "switchback-replayer-XXXXXX").string();
+  if (!mkdtemp(folder.data()) || chmod(folder.c_str(), 0500) != 0) {
+    why = "cannot make the replayer's working folder in " + std::filesystem::temp_directory_path().string();
+    return nullptr;
+  }
   int toChild[2], fromChild[2];
   // Close-on-exec: a replayer started by another worker must not hold these open.
   if (pipe2(toChild, O_CLOEXEC) != 0) {
+    rmdir(folder.c_str());
     why = "no pipes";
     return nullptr;
   }
   if (pipe2(fromChild, O_CLOEXEC) != 0) {
     close(toChild[0]);
     close(toChild[1]);
+    rmdir(folder.c_str());
     why = "no pipes";
     return nullptr;
   }
   pid_t pid = fork();
-  if (pid == 0) BecomeReplayer(path.c_str(), argv, envp.data(), toChild[0], fromChild[1], limits);
+  if (pid == 0) BecomeReplayer(path.c_str(), argv, envp.data(), toChild[0], fromChild[1], limits, folder.c_str());
   close(toChild[0]);
   close(fromChild[1]);
   if (pid < 0) {
     close(toChild[1]);
     close(fromChild[0]);
+    rmdir(folder.c_str());
     why = std::string("cannot start a process: ") + std::strerror(errno);
     return nullptr;
   }
   setpgid(pid, pid);  // also here: the group must exist before any kill of it
   fcntl(toChild[1], F_SETFL, O_NONBLOCK);
   fcntl(fromChild[0], F_SETFL, O_NONBLOCK);
-  return std::unique_ptr<VerifierProcess>(new VerifierProcess(pid, toChild[1], fromChild[0]));
+  return std::unique_ptr<VerifierProcess>(new VerifierProcess(pid, toChild[1], fromChild[0], std::move(folder)));
 }
 
 VerifierProcess::~VerifierProcess() {
   close(in_);
   close(out_);
   Reap();
+  rmdir(folder_.c_str());
 }
 
 // Until its leader is reaped the group's id cannot be reused, so the kill reaches only its members.
