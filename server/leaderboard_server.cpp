@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,9 @@ using nlohmann::json;
 // A lease outlives the longest re-play twice over; a verifier past it is taken to be dead.
 constexpr int kMaxAttempts = 5;
 constexpr double kRetryDelays[] = {0.05, 0.2, 0.5, 1, 2};
+// How often the door's view of the store (can it write, how much is queued) is brought up to date.
+constexpr auto kProbeEvery = std::chrono::milliseconds(500);
+constexpr double kSecondsPerDay = 86400;
 
 void Reply(HttpResponse& res, int status, const json& body) {
   res.status = status;
@@ -113,10 +117,13 @@ LeaderboardServer::LeaderboardServer(const ServerConfig& config, RunStore& store
       verifier_(config.replayer, {config.verifySeconds, config.runsPerReplayer}),
       submits_(config.submitPerSecond, config.submitBurst, clock),
       reads_(config.readPerSecond, config.readBurst, clock),
+      addressBytes_(config.addressBytesPerDay / kSecondsPerDay, config.addressBytesPerDay, clock),
+      keyBytes_(config.keyBytesPerDay / kSecondsPerDay, config.keyBytesPerDay, clock),
       owner_(OwnerName()),
       http_(std::make_unique<HttpService>(Limits(config))) {
   pool_ = std::make_unique<VerifyPool>(config.workers, config.pollSeconds, [this] { return VerifyOne(); });
   http_->SetErrorBody([](HttpResponse& res, const std::string& why) { Error(res, res.status, why); });
+  http_->SetScreen([this](const HttpRequest& head, HttpResponse& refusal) { return Screen(head, refusal); });
   http_->SetLogger([](const HttpRequest& req, const HttpResponse& res, double ms) {
     std::fprintf(stderr, "%s %s %d %.1f ms\n", Printable(req.method).c_str(), Printable(req.path).c_str(), res.status, ms);
   });
@@ -133,6 +140,9 @@ bool LeaderboardServer::Start() {
     return false;
   }
   port_ = http_->port();
+  ProbeStore();
+  watching_ = true;
+  watcher_ = std::thread([this] { WatchStore(); });
   http_->Start();
   started_ = true;
   pool_->Wake();  // work a previous run of the service left queued
@@ -145,6 +155,12 @@ void LeaderboardServer::Stop() {
   pool_->Stop();
   store_.Release(owner_);
   if (started_) http_->Stop();
+  {
+    std::lock_guard lock(probeMutex_);
+    watching_ = false;
+  }
+  watchWake_.notify_all();
+  if (watcher_.joinable()) watcher_.join();
 }
 
 void LeaderboardServer::Routes() {
@@ -158,8 +174,35 @@ void LeaderboardServer::Routes() {
   http_->Route("GET", "/api/health", [this](const HttpRequest&, HttpResponse& r) { Health(r); });
 }
 
+bool LeaderboardServer::Screen(const HttpRequest& head, HttpResponse& res) {
+  if (head.method == "GET" && head.path != "/api/health") {
+    if (reads_.Allow(head.limitKey)) return true;
+    Busy(res, 429, "too many requests; try again later", 1);
+    return false;
+  }
+  if (head.method != "POST" || head.path != "/api/runs") return true;
+  // The server's own state first: a client is not charged for a refusal that is not its doing.
+  if (!storeWritable_) {
+    Busy(res, 503, "the store cannot take a run now: " + StoreProblem(), 5);
+    return false;
+  }
+  if (waiting_ >= static_cast<int64_t>(config_.queueCapacity)) {
+    Busy(res, 503, "the server is busy verifying; try again later", 10);
+    return false;
+  }
+  if (!submits_.Allow(head.limitKey)) {
+    Busy(res, 429, "too many submissions; try again later", 1);
+    return false;
+  }
+  if (double wait = addressBytes_.Take(head.limitKey, static_cast<double>(head.contentLength)); wait > 0) {
+    Busy(res, 429, "this address has sent its share of bytes for the day; try again later",
+         static_cast<int>(std::ceil(wait)));
+    return false;
+  }
+  return true;
+}
+
 void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
-  if (!submits_.Allow(req.remoteAddr)) return Busy(res, 429, "too many submissions; try again later", 1);
   if (!IsJsonMediaType(req.GetHeaderValue("Content-Type")))
     return Error(res, 415, "the body must be application/json");
   json body = json::parse(req.body, nullptr, false);
@@ -176,6 +219,10 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
   if (!bytes) return Error(res, 400, "\"replay\" is not valid base64");
   if (!key || !signature || !SigningKey::Verify(*key, SigningKey::RunMessage(*player, *bytes), *signature))
     return Error(res, 403, "\"signature\" is not the \"key\"'s signature of this player's run");
+  // Charged once the signature shows the key is the sender's: nobody can spend another's share.
+  if (double wait = keyBytes_.Take(*key, static_cast<double>(req.body.size())); wait > 0)
+    return Busy(res, 429, "this key has sent its share of bytes for the day; try again later",
+                static_cast<int>(std::ceil(wait)));
   // The header is checked here, cheaply; the run itself only by playing it.
   ReplayFormat::Decoded decoded = ReplayFormat::Decode(*bytes);
   if (!decoded.replay) return Error(res, 422, "replay refused: " + decoded.error);
@@ -187,11 +234,6 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
   // game stops keeping it.
   if (std::string why = KeyRefusal(*decoded.replay, *key); !why.empty())
     return Reply(res, 403, {{"error", why}, {"status", "refused"}, {"reason", why}});
-  std::optional<int64_t> waiting = store_.Waiting();
-  if (!waiting) return Busy(res, 503, "the store cannot be reached: " + store_.error(), 5);
-  if (*waiting >= static_cast<int64_t>(config_.queueCapacity))
-    return Busy(res, 503, "the server is busy verifying; try again later", 10);
-
   NewSubmission n;
   // Signed as sent; kept as the board keeps names, so one name in two spellings is one name.
   n.submission = {RunIdentity(*decoded.replay), name.text, *key, "queued"};
@@ -206,6 +248,7 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
   Admitted a = store_.Admit(n);
   switch (a.kind) {
     case Admission::Failed:
+      storeWritable_ = false;  // until the next probe finds otherwise: the next senders learn it at once
       return Busy(res, 503, "the store cannot take the run now: " + store_.error(), 5);
     case Admission::NameTaken:
       return Reply(res, 409, {{"error", "the name \"" + name.text + "\" belongs to another player"},
@@ -225,6 +268,7 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
     j["error"] = "replay refused: " + n.submission.reason;
     return Reply(res, 422, j);
   }
+  ++waiting_;
   pool_->Wake();
   Reply(res, 202, ToJson(n.submission));
 }
@@ -283,14 +327,7 @@ void LeaderboardServer::Record(const Lease& lease, const Submission& verdict) {
                verdict.reason.empty() ? "" : (": " + verdict.reason).c_str(), outcome);
 }
 
-bool LeaderboardServer::AllowRead(const HttpRequest& req, HttpResponse& res) {
-  if (reads_.Allow(req.remoteAddr)) return true;
-  Busy(res, 429, "too many requests; try again later", 1);
-  return false;
-}
-
 void LeaderboardServer::Status(const HttpRequest& req, HttpResponse& res) {
-  if (!AllowRead(req, res)) return;
   const std::string& id = req.matches[1];
   bool wellFormed = id.size() == 64 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
   if (!wellFormed) return Error(res, 404, "no such submission");
@@ -301,7 +338,6 @@ void LeaderboardServer::Status(const HttpRequest& req, HttpResponse& res) {
 }
 
 void LeaderboardServer::Top(const HttpRequest& req, HttpResponse& res) {
-  if (!AllowRead(req, res)) return;
   int n = 10;
   if (req.HasParam("n")) {
     std::string v = req.GetParamValue("n");
@@ -317,7 +353,6 @@ void LeaderboardServer::Top(const HttpRequest& req, HttpResponse& res) {
 }
 
 void LeaderboardServer::Rank(const HttpRequest& req, HttpResponse& res) {
-  if (!AllowRead(req, res)) return;
   PlayerName name = CheckPlayerName(req.GetParamValue("player"), config_.maxNameChars);
   if (!name.refusal.empty()) return Error(res, 400, "player must be a name");
   std::optional<BoardEntry> e = store_.Rank(name.text);
@@ -326,14 +361,41 @@ void LeaderboardServer::Rank(const HttpRequest& req, HttpResponse& res) {
   Reply(res, 200, ToJson(*e));
 }
 
+// Healthy means a submission sent now would be stored: a load balancer that reads 503 here stops
+// sending before the players' runs are turned away.
 void LeaderboardServer::Health(HttpResponse& res) {
-  std::optional<int64_t> waiting = store_.Waiting();
-  if (!waiting) {
-    Reply(res, 503, {{"ok", false}, {"error", "the store does not answer: " + store_.error()}});
+  ProbeStore();
+  if (!storeWritable_) {
+    Reply(res, 503, {{"ok", false}, {"error", "the store cannot take a write: " + StoreProblem()}});
     res.SetHeader("Retry-After", "5");
     return;
   }
-  Reply(res, 200, {{"ok", true}, {"queued", *waiting}});
+  Reply(res, 200, {{"ok", true}, {"queued", waiting_.load()}});
+}
+
+void LeaderboardServer::ProbeStore() {
+  bool writable = store_.CanWrite();
+  std::optional<int64_t> waiting = writable ? store_.Waiting() : std::nullopt;
+  std::lock_guard lock(probeMutex_);
+  if (waiting) waiting_ = *waiting;
+  storeWritable_ = writable && waiting;
+  storeProblem_ = storeWritable_ ? "" : store_.error();
+}
+
+std::string LeaderboardServer::StoreProblem() {
+  std::lock_guard lock(probeMutex_);
+  return storeProblem_;
+}
+
+void LeaderboardServer::WatchStore() {
+  std::unique_lock lock(probeMutex_);
+  while (watching_) {
+    watchWake_.wait_for(lock, kProbeEvery);
+    if (!watching_) break;
+    lock.unlock();
+    ProbeStore();
+    lock.lock();
+  }
 }
 
 }  // namespace sb::server

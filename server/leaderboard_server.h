@@ -5,11 +5,18 @@
 //   GET  /api/runs/ID         what became of a submission (queued, verified, duplicate, refused, error)
 //   GET  /api/top?n=N         the best run of each player, best first
 //   GET  /api/rank?player=NAME
-//   GET  /api/health          200 while the store answers
+//   GET  /api/health          200 while the store can take a write now, else 503
 // A submission is in the store before the 202; the workers take it from there, re-play it, and
 // only the score the re-play counted is ranked. Several servers on one PostgreSQL share the work.
+// What can be refused from a request's head alone (rate limits, the day's byte quota, a full
+// queue, a store that cannot write) is refused before its body is read.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "server/http_service.h"
 #include "server/rate_limiter.h"
@@ -42,7 +49,12 @@ class LeaderboardServer {
   void Top(const HttpRequest& req, HttpResponse& res);
   void Rank(const HttpRequest& req, HttpResponse& res);
   void Health(HttpResponse& res);
-  bool AllowRead(const HttpRequest& req, HttpResponse& res);
+  // On the thread that watches connections, from the head alone: never waits on the store.
+  bool Screen(const HttpRequest& head, HttpResponse& refusal);
+  // Asks the store whether it can take a write and how much is queued; the door answers from this.
+  void ProbeStore();
+  void WatchStore();
+  std::string StoreProblem();
   // One lease taken from the store and verified; false when there was nothing to take.
   bool VerifyOne();
   Submission Judge(const Lease& lease);
@@ -52,6 +64,15 @@ class LeaderboardServer {
   RunStore& store_;
   ReplayVerifier verifier_;
   RateLimiter submits_, reads_;
+  RateLimiter addressBytes_, keyBytes_;  // submission bytes a day
+  // What the last probe of the store found (submissions admitted since then are counted in).
+  std::atomic<bool> storeWritable_{true};
+  std::atomic<int64_t> waiting_{0};
+  std::mutex probeMutex_;
+  std::string storeProblem_;
+  std::condition_variable watchWake_;
+  bool watching_ = false;
+  std::thread watcher_;
   std::string owner_;  // names this server's leases
   std::unique_ptr<HttpService> http_;
   std::unique_ptr<VerifyPool> pool_;  // after what its workers use: it stops first

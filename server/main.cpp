@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   if (config.postgres)
     store = std::make_unique<PostgresRunStore>(*config.postgres);
   else
-    store = std::make_unique<SqliteRunStore>(config.sqliteFile);
+    store = std::make_unique<SqliteRunStore>(config.sqliteFile, config.diskReserveBytes);
   if (!store->Migrate()) {
     std::fprintf(stderr, "switchback-server: the store is not usable: %s\n", store->error().c_str());
     return 1;

@@ -7,8 +7,8 @@ namespace sb::server {
 RateLimiter::RateLimiter(double perSecond, double burst, Clock clock, size_t maxClients)
     : perSecond_(perSecond), burst_(std::max(burst, 1.0)), clock_(std::move(clock)), maxClients_(maxClients) {}
 
-bool RateLimiter::Allow(const std::string& client) {
-  if (perSecond_ <= 0) return true;
+double RateLimiter::Take(const std::string& client, double amount) {
+  if (perSecond_ <= 0) return 0;
   std::lock_guard lock(mutex_);
   double now = clock_();
   auto it = buckets_.find(client);
@@ -19,9 +19,10 @@ bool RateLimiter::Allow(const std::string& client) {
   Bucket& b = it->second;
   b.tokens = std::min(burst_, b.tokens + (now - b.at) * perSecond_);
   b.at = now;
-  if (b.tokens < 1) return false;
-  b.tokens -= 1;
-  return true;
+  if (amount > burst_) return 86400;
+  if (b.tokens < amount) return std::max((amount - b.tokens) / perSecond_, 1e-3);
+  b.tokens -= amount;
+  return 0;
 }
 
 // Buckets that have refilled carry no memory of the client; if none have, the table starts over.

@@ -93,6 +93,9 @@ class RunStore {
   virtual void Release(const std::string& owner) = 0;
   // Submissions waiting to be verified; nullopt when the store cannot answer.
   virtual std::optional<int64_t> Waiting() = 0;
+  // Whether a write could be made now, learned without waiting: a database locked by another
+  // program, or a disk without room, says no at once. False with the reason in error().
+  virtual bool CanWrite() = 0;
 
   virtual InsertResult Insert(const VerifiedRun& run) = 0;
   // Best run of each player, best first; ties go to whoever sent the score first.

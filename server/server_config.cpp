@@ -34,6 +34,9 @@ const char* ServerUsage() {
          "  --submit-burst N       submissions at once per client (default 10)\n"
          "  --read-rate R          reads per second per client, 0 for no limit (default 50)\n"
          "  --read-burst N         reads at once per client (default 100)\n"
+         "  --address-bytes-per-day BYTES  submission bytes a day per client address (default 1 GiB, 0 for no limit)\n"
+         "  --key-bytes-per-day BYTES      submission bytes a day per signing key (default 256 MiB, 0 for no limit)\n"
+         "  --disk-reserve BYTES   SQLite: free disk below which the store takes no writes (default 64 MiB)\n"
          "  --header-seconds S     time a request's head may take to arrive (default 5)\n"
          "  --body-seconds S       time its body may take after that (default 30)\n"
          "  --min-body-rate BYTES  bytes a second a body must keep up after its first 2 s (default 4096; else 408)\n"
@@ -70,6 +73,9 @@ ConfigParse ParseServerConfig(const std::vector<std::string>& args) {
       {"--submit-burst", real(c.submitBurst)},
       {"--read-rate", real(c.readPerSecond)},
       {"--read-burst", real(c.readBurst)},
+      {"--address-bytes-per-day", real(c.addressBytesPerDay)},
+      {"--key-bytes-per-day", real(c.keyBytesPerDay)},
+      {"--disk-reserve", [&](const std::string& v) { return Number(v, c.diskReserveBytes); }},
       {"--header-seconds", [&](const std::string& v) { return Number(v, c.headSeconds) && c.headSeconds > 0; }},
       {"--body-seconds", [&](const std::string& v) { return Number(v, c.bodySeconds) && c.bodySeconds > 0; }},
       {"--min-body-rate", real(c.minBodyBytesPerSecond)},

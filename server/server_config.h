@@ -42,6 +42,10 @@ struct ServerConfig {
   size_t maxConnections = 4096;
   double submitPerSecond = 1, submitBurst = 10;  // per client address
   double readPerSecond = 50, readBurst = 100;
+  // Submission bytes taken in a day: from one client (an IPv4 address or IPv6 /64; many players
+  // may share one), and signed by one key (a day of non-stop play is well under it). 0: no limit.
+  double addressBytesPerDay = double(uint64_t{1} << 30), keyBytesPerDay = double(uint64_t{256} << 20);
+  uint64_t diskReserveBytes = uint64_t{64} << 20;  // SQLite: below this free the store takes no writes
   size_t maxNameChars = 32;
   int maxTop = 100;
 };

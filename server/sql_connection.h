@@ -36,6 +36,8 @@ class SqlConnection {
   virtual bool Script(std::string_view sql) = 0;
   // A write transaction: SQLite takes its write lock at once, so two writers never deadlock.
   virtual bool Begin() = 0;
+  // The same, only if it can start at once: whether the database takes writes now.
+  virtual bool BeginNow() { return Begin(); }
   virtual bool Commit() = 0;
   // Keeps error() as it was: the failure that led here is the one worth reporting.
   virtual void Rollback() = 0;

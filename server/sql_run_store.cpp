@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 
 #include "server/encoding.h"
 #include "server/store_schema.h"
@@ -16,6 +17,9 @@ int64_t SqlValue::Int() const {
 }
 
 namespace {
+
+// Far longer than a write takes, far shorter than a write that waits for a lock gives up after.
+constexpr int64_t kStuckWriteMilliseconds = 1000;
 
 // The columns of StoreSchema::kFind, in order.
 Submission FromRow(const SqlRow& r) {
@@ -266,6 +270,26 @@ std::optional<BoardEntry> SqlRunStore::Rank(const std::string& player) {
   }
   return BoardEntry{ahead[0][0].Int() + 1, player, static_cast<int32_t>(best[0][0].Int()),
                     static_cast<uint32_t>(best[0][1].Int())};
+}
+
+int64_t SqlRunStore::TimedMutex::Now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count() + 1;
+}
+
+bool SqlRunStore::CanWrite() {
+  if (!refused_.empty()) return false;
+  std::unique_lock lock(writer_.mutex, std::try_to_lock);
+  if (!lock) {
+    // A write is under way: a quick one is the store working, and the last probe's answer stands.
+    int64_t held = writer_.mutex.HeldFor();
+    if (held < kStuckWriteMilliseconds) return couldWrite_;
+    Note("a write has waited " + std::to_string(held) + " ms for the database (is it locked by another program?)");
+    return couldWrite_ = false;
+  }
+  bool ok = writer_.db->BeginNow() || Fail(*writer_.db);
+  if (ok) writer_.db->Rollback();
+  couldWrite_ = ok;
+  return ok;
 }
 
 }  // namespace sb::server

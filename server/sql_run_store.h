@@ -2,6 +2,7 @@
 // The store's logic, written once over SqlConnection: SQLite and PostgreSQL differ only in how
 // they connect and in how a lease is taken. Writes and reads go through connections of their own,
 // so a slow verification's write never makes a board read wait.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,7 @@ class SqlRunStore : public RunStore {
   FinishResult Finish(const std::string& owner, const Submission& verdict, const std::string& version) override;
   void Release(const std::string& owner) override;
   std::optional<int64_t> Waiting() override;
+  bool CanWrite() override;
 
   InsertResult Insert(const VerifiedRun& run) override;
   std::optional<std::vector<BoardEntry>> Top(int count) override;
@@ -37,22 +39,51 @@ class SqlRunStore : public RunStore {
   bool ReleaseEveryLease();
   // Taken inside the migration's transaction where the database needs one to keep servers apart.
   void SetMigrationLock(std::string sql) { migrationLock_ = std::move(sql); }
+  void Note(std::string why);
 
  private:
+  // A mutex that knows since when it is held: a write that has held the writer this long is
+  // waiting on something (another program's lock, a stuck disk), and the store says so.
+  class TimedMutex {
+   public:
+    void lock() {
+      mutex_.lock();
+      since_ = Now();
+    }
+    bool try_lock() {
+      if (!mutex_.try_lock()) return false;
+      since_ = Now();
+      return true;
+    }
+    void unlock() {
+      since_ = 0;
+      mutex_.unlock();
+    }
+    // Milliseconds; 0 while free.
+    int64_t HeldFor() const {
+      int64_t since = since_;
+      return since == 0 ? 0 : Now() - since;
+    }
+
+   private:
+    static int64_t Now();
+    std::mutex mutex_;
+    std::atomic<int64_t> since_{0};
+  };
   struct Channel {
     std::unique_ptr<SqlConnection> db;
-    std::mutex mutex;
+    TimedMutex mutex;
   };
   int SchemaVersionOn(SqlConnection& db);
   Admitted AdmitLocked(const NewSubmission& s);
   bool InsertLocked(const VerifiedRun& run, int64_t seq, int* inserted);
   bool Fail(SqlConnection& db);
-  void Note(std::string why);
 
   Channel writer_, reader_;
   std::string claimSql_;
   std::string migrationLock_;
   std::string refused_;
+  std::atomic<bool> couldWrite_{true};  // the last probe's answer
   mutable std::mutex errorMutex_;
   std::string error_;
 };

@@ -4,6 +4,13 @@
 
 namespace sb::server {
 
+namespace {
+
+// How long a statement waits for another writer's lock before it fails.
+constexpr int kBusyMilliseconds = 5000;
+
+}  // namespace
+
 SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
   int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
@@ -13,8 +20,16 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
     db_ = nullptr;
     return;
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, kBusyMilliseconds);
   Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+}
+
+bool SqliteConnection::BeginNow() {
+  if (!db_) return false;
+  sqlite3_busy_timeout(db_, 0);
+  bool ok = Begin();
+  sqlite3_busy_timeout(db_, kBusyMilliseconds);
+  return ok;
 }
 
 SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }

@@ -19,6 +19,7 @@ class SqliteConnection : public SqlConnection {
            int64_t* changes = nullptr) override;
   bool Script(std::string_view sql) override;
   bool Begin() override { return Script("BEGIN IMMEDIATE"); }
+  bool BeginNow() override;
   bool Commit() override { return Script("COMMIT"); }
   void Rollback() override;
   std::string error() const override { return error_; }

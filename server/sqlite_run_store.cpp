@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "server/sqlite_connection.h"
@@ -17,8 +18,10 @@ std::string ClaimSql() {
 
 }  // namespace
 
-SqliteRunStore::SqliteRunStore(const std::filesystem::path& file)
-    : SqlRunStore(std::make_unique<SqliteConnection>(file), std::make_unique<SqliteConnection>(file), ClaimSql()) {
+SqliteRunStore::SqliteRunStore(const std::filesystem::path& file, uint64_t diskReserve)
+    : SqlRunStore(std::make_unique<SqliteConnection>(file), std::make_unique<SqliteConnection>(file), ClaimSql()),
+      file_(file),
+      diskReserve_(diskReserve) {
   // A lock beside the file, held while this store lives: the kernel lets it go when we die.
   std::string lockPath = file.string() + ".lock";
   lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -29,6 +32,16 @@ SqliteRunStore::SqliteRunStore(const std::filesystem::path& file)
 }
 
 bool SqliteRunStore::Migrate() { return SqlRunStore::Migrate() && ReleaseEveryLease(); }
+
+bool SqliteRunStore::CanWrite() {
+  struct statvfs disk {};
+  std::filesystem::path folder = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+  if (statvfs(folder.c_str(), &disk) == 0 && uint64_t{disk.f_bavail} * disk.f_frsize < diskReserve_) {
+    Note("the disk holding " + file_.string() + " has less than " + std::to_string(diskReserve_ >> 20) + " MiB free");
+    return false;
+  }
+  return SqlRunStore::CanWrite();
+}
 
 SqliteRunStore::~SqliteRunStore() {
   if (lockFd_ >= 0) close(lockFd_);

@@ -1,6 +1,7 @@
 #pragma once
 // The default store for one server: a SQLite file, nothing to install. A second server on the
 // same file is refused (its queue would be shared without leases that SQLite cannot skip).
+#include <cstdint>
 #include <filesystem>
 
 #include "server/sql_run_store.h"
@@ -9,14 +10,20 @@ namespace sb::server {
 
 class SqliteRunStore : public SqlRunStore {
  public:
-  explicit SqliteRunStore(const std::filesystem::path& file);
+  // Below diskReserve bytes free on the file's disk the store says it cannot write: a full disk
+  // is seen before a write fails halfway.
+  static constexpr uint64_t kDiskReserve = uint64_t{64} << 20;
+  explicit SqliteRunStore(const std::filesystem::path& file, uint64_t diskReserve = kDiskReserve);
   ~SqliteRunStore() override;
   SqliteRunStore(const SqliteRunStore&) = delete;
   // Also frees the leases a killed predecessor left: holding the file's lock proves it is gone, so
   // its runs are verified again at once rather than when its leases would have run out.
   bool Migrate() override;
+  bool CanWrite() override;
 
  private:
+  std::filesystem::path file_;
+  uint64_t diskReserve_;
   int lockFd_ = -1;
 };
 

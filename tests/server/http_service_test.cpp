@@ -3,10 +3,7 @@
 // caps per address, per network and in all share the connection slots and the body budget.
 #include "server/http_service.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,63 +16,12 @@
 #include <vector>
 
 #include "server/client_address.h"
+#include "tests/server/raw_client.h"
 
 namespace sb::server {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-sockaddr_storage SocketAddress(const std::string& ip, int port) {
-  sockaddr_storage a{};
-  if (ip.find(':') == std::string::npos) {
-    auto& v4 = reinterpret_cast<sockaddr_in&>(a);
-    v4.sin_family = AF_INET;
-    v4.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, ip.c_str(), &v4.sin_addr);
-  } else {
-    auto& v6 = reinterpret_cast<sockaddr_in6&>(a);
-    v6.sin6_family = AF_INET6;
-    v6.sin6_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET6, ip.c_str(), &v6.sin6_addr);
-  }
-  return a;
-}
-
-// A connection from a loopback address of the test's choosing (all of 127/8 is loopback) to the
-// service listening at `to`.
-int ConnectFrom(const std::string& source, int port, const std::string& to = "127.0.0.1", int receiveBuffer = 0) {
-  sockaddr_storage from = SocketAddress(source, 0), server = SocketAddress(to, port);
-  int fd = socket(from.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  // A small window, so that an answer the client does not read fills it at once.
-  if (fd >= 0 && receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-  socklen_t length = from.ss_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), length) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&server), length) != 0) {
-    if (fd >= 0) close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool SendAll(int fd, const std::string& bytes) {
-  return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-}
-
-// What the service says on fd within `seconds`: everything until it closes the connection, or what
-// came by then. "closed" is added once the service has hung up.
-std::string Heard(int fd, double seconds) {
-  std::string text;
-  char buffer[65536];
-  Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-    pollfd p{fd, POLLIN, 0};
-    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return text;
-    ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return text + "closed";
-    text.append(buffer, static_cast<size_t>(n));
-  }
-}
 
 // One request from `source` on a fresh connection; the answer's status, or 0 when none came within
 // a second.
@@ -87,7 +33,7 @@ int Ask(const std::string& source, int port, const std::string& request, const s
   }
   std::string answer = Heard(fd, 1.0);
   close(fd);
-  return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
+  return StatusOf(answer);
 }
 
 std::string Get(const std::string& path) { return "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"; }
@@ -262,8 +208,7 @@ TEST_P(ConnectionSlotsTest, AreSharedBetweenAddressesAndNetworks) {
   std::string answer = Heard(fd, 0.3);
   if (answer.empty() && SendAll(fd, Get("/small"))) answer = Heard(fd, 1.0);
   close(fd);
-  int status = answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
-  EXPECT_EQ(status, s.newcomerStatus) << answer;
+  EXPECT_EQ(StatusOf(answer), s.newcomerStatus) << answer;
   int cutOff = 0;
   for (size_t i = 0; i < held.size(); ++i) {
     std::string heard = Heard(held[i], 0.05);

@@ -13,40 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/server/raw_client.h"
 #include "tests/server/server_fixture.h"
 
 namespace sb::server {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A connection to the server from a loopback address of its own choosing (all of 127/8 is
-// loopback), so that a crowd can come from many addresses and the health check from another.
-int ConnectFrom(const std::string& source, int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in from{}, to{};
-  from.sin_family = to.sin_family = AF_INET;
-  inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  to.sin_port = htons(static_cast<uint16_t>(port));
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    if (fd >= 0) close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// What the server has said on a connection, without waiting; "closed" once it has hung up.
-std::string Heard(int fd) {
-  char buffer[4096];
-  std::string text;
-  for (;;) {
-    ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n <= 0) return n == 0 ? text + "closed" : text;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-}
 
 struct Crowd {
   const char* name;
@@ -108,7 +81,7 @@ TEST_P(SlowClientTest, NeverDelaysTheHealthCheckAndIsCutOffAtItsDeadline) {
   }
   EXPECT_LT(SlowestHealthCheck(5), 1.0) << "seconds for the slowest health check";
   int cutOff = 0;
-  for (int fd : crowd) cutOff += Heard(fd).find("closed") != std::string::npos;
+  for (int fd : crowd) cutOff += Heard(fd, 0).find("closed") != std::string::npos;
   EXPECT_EQ(cutOff, p.connections) << "every connection closed by the server at its deadline";
 }
 
@@ -130,7 +103,7 @@ TEST_F(ServerFixture, ConnectionsFromOneAddressPastItsCapAreTurnedAwayAtOnce) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int turnedAway = 0;
   for (int fd : held) {
-    std::string heard = Heard(fd);
+    std::string heard = Heard(fd, 0);
     turnedAway += heard.find("429") != std::string::npos && heard.find("Retry-After") != std::string::npos;
     close(fd);
   }
