@@ -66,7 +66,7 @@ load-test: setup
 ifeq ($(CLUSTER),1)
 	@tools/cluster_load_test.sh build/release $(or $(SUBMISSIONS),20000) $(or $(WORKERS),2)
 else
-	@tools/server_load_test.sh build/release $(or $(SUBMISSIONS),10000)
+	@tools/server_load_test.sh build/release $(or $(SUBMISSIONS),$(if $(filter 1,$(ATTACK)),1000,10000)) $(or $(WORKERS),$(shell nproc)) $(or $(ATTACK),0)
 endif
 
 # The release build installed under PREFIX: bin/switchback, bin/switchback-server, share/switchback.

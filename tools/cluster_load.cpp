@@ -20,11 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/world.h"
 #include "replay/replay_format.h"
-#include "replay/replay_player.h"
 #include "signing/signing_key.h"
+#include "tools/replay_rate.h"
 #include "tools/signed_submission.h"
 
 namespace {
@@ -81,20 +79,6 @@ std::string Variant(const sb::Replay& base, const std::string& tag, int i) {
   return sb::ReplayFormat::Encode(r);
 }
 
-// Re-plays per second on one thread of this process: what one verifier could do at best.
-double InProcessRate(const sb::Replay& replay) {
-  Clock::time_point start = Clock::now();
-  int runs = 0;
-  for (; runs < 5 || Seconds(start) < 3; ++runs) {
-    sb::World world;
-    sb::WorldScope scope(world);
-    sb::Log::SetSink([](sb::LogLevel, std::string_view) {});  // the game's own log lines
-    sb::ReplayPlayer player(replay);
-    player.Run();
-  }
-  return runs / Seconds(start);
-}
-
 class Service {
  public:
   explicit Service(std::vector<int> ports) : ports_(std::move(ports)) {}
@@ -143,7 +127,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sb_cluster_load: --key-dir must be the data folder whose key played the run (sim --signed)\n");
     return 2;
   }
-  double inProcess = InProcessRate(*base.replay);
+  double inProcess = sb::tools::InProcessRate(*base.replay);
   Service service(o.ports);
 
   std::vector<std::string> ids(static_cast<size_t>(o.submissions));

@@ -1,8 +1,12 @@
 // Load on a running switchback-server over loopback: submits distinct full-length replays from
 // several threads, reads the board meanwhile, and samples the server's memory as it goes.
 //   sb_server_load --port P --pid PID --replay FILE --key-dir DIR [--submissions N] [--senders N]
+//                  [--workers N] [--attack 1]
 // (DIR: the data folder of the installation that played the run, `switchback sim --signed`)
-// Prints verified submissions per second, read latency p50/p99 and the server's RSS.
+// Prints verified submissions per second against what the workers could do at best (this
+// machine's in-process re-play rate), read latency p50/p99 and the server's RSS. With --attack 1
+// it sends N honest runs with no attack and then under each attack in turn, from other addresses,
+// and prints the honest submissions' latency and verified runs per second under each.
 #include <httplib.h>
 
 #include <algorithm>
@@ -12,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -21,12 +27,17 @@
 
 #include "replay/replay_format.h"
 #include "sdk/services/run_poster.h"
+#include "server/server_config.h"
 #include "signing/signing_key.h"
+#include "tools/attack_crowd.h"
+#include "tools/replay_rate.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 long RssKiB(int pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -54,54 +65,239 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+struct Options {
+  int port = 8080, pid = 0, submissions = 10'000, senders = 8, workers = 0, attack = 0;
+  std::string replayFile, keyDir;
+};
+
+// N distinct runs sent from `senders` threads (sender t from 127.0.0.(11 + t)), each sent again
+// until the server takes it; what the senders saw.
+struct Sent {
+  std::vector<std::string> ids;
+  std::vector<double> acceptMs;  // from the first try to the answer that took it
+  int turnedAway = 0;
+  double seconds = 0;
+};
+
+Sent SendRuns(const Options& o, const sb::Replay& base, const sb::SigningKey& key, int first, int count,
+              const std::function<void(int accepted)>& onAccepted = {}) {
+  std::atomic<int> next{0}, accepted{0}, turnedAway{0};
+  Sent sent;
+  sent.ids.resize(static_cast<size_t>(count));
+  sent.acceptMs.resize(static_cast<size_t>(count));
+  Clock::time_point start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < o.senders; ++t)
+    threads.emplace_back([&, t] {
+      httplib::Client c("127.0.0.1", o.port);
+      c.set_interface("127.0.0." + std::to_string(11 + t % 200));
+      c.set_read_timeout(30, 0);
+      for (int i; (i = next++) < count;) {
+        std::string body = Variant(base, first + i, key);
+        Clock::time_point t0 = Clock::now();
+        for (;;) {
+          auto r = c.Post("/api/runs", body, "application/json");
+          if (r && (r->status == 202 || r->status == 200)) {
+            sent.ids[static_cast<size_t>(i)] = json::parse(r->body, nullptr, false).value("id", "");
+            sent.acceptMs[static_cast<size_t>(i)] = Seconds(t0) * 1000;
+            if (onAccepted) onAccepted(++accepted);
+            break;
+          }
+          ++turnedAway;  // the queue is full, or the connection was lost: back off and send again
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  sent.turnedAway = turnedAway;
+  sent.seconds = Seconds(start);
+  return sent;
+}
+
+// Waits until the newest 200 of the runs are no longer queued (everything older has settled by
+// then); how many of those were verified.
+int Settle(int port, const std::vector<std::string>& ids, int& other) {
+  httplib::Client c("127.0.0.1", port);
+  int verified = 0;
+  other = 0;
+  for (size_t i = ids.size(); i-- > 0 && ids.size() - i <= 200;) {
+    for (;;) {
+      auto r = c.Get(("/api/runs/" + ids[i]).c_str());
+      std::string status = r ? json::parse(r->body, nullptr, false).value("status", "") : "";
+      if (status == "queued" || status.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      (status == "verified" ? verified : other)++;
+      break;
+    }
+  }
+  return verified;
+}
+
+// Asks the server's health every 50 ms from an address of its own while it runs.
+class HealthProbe {
+ public:
+  explicit HealthProbe(int port) {
+    thread_ = std::thread([this, port] {
+      while (!stop_) {
+        httplib::Client c("127.0.0.1", port);
+        c.set_interface("127.0.0.10");
+        c.set_read_timeout(20, 0);
+        Clock::time_point t0 = Clock::now();
+        auto r = c.Get("/api/health");
+        double ms = r && r->status == 200 ? Seconds(t0) * 1000 : 20'000;
+        {
+          std::lock_guard lock(mutex_);
+          ms_.push_back(ms);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+  }
+  ~HealthProbe() { Stop(); }
+  std::vector<double> Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard lock(mutex_);
+    return ms_;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<double> ms_;
+  std::thread thread_;
+};
+
+std::vector<std::string> Addresses(int count, const std::function<std::string(int)>& name) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back(name(i));
+  return out;
+}
+
+// The abuses, each from addresses of its own (none of them the honest senders' 127.0.0.x).
+std::vector<sb::tools::CrowdPlan> Attacks() {
+  size_t maxBody = sb::server::BodyBytesFor(216'000);
+  std::string announce = "POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+                         std::to_string(maxBody) + "\r\n\r\n";
+  // Well-formed JSON that costs a parse, a base64 decode and a signature check before its 403.
+  std::string junkBody = json{{"player", "junk"}, {"replay", std::string(65'536, 'A')},
+                              {"key", std::string(64, '0')}, {"signature", std::string(128, '0')}}
+                             .dump();
+  std::string junk = "POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+                     std::to_string(junkBody.size()) + "\r\n\r\n" + junkBody;
+  std::string pipelined;
+  for (int i = 0; i < 200; ++i) pipelined += "GET /api/top?n=100 HTTP/1.1\r\nHost: x\r\n\r\n";
+  auto in = [](int block) { return [block](int i) { return "127." + std::to_string(block) + "." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250); }; };
+  auto networks = [](int i) { return "127.1." + std::to_string(i) + ".1"; };  // one address per /24
+  return {
+      {"junk submissions (32 addresses)", Addresses(32, in(2)), 2, junk, 0, true, true},
+      {"bodies announced, never sent (64 x 30)", Addresses(64, in(3)), 30, announce, 0, true, false},
+      {"bodies trickled, a byte a second (64 x 8)", Addresses(64, in(4)), 8, announce + "{", 1, true, false},
+      {"answers never read (8 x 32)", Addresses(8, in(5)), 32, pipelined, 0, false, false},
+      {"idle connections, 130 networks x 32", Addresses(130, networks), 32, "", 0, true, false},
+      {"malformed heads (16 x 4)", Addresses(16, in(6)),
+       4, "POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nContent-Length: 50\r\n\r\n", 0, true, false},
+  };
+}
+
+int RunAttacks(const Options& o, const sb::Replay& base, const sb::SigningKey& key) {
+  struct Row {
+    std::string name;
+    double p50, p99, perSecond, healthP99;
+    int turnedAway, verified, settled;
+    long cutOff;
+  };
+  std::vector<Row> rows;
+  std::vector<sb::tools::CrowdPlan> attacks = Attacks();
+  for (size_t phase = 0; phase <= attacks.size(); ++phase) {
+    std::unique_ptr<sb::tools::AttackCrowd> crowd;
+    std::string name = "none";
+    if (phase > 0) {
+      name = attacks[phase - 1].name;
+      crowd = std::make_unique<sb::tools::AttackCrowd>(o.port, attacks[phase - 1]);
+      std::this_thread::sleep_for(std::chrono::seconds(2));  // the crowd in place before honest runs come
+    }
+    std::fprintf(stderr, "phase: %s\n", name.c_str());
+    HealthProbe health(o.port);
+    Clock::time_point start = Clock::now();
+    Sent sent = SendRuns(o, base, key, static_cast<int>(phase) * o.submissions, o.submissions);
+    int other = 0;
+    int verified = Settle(o.port, sent.ids, other);
+    double seconds = Seconds(start);
+    std::vector<double> healthMs = health.Stop();
+    long cutOff = crowd ? crowd->CutOff() : 0;
+    crowd.reset();
+    rows.push_back({name, Percentile(sent.acceptMs, 0.5), Percentile(sent.acceptMs, 0.99), o.submissions / seconds,
+                    Percentile(healthMs, 0.99), sent.turnedAway, verified, verified + other, cutOff});
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the attack's connections closed
+  }
+  std::printf("%d honest runs per phase from %d senders; submission latency is from the first try to the answer that took it\n",
+              o.submissions, o.senders);
+  std::printf("%-44s %10s %10s %12s %12s %10s %12s\n", "attack", "p50 ms", "p99 ms", "verified/s", "health p99", "resent",
+              "crowd cut off");
+  for (const Row& r : rows)
+    std::printf("%-44s %10.1f %10.1f %12.1f %12.1f %10d %12ld   (%d/%d of the last settled verified)\n", r.name.c_str(), r.p50,
+                r.p99, r.perSecond, r.healthP99, r.turnedAway, r.cutOff, r.verified, r.settled);
+  return 0;
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string flag = argv[i], v = argv[i + 1];
+    int* target = flag == "--port"          ? &o.port
+                  : flag == "--pid"         ? &o.pid
+                  : flag == "--submissions" ? &o.submissions
+                  : flag == "--senders"     ? &o.senders
+                  : flag == "--workers"     ? &o.workers
+                  : flag == "--attack"      ? &o.attack
+                                            : nullptr;
+    if (flag == "--replay") {
+      o.replayFile = v;
+    } else if (flag == "--key-dir") {
+      o.keyDir = v;
+    } else if (!target || std::from_chars(v.data(), v.data() + v.size(), *target).ec != std::errc()) {
+      std::fprintf(stderr, "sb_server_load: bad flag %s\n", flag.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int port = 8080, pid = 0, submissions = 10'000, senders = 8;
-  std::string replayFile, keyDir;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string flag = argv[i], v = argv[i + 1];
-    int* target = flag == "--port" ? &port : flag == "--pid" ? &pid : flag == "--submissions" ? &submissions
-                                                                    : flag == "--senders"   ? &senders
-                                                                                            : nullptr;
-    if (flag == "--replay") {
-      replayFile = v;
-    } else if (flag == "--key-dir") {
-      keyDir = v;
-    } else if (!target || std::from_chars(v.data(), v.data() + v.size(), *target).ec != std::errc()) {
-      std::fprintf(stderr, "sb_server_load: bad flag %s\n", flag.c_str());
-      return 2;
-    }
-  }
-  sb::ReplayFormat::Decoded base = sb::ReplayFormat::ReadFile(replayFile);
+  Options o;
+  if (!ParseOptions(argc, argv, o)) return 2;
+  sb::ReplayFormat::Decoded base = sb::ReplayFormat::ReadFile(o.replayFile);
   if (!base.replay) {
-    std::fprintf(stderr, "sb_server_load: %s: %s\n", replayFile.c_str(), base.error.c_str());
+    std::fprintf(stderr, "sb_server_load: %s: %s\n", o.replayFile.c_str(), base.error.c_str());
     return 2;
   }
-  std::printf("replay: %zu frames; %d submissions from %d senders\n", base.replay->frameTimes.size(), submissions,
-              senders);
+  std::printf("replay: %zu frames; %d submissions from %d senders\n", base.replay->frameTimes.size(), o.submissions,
+              o.senders);
   // The installation that played the run: the server ranks a run only under the key it was played with.
-  std::optional<sb::SigningKey> key = keyDir.empty() ? std::nullopt : sb::SigningKey::LoadOrCreate(keyDir);
+  std::optional<sb::SigningKey> key = o.keyDir.empty() ? std::nullopt : sb::SigningKey::LoadOrCreate(o.keyDir);
   if (!key || base.replay->publicKey != key->PublicKey()) {
     std::fprintf(stderr, "sb_server_load: --key-dir must be the data folder whose key played the run (sim --signed)\n");
     return 2;
   }
+  if (o.attack) return RunAttacks(o, *base.replay, *key);
 
-  std::atomic<int> next{0}, accepted{0}, busy{0};
-  std::vector<std::string> ids(static_cast<size_t>(submissions));
   std::atomic<bool> done{false};
   std::vector<double> readMs;
   std::mutex readMutex;
   std::vector<std::pair<int, long>> rss;
-  if (pid) rss.push_back({0, RssKiB(pid)});
+  if (o.pid) rss.push_back({0, RssKiB(o.pid)});
 
   std::thread reader([&] {
-    httplib::Client c("127.0.0.1", port);
+    httplib::Client c("127.0.0.1", o.port);
     int k = 0;
     while (!done) {
       auto t0 = Clock::now();
       auto r = (k++ % 2) ? c.Get("/api/top?n=10") : c.Get("/api/rank?player=load-7");
-      double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      double ms = Seconds(t0) * 1000;
       if (r && (r->status == 200 || r->status == 404)) {
         std::lock_guard lock(readMutex);
         readMs.push_back(ms);
@@ -111,54 +307,29 @@ int main(int argc, char** argv) {
   });
 
   auto start = Clock::now();
-  std::vector<std::thread> threads;
-  for (int t = 0; t < senders; ++t)
-    threads.emplace_back([&] {
-      httplib::Client c("127.0.0.1", port);
-      for (int i; (i = next++) < submissions;) {
-        std::string body = Variant(*base.replay, i, *key);
-        for (;;) {
-          auto r = c.Post("/api/runs", body, "application/json");
-          if (r && (r->status == 202 || r->status == 200)) {
-            ids[static_cast<size_t>(i)] = json::parse(r->body, nullptr, false).value("id", "");
-            int n = ++accepted;
-            if (pid && n % 1000 == 0) {
-              std::lock_guard lock(readMutex);
-              rss.push_back({n, RssKiB(pid)});
-            }
-            break;
-          }
-          ++busy;  // the queue is full: back off and send again
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-      }
-    });
-  for (std::thread& t : threads) t.join();
-
-  // Settled when the last submissions are no longer queued.
-  httplib::Client c("127.0.0.1", port);
-  int verified = 0, other = 0;
-  for (size_t i = ids.size(); i-- > 0;) {
-    for (;;) {
-      auto r = c.Get(("/api/runs/" + ids[i]).c_str());
-      std::string status = r ? json::parse(r->body, nullptr, false).value("status", "") : "";
-      if (status == "queued") {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        continue;
-      }
-      (status == "verified" ? verified : other)++;
-      break;
-    }
-    if (ids.size() - i >= 200) break;  // the newest 200 settled: everything older has too
-  }
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  Sent sent = SendRuns(o, *base.replay, *key, 0, o.submissions, [&](int n) {
+    if (!o.pid || n % 1000 != 0) return;
+    std::lock_guard lock(readMutex);
+    rss.push_back({n, RssKiB(o.pid)});
+  });
+  int other = 0;
+  int verified = Settle(o.port, sent.ids, other);
+  double seconds = Seconds(start);
   done = true;
   reader.join();
-  if (pid) rss.push_back({-1, RssKiB(pid)});
+  if (o.pid) rss.push_back({-1, RssKiB(o.pid)});
 
   std::printf("verified %d submissions in %.1f s: %.1f per second (%d sends turned away while the queue was full)\n",
-              submissions, seconds, submissions / seconds, busy.load());
+              o.submissions, seconds, o.submissions / seconds, sent.turnedAway);
   std::printf("last 200 settled: %d verified, %d otherwise\n", verified, other);
+  if (o.workers > 0) {
+    double inProcess = sb::tools::InProcessRate(*base.replay);
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    double best = inProcess * std::min<double>(o.workers, cores);
+    std::printf("in-process re-play of the same run: %.1f per second on one thread; %d workers on %u cores could do %.1f at best "
+                "(cores x in-process: %.1f): the server did %.0f%% of it\n",
+                inProcess, o.workers, cores, best, inProcess * cores, 100 * (o.submissions / seconds) / best);
+  }
   std::printf("reads while verifying: %zu, p50 %.2f ms, p99 %.2f ms\n", readMs.size(), Percentile(readMs, 0.5),
               Percentile(readMs, 0.99));
   for (auto [n, kib] : rss)

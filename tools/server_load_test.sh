@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Loopback load test of switchback-server: records one two-minute bot run, starts a server on a
 # scratch SQLite file, sends N distinct copies of the run (each re-played in full) and prints
-# verified submissions per second, read latency while verifying and the server's memory.
-#   tools/server_load_test.sh [BUILD_DIR (build/release)] [SUBMISSIONS (10000)] [WORKERS (nproc)]
+# verified submissions per second (against what the workers could do at best), read latency while
+# verifying and the server's memory. With ATTACK 1 the server runs with its limits on and gets N
+# honest runs with no attack and then under each abuse in turn, sent from other addresses; it
+# prints the honest submissions' latency and verified runs per second under each.
+#   tools/server_load_test.sh [BUILD_DIR (build/release)] [SUBMISSIONS (10000)] [WORKERS (nproc)] [ATTACK (0)]
 set -euo pipefail
 build=${1:-build/release}
 submissions=${2:-10000}
 workers=${3:-$(nproc)}
+attack=${4:-0}
 dir=$(mktemp -d /tmp/sb-load-XXXXXX)
 server_pid=
 cleanup() {
@@ -30,8 +34,15 @@ for candidate in $(shuf -i 20000-32000 -n 200); do
   if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
 done
 [ -n "$port" ] || { echo "load test: no free port between 20000 and 32000" >&2; exit 1; }
-"$build/switchback-server" --port "$port" --db "$dir/runs.sqlite" --workers "$workers" --queue 512 \
-  --http-threads 16 --submit-rate 0 --read-rate 0 >"$dir/server.log" 2>&1 &
+if [ "$attack" = 1 ]; then
+  # The limits as served, but for the honest senders' own rate (eight addresses sending as fast
+  # as the workers verify) and their key's daily share (one key plays every load-test player).
+  limits=(--submit-rate 100 --submit-burst 200 --key-bytes-per-day 0)
+else
+  limits=(--queue 512 --submit-rate 0 --read-rate 0)
+fi
+"$build/switchback-server" --port "$port" --db "$dir/runs.sqlite" --workers "$workers" \
+  --http-threads 16 "${limits[@]}" >"$dir/server.log" 2>&1 &
 server_pid=$!
 listening=
 for _ in $(seq 100); do
@@ -45,4 +56,5 @@ if [ -z "$listening" ]; then
   exit 1
 fi
 echo "server: $workers workers, pid $server_pid"
-"$build/sb_server_load" --port "$port" --pid "$server_pid" --replay "$dir/run.replay" --key-dir "$dir/sim" --submissions "$submissions"
+"$build/sb_server_load" --port "$port" --pid "$server_pid" --replay "$dir/run.replay" --key-dir "$dir/sim" \
+  --submissions "$submissions" --workers "$workers" --attack "$attack"
