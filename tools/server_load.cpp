@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -49,9 +50,11 @@ long RssKiB(int pid) {
 
 // The same run with a different unused preference each time: a new replay the server must play in
 // full, and that plays as recorded (the preferences the game reads are kept: a best score would
-// skip the first-run tutorial the recording played). Signed as the game signs its runs.
-std::string Variant(const sb::Replay& base, int i, const sb::SigningKey& key) {
+// skip the first-run tutorial the recording played). Signed as the game signs its runs. A refused
+// one has a first frame longer than any window gives: the rules refuse it before it is played.
+std::string Variant(const sb::Replay& base, int i, const sb::SigningKey& key, bool refused = false) {
   sb::Replay r = base;
+  if (refused) r.frameTimes[0] = 1.0f;
   json prefs = json::parse(r.prefs.empty() ? "{}" : r.prefs, nullptr, false);
   if (!prefs.is_object()) prefs = json::object();
   prefs["ints"]["loadTestRun"] = i;
@@ -67,11 +70,23 @@ double Percentile(std::vector<double> v, double p) {
 
 struct Options {
   int port = 8080, pid = 0, submissions = 10'000, senders = 8, workers = 0, attack = 0;
-  std::string replayFile, keyDir;
+  std::string replayFile, keyDir, db;
 };
 
-// N distinct runs sent from `senders` threads (sender t from 127.0.0.(11 + t)), each sent again
-// until the server takes it; what the senders saw.
+// The SQLite store's bytes on disk, its write-ahead log included.
+long long StoreBytes(const std::string& db) {
+  long long bytes = 0;
+  for (const std::string& f : {db, db + "-wal"}) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(f, ec);
+    if (!ec) bytes += static_cast<long long>(size);
+  }
+  return bytes;
+}
+
+// N distinct runs sent from `senders` threads, each sent again until the server takes it; what
+// the senders saw. Each run comes on a connection of its own from one of 250 addresses per sender
+// (127.10.t.x), as players' runs come, so the server's limits per client can stay as served.
 struct Sent {
   std::vector<std::string> ids;
   std::vector<double> acceptMs;  // from the first try to the answer that took it
@@ -80,7 +95,7 @@ struct Sent {
 };
 
 Sent SendRuns(const Options& o, const sb::Replay& base, const sb::SigningKey& key, int first, int count,
-              const std::function<void(int accepted)>& onAccepted = {}) {
+              const std::function<void(int accepted)>& onAccepted = {}, bool refused = false) {
   std::atomic<int> next{0}, accepted{0}, turnedAway{0};
   Sent sent;
   sent.ids.resize(static_cast<size_t>(count));
@@ -89,15 +104,15 @@ Sent SendRuns(const Options& o, const sb::Replay& base, const sb::SigningKey& ke
   std::vector<std::thread> threads;
   for (int t = 0; t < o.senders; ++t)
     threads.emplace_back([&, t] {
-      httplib::Client c("127.0.0.1", o.port);
-      c.set_interface("127.0.0." + std::to_string(11 + t % 200));
-      c.set_read_timeout(30, 0);
-      for (int i; (i = next++) < count;) {
-        std::string body = Variant(base, first + i, key);
+      for (int i, k = 0; (i = next++) < count;) {
+        std::string body = Variant(base, first + i, key, refused);
         Clock::time_point t0 = Clock::now();
         for (;;) {
+          httplib::Client c("127.0.0.1", o.port);
+          c.set_interface("127.10." + std::to_string(t % 250) + "." + std::to_string(1 + k++ % 250));
+          c.set_read_timeout(30, 0);
           auto r = c.Post("/api/runs", body, "application/json");
-          if (r && (r->status == 202 || r->status == 200)) {
+          if (r && (r->status == 202 || r->status == 200 || (refused && r->status == 422))) {
             sent.ids[static_cast<size_t>(i)] = json::parse(r->body, nullptr, false).value("id", "");
             sent.acceptMs[static_cast<size_t>(i)] = Seconds(t0) * 1000;
             if (onAccepted) onAccepted(++accepted);
@@ -189,14 +204,16 @@ std::vector<sb::tools::CrowdPlan> Attacks() {
                      std::to_string(junkBody.size()) + "\r\n\r\n" + junkBody;
   std::string pipelined;
   for (int i = 0; i < 200; ++i) pipelined += "GET /api/top?n=100 HTTP/1.1\r\nHost: x\r\n\r\n";
-  auto in = [](int block) { return [block](int i) { return "127." + std::to_string(block) + "." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250); }; };
-  auto networks = [](int i) { return "127.1." + std::to_string(i) + ".1"; };  // one address per /24
+  // Address i of a block, each in a /24 of its own (the per-network cap is not what is tried here).
+  auto in = [](int block) {
+    return [block](int i) { return "127." + std::to_string(block) + "." + std::to_string(i % 250) + "." + std::to_string(1 + i / 250); };
+  };
   return {
-      {"junk submissions (32 addresses)", Addresses(32, in(2)), 2, junk, 0, true, true},
+      {"junk submissions (250 addresses x 2)", Addresses(250, in(2)), 2, junk, 0, true, true},
       {"bodies announced, never sent (64 x 30)", Addresses(64, in(3)), 30, announce, 0, true, false},
       {"bodies trickled, a byte a second (64 x 8)", Addresses(64, in(4)), 8, announce + "{", 1, true, false},
       {"answers never read (8 x 32)", Addresses(8, in(5)), 32, pipelined, 0, false, false},
-      {"idle connections, 130 networks x 32", Addresses(130, networks), 32, "", 0, true, false},
+      {"idle connections, 130 networks x 32", Addresses(130, in(1)), 32, "", 0, true, false},
       {"malformed heads (16 x 4)", Addresses(16, in(6)),
        4, "POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nContent-Length: 50\r\n\r\n", 0, true, false},
   };
@@ -211,6 +228,12 @@ int RunAttacks(const Options& o, const sb::Replay& base, const sb::SigningKey& k
   };
   std::vector<Row> rows;
   std::vector<sb::tools::CrowdPlan> attacks = Attacks();
+  if (!o.db.empty()) {
+    long long before = StoreBytes(o.db);
+    SendRuns(o, base, key, 1'000'000, 1000, {}, true);
+    std::printf("1000 submissions the rules refuse (%zu bytes each): the store grew by %lld bytes\n",
+                Variant(base, 0, key, true).size(), StoreBytes(o.db) - before);
+  }
   for (size_t phase = 0; phase <= attacks.size(); ++phase) {
     std::unique_ptr<sb::tools::AttackCrowd> crowd;
     std::string name = "none";
@@ -233,8 +256,8 @@ int RunAttacks(const Options& o, const sb::Replay& base, const sb::SigningKey& k
                     Percentile(healthMs, 0.99), sent.turnedAway, verified, verified + other, cutOff});
     std::this_thread::sleep_for(std::chrono::seconds(2));  // the attack's connections closed
   }
-  std::printf("%d honest runs per phase from %d senders; submission latency is from the first try to the answer that took it\n",
-              o.submissions, o.senders);
+  std::printf("%d honest runs per phase from %d senders (each run from one of %d addresses); submission latency is from the first try to the answer that took it\n",
+              o.submissions, o.senders, 250 * o.senders);
   std::printf("%-44s %10s %10s %12s %12s %10s %12s\n", "attack", "p50 ms", "p99 ms", "verified/s", "health p99", "resent",
               "crowd cut off");
   for (const Row& r : rows)
@@ -257,6 +280,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.replayFile = v;
     } else if (flag == "--key-dir") {
       o.keyDir = v;
+    } else if (flag == "--db") {
+      o.db = v;
     } else if (!target || std::from_chars(v.data(), v.data() + v.size(), *target).ec != std::errc()) {
       std::fprintf(stderr, "sb_server_load: bad flag %s\n", flag.c_str());
       return false;

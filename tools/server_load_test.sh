@@ -35,9 +35,9 @@ for candidate in $(shuf -i 20000-32000 -n 200); do
 done
 [ -n "$port" ] || { echo "load test: no free port between 20000 and 32000" >&2; exit 1; }
 if [ "$attack" = 1 ]; then
-  # The limits as served, but for the honest senders' own rate (eight addresses sending as fast
-  # as the workers verify) and their key's daily share (one key plays every load-test player).
-  limits=(--submit-rate 100 --submit-burst 200 --key-bytes-per-day 0)
+  # The limits as served, but for the daily share of the honest runs' key (one key plays every
+  # load-test player).
+  limits=(--key-bytes-per-day 0)
 else
   limits=(--queue 512 --submit-rate 0 --read-rate 0)
 fi
@@ -57,4 +57,4 @@ if [ -z "$listening" ]; then
 fi
 echo "server: $workers workers, pid $server_pid"
 "$build/sb_server_load" --port "$port" --pid "$server_pid" --replay "$dir/run.replay" --key-dir "$dir/sim" \
-  --submissions "$submissions" --workers "$workers" --attack "$attack"
+  --submissions "$submissions" --workers "$workers" --attack "$attack" --db "$dir/runs.sqlite"
