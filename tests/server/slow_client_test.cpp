@@ -71,7 +71,8 @@ class SlowClientTest : public ServerFixture, public testing::WithParamInterface<
 TEST_P(SlowClientTest, NeverDelaysTheHealthCheckAndIsCutOffAtItsDeadline) {
   const Crowd& p = GetParam();
   for (int i = 0; i < p.connections; ++i) {
-    int fd = ConnectFrom("127.0.1." + std::to_string(2 + i % p.addresses), server->port());
+    // Each address in a network of its own: the crowd is held by the per-address cap only.
+    int fd = ConnectFrom("127.1." + std::to_string(i % p.addresses) + ".2", server->port());
     ASSERT_GE(fd, 0) << "connection " << i;
     std::string opening = p.opening;
     if (!opening.empty()) {
