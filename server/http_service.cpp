@@ -237,13 +237,16 @@ void HttpService::Admit(int fd, const sockaddr_storage& peer) {
   connections_.emplace(fd, std::move(c));
 }
 
-// Only connections that hold nothing of a client's (no body on its way, no answer owed) may go:
-// the one waiting longest, so a crowd that opens connections and keeps them quiet pushes out its
-// own oldest, and a newcomer that speaks at once keeps its place.
+// Only connections that hold nothing of a client's (no body on its way, no answer owed; a refused
+// one that is only being drained) may go: the one waiting longest, so a crowd that opens
+// connections and keeps them quiet pushes out its own oldest, and a newcomer that speaks at once
+// keeps its place.
 bool HttpService::MakeRoom() {
   Connection* oldest = nullptr;
-  for (auto& [fd, c] : connections_)
-    if ((c->phase == Phase::Idle || c->phase == Phase::Head) && (!oldest || c->since < oldest->since)) oldest = c.get();
+  for (auto& [fd, c] : connections_) {
+    bool holdsNothing = c->phase == Phase::Idle || c->phase == Phase::Head || c->phase == Phase::Draining;
+    if (holdsNothing && (!oldest || c->since < oldest->since)) oldest = c.get();
+  }
   if (!oldest) return false;
   if (oldest->phase == Phase::Head) SendNow(oldest->fd, Refusal(503, "the server needed the connection", "1").Serialize(false));
   Close(*oldest);
