@@ -26,8 +26,6 @@ void Collider::PlacementChanged() {
   Translated();
 }
 
-void Collider::MovedWhileFiled() { world_->Moved(this); }
-
 Bounds BoxCollider::ComputeWorldBounds() const {
   const Transform::World& w = transform().WorldPlacement();
   if (shapeStale_) {

@@ -4,33 +4,15 @@
 // until the object's placement or the shape changes.
 #include <cstdint>
 
+#include "engine/bounds.h"
+#include "engine/broad_phase.h"
 #include "engine/component.h"
-#include "engine/grid_cells.h"
 #include "engine/math.h"
 #include "engine/tracked.h"
 #include "engine/transform.h"
 
 namespace sb {
 
-struct Bounds {
-  Vec3 min, max;
-  bool Overlaps(const Bounds& o) const {
-    return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
-           max.z >= o.min.z;
-  }
-  bool Encloses(const Bounds& o) const {
-    return min.x <= o.min.x && min.y <= o.min.y && min.z <= o.min.z && o.max.x <= max.x && o.max.y <= max.y &&
-           o.max.z <= max.z;
-  }
-  bool Contains(Vec3 p) const {
-    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
-  }
-  Vec3 Closest(Vec3 p) const {
-    return {std::clamp(p.x, min.x, max.x), std::clamp(p.y, min.y, max.y), std::clamp(p.z, min.z, max.z)};
-  }
-};
-
-class ColliderGrid;
 class PhysicsWorld;
 class Rigidbody;
 
@@ -59,43 +41,28 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
-  friend class ColliderGrid;
+  friend class BroadPhase;
   friend class Transform;
   template <class, class, class>
   friend class Tracked;
-  // Where the physics world keeps a running collider: solid ground and volumes that stay put are
-  // filed by place; those on a falling body are looked at every step.
-  enum class Listed : uint8_t { None, Still, Moving };
 
   const Bounds& ComputeBounds() const;
   // The shape changed (size, centre, trigger or not).
   void Changed();
   // The object or one of its parents moved, turned or was scaled.
   void PlacementChanged();
-  // The object or one of its parents moved, and only moved.
-  void Translated() {
-    boundsStale_ = true;
-    // Only what is filed by place needs filing again; a falling collider is looked at every step.
-    if (world_ && listed_ == Listed::Still && !queued_) MovedWhileFiled();
-  }
-  void MovedWhileFiled();
+  // The object or one of its parents moved, and only moved. Inline in physics_world.h: falling
+  // bodies move every step, and only what stands still has anything to do.
+  inline void Translated();
 
   ColliderShape shape_;
   Rigidbody* body_ = nullptr;
   PhysicsWorld* world_ = nullptr;
   mutable Bounds bounds_;
   mutable bool boundsStale_ = true;
-  Listed listed_ = Listed::None;
-  bool queued_ = false;  // waiting to be filed again where it now is
-  Bounds filedBounds_;   // its bounds as last filed: those of the step's start while a step runs
-  Bounds gridBounds_;    // what the grid files it under: those bounds, or room around them
-  bool filedLoose_ = false;   // filed under room to move in place, once it had moved again
-  bool movedBefore_ = false;  // moved since it was listed still
-  GridCells filedCells_;  // the grid's cells of gridBounds_
-  bool filedAsTrigger_ = false;  // which of the still grids holds it: the volumes' or the solids'
-  size_t gridPlace_ = 0;  // where its grid entry lies in its slot, when it is filed in one cell
-  size_t stillTriggerIndex_ = 0;  // its place among the physics world's still volumes, when it is one
-  uint64_t sequence_ = 0;  // registration order, which is creation order: ties go as they always went
+  // Its proxy in the physics world's broad phase, which keeps all the physics knows of it; none
+  // while it is not running, or while its bounds are not finite.
+  ProxyId proxy_ = kNullProxy;
 };
 
 class BoxCollider final : public Collider {

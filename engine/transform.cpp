@@ -4,6 +4,7 @@
 
 #include "engine/collider.h"
 #include "engine/game_object.h"
+#include "engine/physics_world.h"
 
 namespace sb {
 

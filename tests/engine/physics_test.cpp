@@ -305,8 +305,8 @@ TEST_F(PhysicsTest, ABodySwitchedOffHangsAndFallsOnWithTheSpeedItHad) {
   }
 }
 
-// A volume that turns and drifts past a waiting ball is filed with room to turn in; it is still
-// met on exactly the frames its bounds of that frame touch the ball.
+// A volume that turns and drifts past a waiting ball is filed again only when it leaves its fat
+// bounds; it is still met on exactly the frames its bounds of that frame touch the ball.
 TEST_F(PhysicsTest, AVolumeThatTurnsAndDriftsIsMetOnTheFramesItTouches) {
   GameObject* gate = Box("Gate", {-4, 0, 0.2f}, {2, 1, 0.5f}, true);
   gate->AddComponent<TriggerLog>(trace);
@@ -363,6 +363,98 @@ TEST_F(PhysicsTest, AFallingBoxMeetsAVolumeMovedBelowItAfterItHasPassedTheOthers
   Frames(80);
   ASSERT_LT(tile->transform.position().y, -21.0f);
   EXPECT_EQ(trace, (Trace{"Gate enter Tile", "Gate exit Tile", "Deep enter Tile", "Deep exit Tile"}));
+}
+
+// Rays of every direction walk the grid: each finds what a walk over every box would, the
+// nearest hit and, of equal ones, the last created.
+struct FieldRay {
+  const char* name;
+  Vec3 origin, direction;
+  float maxDistance;
+};
+
+void PrintTo(const FieldRay& c, std::ostream* os) { *os << c.name; }
+
+class FieldRayTest : public PhysicsTest, public testing::WithParamInterface<FieldRay> {
+ protected:
+  // Boxes of several sizes over many cells, some overlapping, some far out, one straddling many.
+  void SetUp() override {
+    for (int i = 0; i < 40; ++i) {
+      float x = static_cast<float>((i * 7) % 13) * 3.1f - 20, z = static_cast<float>((i * 5) % 11) * 2.9f - 15;
+      float y = static_cast<float>(i % 3) - 1;
+      float side = 0.5f + static_cast<float>(i % 4) * 0.6f;
+      boxes.push_back(Box("Box", {x, y, z}, {side, 1, side})->GetComponent<BoxCollider>());
+    }
+    boxes.push_back(Box("Wide", {0, -6, 0}, {70, 1, 3})->GetComponent<BoxCollider>());
+    boxes.push_back(Box("Far", {400, 0, -300}, {2, 2, 2})->GetComponent<BoxCollider>());
+    Frame();
+  }
+  std::vector<BoxCollider*> boxes;
+};
+
+TEST_P(FieldRayTest, FindsWhatAWalkOverEveryBoxFinds) {
+  const FieldRay& c = GetParam();
+  Vec3 dir = Vec3::Normalize(c.direction);
+  BoxCollider* expected = nullptr;
+  float best = c.maxDistance;
+  for (BoxCollider* box : boxes) {
+    float t = box->Raycast(c.origin, dir);
+    if (t >= 0 && t <= best) {
+      best = t;
+      expected = box;
+    }
+  }
+  RaycastHit hit;
+  bool found = Physics::Raycast(c.origin, c.direction, &hit, c.maxDistance);
+  ASSERT_EQ(found, expected != nullptr);
+  if (!found) return;
+  EXPECT_EQ(hit.collider, expected);
+  EXPECT_EQ(hit.distance, best);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, FieldRayTest,
+    testing::Values(FieldRay{"AlongX", {-40, 0.2f, 1}, {1, 0, 0}, kFar},
+                    FieldRay{"AgainstX", {40, -0.6f, -3}, {-1, 0, 0}, kFar},
+                    FieldRay{"AlongZ", {2.5f, 0.1f, -40}, {0, 0, 1}, kFar},
+                    FieldRay{"Diagonal", {-30, 0.3f, -30}, {1, 0, 1}, kFar},
+                    FieldRay{"DiagonalDownward", {-30, 8, 25}, {1, -0.3f, -1}, kFar},
+                    FieldRay{"ShallowDown", {-35, 3, 0.5f}, {1, -0.08f, 0.01f}, kFar},
+                    FieldRay{"StraightDown", {-1.1f, 20, 6.1f}, {0, -1, 0}, kFar},
+                    FieldRay{"NearlyStraightDown", {-7.2f, 20, -6.3f}, {1e-6f, -1, 0}, kFar},
+                    FieldRay{"Up", {0.5f, -20, 0.5f}, {0, 1, 0}, kFar},
+                    FieldRay{"ShortOfEverything", {-40, 0.2f, 1}, {1, 0, 0}, 5},
+                    FieldRay{"ToTheFarBox", {0, 0.5f, 0}, {400, 0, -300}, kFar},
+                    FieldRay{"AwayFromEverything", {60, 0, 60}, {1, 0, 1}, kFar},
+                    FieldRay{"FromOutsideInwards", {90, 0.4f, 90}, {-1, 0, -1}, kFar}),
+    [](const testing::TestParamInfo<FieldRay>& p) { return std::string(p.param.name); });
+
+// A collider whose bounds are not finite meets nothing and no ray finds it; once it is moved back
+// to a finite place it is found and met again.
+TEST_F(PhysicsTest, GroundOfNonFiniteBoundsIsFoundOnceItIsFiniteAgain) {
+  GameObject* ground = Box("Ground", {std::numeric_limits<float>::quiet_NaN(), 0, 0}, {4, 1, 4});
+  Frame();
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vec3::Down()));
+  EXPECT_FALSE(Physics::Raycast({-20, 0, 0}, Vec3::Right()));
+  ground->transform.localPosition = {0, 0, 0};
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vec3::Down(), &hit));
+  EXPECT_EQ(hit.distance, 4.5f);
+  Ball({0, 2, 0});
+  Frames(60);
+  EXPECT_NEAR(ball->transform.position().y, 1.0f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, AVolumeMovedToInfinityIsLeftAndMetAgainWhenItComesBack) {
+  GameObject* gate = Box("Gate", {0, 0, 0}, {1, 1, 1}, true);
+  gate->AddComponent<TriggerLog>(trace);
+  Ball({0, 0, 0}, false);
+  Frame();
+  gate->transform.localPosition = {std::numeric_limits<float>::infinity(), 0, 0};
+  Frames(2);
+  gate->transform.localPosition = {0, 0, 0};
+  Frame();
+  EXPECT_EQ(trace, (Trace{"Gate enter Ball", "Gate exit Ball", "Gate enter Ball"}));
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+#include "engine/broad_phase.h"
+
+#include <algorithm>
+
+#include "engine/collider.h"
+#include "engine/game_object.h"
+
+namespace sb {
+
+namespace {
+
+// A static proxy's move longer than this along an axis is a placing (a tile put on the path), not
+// a speed to plan for: it gives no room ahead. A dynamic one's move is its speed, however fast.
+constexpr float kLongestStaticStep = 1.0f;
+
+}  // namespace
+
+ProxyId BroadPhase::CreateProxy(Collider* c, ProxyLayer layer, uint64_t sequence) {
+  const Bounds& now = c->WorldBounds();
+  if (!now.IsFinite()) return kNullProxy;
+  ProxyId id;
+  if (free_.empty()) {
+    id = static_cast<ProxyId>(proxies_.size());
+    proxies_.emplace_back();
+  } else {
+    id = free_.back();
+    free_.pop_back();
+  }
+  Proxy& p = proxies_[id];
+  p = Proxy{};
+  p.collider = c;
+  p.object = &c->gameObject();
+  p.tight = now;
+  p.fat = Fattened(now, Vec3::Zero());
+  p.sequence = sequence;
+  p.layer = layer;
+  p.sensor = c->isTrigger;
+  p.box = c->shape() == ColliderShape::Box;
+  if (layer == ProxyLayer::Dynamic) {
+    std::vector<ProxyId>& list = p.sensor ? dynamicSensors_ : dynamicSolids_;
+    list.insert(std::upper_bound(list.begin(), list.end(), id,
+                                 [this](ProxyId a, ProxyId b) { return proxies_[a].sequence < proxies_[b].sequence; }),
+                id);
+  }
+  File(id);
+  AddPairs(id);
+  return id;
+}
+
+void BroadPhase::DestroyProxy(ProxyId id) {
+  Proxy& p = proxies_[id];
+  RemovePairs(id);
+  Unfile(id);
+  if (p.layer == ProxyLayer::Dynamic) std::erase(p.sensor ? dynamicSensors_ : dynamicSolids_, id);
+  if (p.moved) std::erase(moveBuffer_, id);
+  p = Proxy{};
+  free_.push_back(id);
+}
+
+Bounds BroadPhase::Fattened(const Bounds& tight, Vec3 moved) {
+  Bounds fat{tight.min - Vec3{kFatMargin, kFatMargin, kFatMargin}, tight.max + Vec3{kFatMargin, kFatMargin, kFatMargin}};
+  Vec3 ahead = moved * kPredictedSteps;
+  fat.min = {fat.min.x + std::min(ahead.x, 0.0f), fat.min.y + std::min(ahead.y, 0.0f), fat.min.z + std::min(ahead.z, 0.0f)};
+  fat.max = {fat.max.x + std::max(ahead.x, 0.0f), fat.max.y + std::max(ahead.y, 0.0f), fat.max.z + std::max(ahead.z, 0.0f)};
+  return fat;
+}
+
+void BroadPhase::File(ProxyId id) {
+  Proxy& p = proxies_[id];
+  if (p.layer != ProxyLayer::Dynamic) p.cells = GridOf(p.layer).Insert(id, p.fat, p.place);
+}
+
+void BroadPhase::Unfile(ProxyId id) {
+  Proxy& p = proxies_[id];
+  if (p.layer == ProxyLayer::Dynamic) return;
+  ProxyId shifted = GridOf(p.layer).Remove(id, p.cells, p.place);
+  if (shifted != kNullProxy) proxies_[shifted].place = p.place;
+}
+
+bool BroadPhase::Update(ProxyId id) {
+  Proxy& p = proxies_[id];
+  const Bounds& now = p.collider->WorldBounds();
+  // Bounds of NaN are enclosed by nothing, so the common case costs one test.
+  if (p.fat.Encloses(now)) {
+    p.tight = now;
+    return true;
+  }
+  if (!now.IsFinite()) {
+    p.collider->proxy_ = kNullProxy;
+    DestroyProxy(id);
+    return false;
+  }
+  Vec3 moved = now.min - p.tight.min;
+  if (p.layer != ProxyLayer::Dynamic) {
+    auto speed = [](float step) { return std::abs(step) < kLongestStaticStep ? step : 0.0f; };
+    moved = {speed(moved.x), speed(moved.y), speed(moved.z)};
+  }
+  p.tight = now;
+  Unfile(id);
+  p.fat = Fattened(now, moved);
+  File(id);
+  RemovePairs(id);
+  AddPairs(id);
+  return true;
+}
+
+void BroadPhase::UpdateMoved() {
+  // Taken first: a proxy destroyed below leaves the buffer.
+  while (!moveBuffer_.empty()) {
+    ProxyId id = moveBuffer_.back();
+    moveBuffer_.pop_back();
+    proxies_[id].moved = false;
+    Update(id);
+  }
+}
+
+void BroadPhase::UpdateDynamic() {
+  for (std::vector<ProxyId>* list : {&dynamicSolids_, &dynamicSensors_})
+    for (size_t i = 0; i < list->size();)
+      if (Update((*list)[i])) ++i;
+}
+
+bool BroadPhase::MayTouch(const Proxy& solid, const Proxy& sensor) const {
+  return solid.object != sensor.object && solid.fat.Overlaps(sensor.fat);
+}
+
+void BroadPhase::AddPairs(ProxyId id) {
+  const Proxy& p = proxies_[id];
+  if (p.layer == ProxyLayer::Dynamic && !p.sensor) {
+    sensors_.ForEachNear(p.fat, [&](ProxyId s) {
+      if (MayTouch(p, proxies_[s])) AddPair(id, s);
+    });
+    for (ProxyId d : dynamicSensors_)
+      if (MayTouch(p, proxies_[d])) AddPair(id, d);
+  } else if (p.sensor) {
+    for (ProxyId d : dynamicSolids_)
+      if (MayTouch(proxies_[d], p)) AddPair(d, id);
+  }
+}
+
+void BroadPhase::AddPair(ProxyId solid, ProxyId sensor) {
+  ProxyPair pair{proxies_[solid].sequence, proxies_[sensor].sequence, solid, sensor};
+  auto byCreation = [](const ProxyPair& a, const ProxyPair& b) {
+    return a.solidSequence != b.solidSequence ? a.solidSequence < b.solidSequence : a.sensorSequence < b.sensorSequence;
+  };
+  pairs_.insert(std::upper_bound(pairs_.begin(), pairs_.end(), pair, byCreation), pair);
+  ++proxies_[solid].pairs;
+  ++proxies_[sensor].pairs;
+}
+
+void BroadPhase::RemovePairs(ProxyId id) {
+  if (proxies_[id].pairs == 0) return;
+  std::erase_if(pairs_, [&](const ProxyPair& pair) {
+    if (pair.solid != id && pair.sensor != id) return false;
+    --proxies_[pair.solid].pairs;
+    --proxies_[pair.sensor].pairs;
+    return true;
+  });
+}
+
+}  // namespace sb

@@ -1,0 +1,115 @@
+#pragma once
+// Where the running colliders are, and which of them may touch. Each has one proxy, kept here: its
+// tight bounds (the collider's as last looked at), its fat bounds (room to move in before it must
+// be filed again), its cells, its creation sequence and its layer. Static proxies are filed by
+// place in a grid, solids apart from sensors; dynamic ones are few and kept in a list. A proxy is
+// filed again only when its tight bounds leave its fat ones. The pairs that may touch (a dynamic
+// solid and a sensor on another object whose fat bounds overlap) are kept as proxies are filed, so
+// a step looks at those alone.
+#include <cstdint>
+#include <vector>
+
+#include "engine/bounds.h"
+#include "engine/grid_cells.h"
+#include "engine/proxy_grid.h"
+
+namespace sb {
+
+class Collider;
+class GameObject;
+
+enum class ProxyLayer : uint8_t { StaticSolid, StaticSensor, Dynamic };
+
+struct Proxy {
+  Collider* collider = nullptr;
+  const GameObject* object = nullptr;
+  // Of a static proxy, the bounds as the step began (or as a ray cast last found them).
+  Bounds tight, fat;
+  GridCells cells;  // of a static proxy: where its fat bounds are filed
+  uint64_t sequence = 0;  // the collider's creation order: pairs and ties go by it
+  ProxyLayer layer = ProxyLayer::StaticSolid;
+  bool sensor = false;
+  bool box = false;
+  bool moved = false;  // waiting in the move buffer
+  uint32_t place = 0;  // of a static proxy in one cell, where it lies in its grid slot
+  uint32_t pairs = 0;  // the pairs it is in
+};
+
+// A dynamic solid and a sensor whose fat bounds overlap, with the creation order of the two.
+struct ProxyPair {
+  uint64_t solidSequence, sensorSequence;
+  ProxyId solid, sensor;
+};
+
+class BroadPhase {
+ public:
+  // A proxy for the collider at its bounds of now; none (kNullProxy) when those are not finite,
+  // for such a collider can be met by nothing.
+  ProxyId CreateProxy(Collider* c, ProxyLayer layer, uint64_t sequence);
+  void DestroyProxy(ProxyId id);
+  const Proxy& Get(ProxyId id) const { return proxies_[id]; }
+
+  // A static proxy's collider moved: it is looked at again by UpdateMoved.
+  void BufferMove(ProxyId id) {
+    Proxy& p = proxies_[id];
+    if (p.moved || p.layer == ProxyLayer::Dynamic) return;
+    p.moved = true;
+    moveBuffer_.push_back(id);
+  }
+  // The moved static proxies at their bounds of now. Those whose bounds are no longer finite are
+  // destroyed, and their colliders told (Collider::proxy_ reads null).
+  void UpdateMoved();
+  // The dynamic proxies at their bounds of now, with the same care.
+  void UpdateDynamic();
+
+  // Dynamic proxies, solids and sensors apart, each in creation order.
+  const std::vector<ProxyId>& DynamicSolids() const { return dynamicSolids_; }
+  const std::vector<ProxyId>& DynamicSensors() const { return dynamicSensors_; }
+  // Pairs by the creation order of their solid, then of their sensor: what touches is found in
+  // the order enter and exit calls go in.
+  const std::vector<ProxyPair>& Pairs() const { return pairs_; }
+
+  // Calls visit(id) for the static proxies of a layer filed near an area (a superset of those whose
+  // fat bounds overlap it), in no particular order.
+  template <class Visit>
+  void Query(ProxyLayer layer, const Bounds& area, Visit&& visit) const {
+    GridOf(layer).ForEachNear(area, visit);
+  }
+  // Calls visit(id) for the static proxies of a layer filed where a ray (unit direction) passes;
+  // visit returns the nearest hit so far, past which the ray is not followed. A proxy may be met
+  // more than once.
+  template <class Visit>
+  void CastRay(ProxyLayer layer, Vec3 origin, Vec3 dir, float maxDistance, Visit&& visit) {
+    GridOf(layer).ForEachAlongRay(origin, dir, maxDistance, visit);
+  }
+
+ private:
+  // Room a proxy is given around its tight bounds: more than a diamond's bounds grow as it spins,
+  // so what turns in place is never filed again.
+  static constexpr float kFatMargin = 0.5f;
+  // Fat bounds reach this many steps of the last move ahead, so a falling tile (or a diamond it
+  // carries) is filed again every few dozen steps, not every few.
+  static constexpr float kPredictedSteps = 32;
+
+  ProxyGrid& GridOf(ProxyLayer layer) { return layer == ProxyLayer::StaticSensor ? sensors_ : solids_; }
+  const ProxyGrid& GridOf(ProxyLayer layer) const { return layer == ProxyLayer::StaticSensor ? sensors_ : solids_; }
+  static Bounds Fattened(const Bounds& tight, Vec3 moved);
+  // Takes the proxy to its bounds of now; false when those are not finite and it was destroyed.
+  bool Update(ProxyId id);
+  void File(ProxyId id);
+  void Unfile(ProxyId id);
+  void AddPairs(ProxyId id);
+  void RemovePairs(ProxyId id);
+  void AddPair(ProxyId solid, ProxyId sensor);
+  // Whether two proxies may touch: a dynamic solid, a sensor, on two objects, fat bounds overlapping.
+  bool MayTouch(const Proxy& solid, const Proxy& sensor) const;
+
+  std::vector<Proxy> proxies_;
+  std::vector<ProxyId> free_;
+  std::vector<ProxyId> dynamicSolids_, dynamicSensors_;
+  std::vector<ProxyId> moveBuffer_;
+  std::vector<ProxyPair> pairs_;
+  ProxyGrid solids_, sensors_;
+};
+
+}  // namespace sb

@@ -1,0 +1,106 @@
+#include "engine/proxy_grid.h"
+
+#include <limits>
+
+namespace sb {
+
+ProxyGrid::ProxyGrid() : slots_(kSlots) {
+  // Room up front, so that the path reaching new cells mid-run files its tiles without allocating.
+  for (auto& slot : slots_) slot.reserve(kSlotRoom);
+}
+
+int ProxyGrid::CellOf(float coordinate) {
+  // Rounds down, as floor does, without a library call; the range check in CellsOf keeps it in an int.
+  float scaled = coordinate * (1.0f / kCellSize);
+  int cell = static_cast<int>(scaled);
+  return scaled < static_cast<float>(cell) ? cell - 1 : cell;
+}
+
+ProxyGrid::Cells ProxyGrid::CellsOf(const Bounds& b) {
+  Cells cells;
+  bool inRange = std::abs(b.min.x) < kMaxCoordinate && std::abs(b.max.x) < kMaxCoordinate &&
+                 std::abs(b.min.z) < kMaxCoordinate && std::abs(b.max.z) < kMaxCoordinate;  // false for NaN too
+  if (!inRange) {
+    cells.everywhere = true;
+    return cells;
+  }
+  cells.x0 = CellOf(b.min.x);
+  cells.z0 = CellOf(b.min.z);
+  cells.x1 = CellOf(b.max.x);
+  cells.z1 = CellOf(b.max.z);
+  cells.everywhere = cells.x1 - cells.x0 >= kMaxCellsAcross || cells.z1 - cells.z0 >= kMaxCellsAcross;
+  return cells;
+}
+
+template <class Each>
+void ProxyGrid::ForEachSlot(const Cells& cells, Each&& each) {
+  if (cells.everywhere) {
+    each(everywhere_);
+    return;
+  }
+  // Two of its cells may share a slot; the slot is visited once.
+  size_t seen[(kMaxCellsAcross + 1) * (kMaxCellsAcross + 1)];
+  size_t count = 0;
+  for (int x = cells.x0; x <= cells.x1; ++x)
+    for (int z = cells.z0; z <= cells.z1; ++z) {
+      size_t slot = SlotOf(x, z);
+      if (std::find(seen, seen + count, slot) != seen + count) continue;
+      seen[count++] = slot;
+      each(slots_[slot]);
+    }
+}
+
+ProxyGrid::Cells ProxyGrid::Insert(ProxyId id, const Bounds& fat, uint32_t& place) {
+  Entry e{id, CellsOf(fat)};
+  if (!e.cells.everywhere) filed_ = filed_.Spanning(e.cells);
+  if (OneCell(e.cells)) {
+    std::vector<Entry>& slot = slots_[SlotOf(e.cells.x0, e.cells.z0)];
+    place = static_cast<uint32_t>(slot.size());
+    slot.push_back(e);
+    return e.cells;
+  }
+  ForEachSlot(e.cells, [&e](std::vector<Entry>& slot) { slot.push_back(e); });
+  return e.cells;
+}
+
+ProxyId ProxyGrid::TakeOut(std::vector<Entry>& slot, size_t at) {
+  slot[at] = slot.back();
+  slot.pop_back();
+  return at < slot.size() && OneCell(slot[at].cells) ? slot[at].id : kNullProxy;
+}
+
+ProxyId ProxyGrid::Remove(ProxyId id, const Cells& cells, uint32_t place) {
+  filedStale_ = true;
+  if (OneCell(cells)) return TakeOut(slots_[SlotOf(cells.x0, cells.z0)], place);
+  ForEachSlot(cells, [id](std::vector<Entry>& slot) {
+    auto at = std::find_if(slot.begin(), slot.end(), [id](const Entry& e) { return e.id == id; });
+    if (at != slot.end()) {
+      // An entry of many cells is found by search, so none moved here needs telling.
+      *at = slot.back();
+      slot.pop_back();
+    }
+  });
+  return kNullProxy;
+}
+
+float ProxyGrid::ExitOfFiled(Vec3 origin, Vec3 dir) {
+  if (filedStale_) {
+    filedStale_ = false;
+    filed_ = Cells{};
+    for (const auto& slot : slots_)
+      for (const Entry& e : slot) filed_ = filed_.Spanning(e.cells);
+  }
+  if (filed_.Empty()) return 0;
+  // The far side of the filed cells, a cell further out, along each axis the ray moves in.
+  float exit = std::numeric_limits<float>::infinity();
+  auto leave = [&](float o, float d, int c0, int c1) {
+    if (d == 0) return;
+    float edge = d > 0 ? static_cast<float>(c1 + 2) * kCellSize : static_cast<float>(c0 - 1) * kCellSize;
+    exit = std::min(exit, (edge - o) / d);
+  };
+  leave(origin.x, dir.x, filed_.x0, filed_.x1);
+  leave(origin.z, dir.z, filed_.z0, filed_.z1);
+  return std::max(exit, 0.0f);
+}
+
+}  // namespace sb
