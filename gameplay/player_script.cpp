@@ -4,8 +4,6 @@
 #include "gameplay/camera_move.h"
 #include "progress/player_data.h"
 #include "services/google_auth.h"
-#include "ui/tutorial.h"
-#include "ui/ui_manger.h"
 #include "engine/world.h"
 #include "engine/camera.h"
 #include "engine/collider.h"
@@ -46,21 +44,31 @@ Event<>& PlayerScript::ScoreMultipleOfFifty() {
   return *event;
 }
 
+Event<uint32_t>& PlayerScript::Started() {
+  static WorldLocal<Event<uint32_t>> event;
+  return *event;
+}
+
+Event<int32_t>& PlayerScript::BestScoreBeaten() {
+  static WorldLocal<Event<int32_t>> event;
+  return *event;
+}
+
+Event<>& PlayerScript::DiamondPicked() {
+  static WorldLocal<Event<>> event;
+  return *event;
+}
+
+Event<>& PlayerScript::RunEnded() {
+  static WorldLocal<Event<>> event;
+  return *event;
+}
+
 PlayerScript* PlayerScript::Instance() { return FindInstance(*instance); }
 
 void PlayerScript::Awake() {
   playerData = GetComponent<PlayerData>();
   _audioManager = scene().FindObjectOfType<AudioManager>();
-}
-
-void PlayerScript::OnEnable() {
-  pauseToken_ = Tutorial::PauseGame().Subscribe([this](const std::string& m) { Tutorial_PauseGame(m); });
-  unpauseToken_ = Tutorial::UnPauseGame().Subscribe([this](const std::string& m) { Tutorial_UnPauseGame(m); });
-}
-
-void PlayerScript::OnDisable() {
-  Tutorial::PauseGame().Unsubscribe(pauseToken_);
-  Tutorial::UnPauseGame().Unsubscribe(unpauseToken_);
 }
 
 void PlayerScript::Start() {
@@ -69,7 +77,7 @@ void PlayerScript::Start() {
   newColor = TileMaterial->color;
   CaremaBgColor = CameraMove::Instance()->GetComponent<Camera>();
   Device::UnloadUnusedAssets();
-  UiManger::Instance()->HighLabel->text = std::to_string(playerData->Data().diamonds);
+  Started().Raise(playerData->Data().diamonds);
 }
 
 void PlayerScript::Update() {
@@ -98,7 +106,7 @@ void PlayerScript::ColourStep() {
 }
 
 void PlayerScript::BestScoreLabelStep() {
-  if (ScoreNum > PlayerPrefs::GetInt(kHighestScore, 0)) UiManger::Instance()->HighLabel->text = std::to_string(ScoreNum);
+  if (ScoreNum > PlayerPrefs::GetInt(kHighestScore, 0)) BestScoreBeaten().Raise(ScoreNum);
 }
 
 void PlayerScript::Tutorial_PauseGame(const std::string&) { speed = 0; }
@@ -124,12 +132,7 @@ void PlayerScript::OnTriggerExit(Collider& other) {
 void PlayerScript::EndRun() {
   isDead = true;
   if (ScoreNum > PlayerPrefs::GetInt(kHighestScore, 0)) PlayerPrefs::SetInt(kHighestScore, ScoreNum);
-  UiManger* ui = UiManger::Instance();
-  ui->ScoreParent->gameObject().SetActive(false);
-  ui->HighLabel->gameObject().SetActive(false);
-  ui->gameOverHighScore->text = std::to_string(PlayerPrefs::GetInt(kHighestScore, 0));
-  ui->gameOverScore->text = std::to_string(ScoreNum);
-  ui->ActivateGameOverMenu();
+  RunEnded().Raise();
   if (flag++ == 0) EndRunOnce();
 }
 
@@ -149,7 +152,7 @@ void PlayerScript::DiamondTriggerHandler(Collider& diamond) {
   addScoreMesh_ = text ? text->GetComponent<TextMesh>() : nullptr;
   if (text) text->SetActive(true);
   diamondNum += 3;
-  UiManger::Instance()->UpdateScore();
+  DiamondPicked().Raise();
 }
 
 void PlayerScript::DiamondUpTriggerHandler(Collider&) {

@@ -31,6 +31,13 @@ struct Color32 {
 class PlayerScript : public Component {
  public:
   static Event<>& ScoreMultipleOfFifty();
+  // What the run's screens show, announced so that gameplay/ never reaches into ui/: the diamonds
+  // the save holds at the ball's first frame, a score above the best (every frame it stays so), a
+  // diamond picked up, and the fall that ends the run (the best score already saved).
+  static Event<uint32_t>& Started();
+  static Event<int32_t>& BestScoreBeaten();
+  static Event<>& DiamondPicked();
+  static Event<>& RunEnded();
 
   uint32_t _initialSpeed = 12;
   Color32 _initialColor{61, 155, 203, 255};
@@ -59,6 +66,7 @@ class PlayerScript : public Component {
   PlayState GetPlayState() const { return playState; }
   void Play() { playState = PlayState::NORMAL; }
   void PlayStart() { isDead = false; }
+  // The tutorial's prompts stop the ball and its answers set it going again.
   void Tutorial_PauseGame(const std::string& message);
   void Tutorial_UnPauseGame(const std::string& message);
 
@@ -71,8 +79,6 @@ class PlayerScript : public Component {
 
  protected:
   void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
   void Start() override;
   void Update() override;
   void OnTriggerEnter(Collider& other) override;
@@ -88,7 +94,6 @@ class PlayerScript : public Component {
   void EndRun();
   void EndRunOnce();
 
-  EventToken pauseToken_, unpauseToken_;
   TextMesh* addScoreMesh_ = nullptr;
 };
 

@@ -45,7 +45,7 @@ void Tutorial::LookForward() {
   const std::string& name = hit.collider->gameObject().name;
   if ((name == "CurrentTile" || name == "TopTile") && !seenRight) {
     tutorialState = TutorialState::FORWARD;
-    PauseGame().Raise("TAP TO MOVE RIGHT");
+    Pause("TAP TO MOVE RIGHT");
     _gameObject->SetActive(true);
   }
 }
@@ -57,7 +57,7 @@ void Tutorial::LookLeft() {
   RaycastHit hit;
   if (!Physics::Raycast(transform().position(), -transform().right(), &hit, INFINITY, layerMask)) return;
   if (hit.collider->gameObject().name == "TopTile" && !seenLeft) {
-    PauseGame().Raise("TAP AGAIN TO MOVE LEFT");
+    Pause("TAP AGAIN TO MOVE LEFT");
     _gameObject->SetActive(true);
   }
 }
@@ -67,14 +67,27 @@ void Tutorial::AnswerTap() {
   _gameObject->SetActive(false);
   if (tutorialState == TutorialState::FORWARD) {
     seenRight = true;
-    UnPauseGame().Raise("");
+    Resume();
     tutorialState = TutorialState::RIGHT;
   } else if (tutorialState == TutorialState::RIGHT) {
     seenLeft = true;
-    UnPauseGame().Raise("");
+    Resume();
     tutorialState = TutorialState::LEFT;
     gameObject().SetActive(false);
   }
+}
+
+// The ball hears first, as it did when it listened to these events itself.
+void Tutorial::Pause(const std::string& prompt) {
+  if (PlayerScript* player = PlayerScript::Instance(); player && player->isActiveAndEnabled())
+    player->Tutorial_PauseGame(prompt);
+  PauseGame().Raise(prompt);
+}
+
+void Tutorial::Resume() {
+  if (PlayerScript* player = PlayerScript::Instance(); player && player->isActiveAndEnabled())
+    player->Tutorial_UnPauseGame("");
+  UnPauseGame().Raise("");
 }
 
 }  // namespace sb

@@ -32,6 +32,9 @@ class Tutorial : public Component {
   void LookForward();
   void LookLeft();
   void AnswerTap();
+  // Stops or restarts the ball (gameplay/ hears nothing of ui/), then tells the prompt's listeners.
+  void Pause(const std::string& prompt);
+  void Resume();
 };
 
 }  // namespace sb

@@ -32,12 +32,20 @@ void UiManger::OnEnable() {
   purchaseToken_ = Ball::BallPurchased().Subscribe([this](const std::string&, uint32_t) {
     diamondScoreText->text = "Diamonds : " + std::to_string(PlayerData::Instance()->Data().diamonds);
   });
+  startedToken_ = PlayerScript::Started().Subscribe([this](uint32_t diamonds) { HighLabel->text = std::to_string(diamonds); });
+  bestToken_ = PlayerScript::BestScoreBeaten().Subscribe([this](int32_t score) { HighLabel->text = std::to_string(score); });
+  diamondToken_ = PlayerScript::DiamondPicked().Subscribe([this] { UpdateScore(); });
+  endToken_ = PlayerScript::RunEnded().Subscribe([this] { ShowGameOver(); });
 }
 
 void UiManger::OnDisable() {
   for (Button* b : {playButton, shopButton, retryButton, creditButton, rateUsButton})
     if (b) b->onClick.RemoveAllListeners();
   Ball::BallPurchased().Unsubscribe(purchaseToken_);
+  PlayerScript::Started().Unsubscribe(startedToken_);
+  PlayerScript::BestScoreBeaten().Unsubscribe(bestToken_);
+  PlayerScript::DiamondPicked().Unsubscribe(diamondToken_);
+  PlayerScript::RunEnded().Unsubscribe(endToken_);
 }
 
 void UiManger::Start() {
@@ -77,6 +85,14 @@ void UiManger::UpdateScore() {
 void UiManger::UpdateCash(const std::string& cash) { HighLabel->text = cash; }
 
 void UiManger::UpdateMainMenuCash(const std::string& cash) { mainMenuDiamond->text = "Diamonds : " + cash; }
+
+void UiManger::ShowGameOver() {
+  ScoreParent->gameObject().SetActive(false);
+  HighLabel->gameObject().SetActive(false);
+  gameOverHighScore->text = std::to_string(PlayerPrefs::GetInt("HighestScore", 0));
+  gameOverScore->text = std::to_string(PlayerScript::Instance()->ScoreNum);
+  ActivateGameOverMenu();
+}
 
 void UiManger::ActivateGameOverMenu() {
   gameOverMenu->SetActive(true);

@@ -63,7 +63,8 @@ class UiManger : public Component {
 
  private:
   Text* PlayLabel() const;
-  EventToken purchaseToken_;
+  void ShowGameOver();
+  EventToken purchaseToken_, startedToken_, bestToken_, diamondToken_, endToken_;
 };
 
 }  // namespace sb
