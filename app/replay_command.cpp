@@ -50,7 +50,9 @@ std::string Parse(const std::vector<std::string>& args, ReplayArgs& out) {
       out.screenshot = args[++i];
       if (std::optional<std::string> problem = OutputFileProblem(out.screenshot)) return *problem;
       out.window = true;
-    } else if (a == "--jobs" && i + 1 < args.size()) {
+    } else if (a == "--jobs" && (i + 1 >= args.size() || IsFlag(args[i + 1]))) {
+      return "--jobs needs a number of threads";
+    } else if (a == "--jobs") {
       auto [end, ec] = std::from_chars(args[i + 1].data(), args[i + 1].data() + args[i + 1].size(), out.jobs);
       if (ec != std::errc() || end != args[i + 1].data() + args[i + 1].size() || out.jobs < 1)
         return "--jobs needs a positive number of threads, got \"" + args[i + 1] + "\"";
@@ -90,15 +92,28 @@ ReplayFormat::Decoded ReadPlayable(const std::string& file) {
   return decoded;
 }
 
+// The file a job thread is re-playing, so that what its game logs says which file it was.
+thread_local const std::string* playing = nullptr;
+
+enum class Played : char { Matched, Refused, Mismatched };
+
 // One file's line: the re-play's summary, or (a refused file) why.
-std::string PlayHeadless(const std::string& file, bool& refused) {
+std::string PlayHeadless(const std::string& file, Played& played) {
+  playing = &file;
   ReplayFormat::Decoded decoded = ReadPlayable(file);
   if (!decoded.replay) {
-    refused = true;
-    return nlohmann::ordered_json{{"file", file}, {"refused", decoded.error}}.dump();
+    played = Played::Refused;
+    playing = nullptr;
+    // A file name is any bytes; JSON takes only UTF-8.
+    return nlohmann::ordered_json{{"file", file}, {"refused", decoded.error}}.dump(
+        -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   }
   ReplayPlayer player(std::move(*decoded.replay));
   player.Run();
+  played = player.MatchesRecording() ? Played::Matched : Played::Mismatched;
+  if (played == Played::Mismatched)
+    std::fprintf(stderr, "switchback replay: %s: the re-play does not end as the recording did\n", file.c_str());
+  playing = nullptr;
   return player.Summary();
 }
 
@@ -118,20 +133,19 @@ int RunReplayCommand(const std::vector<std::string>& args) {
   }
   // Headless re-plays are run by machines: only warnings and errors reach stderr.
   Log::SetSink([](LogLevel level, std::string_view text) {
-    if (level != LogLevel::Info) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    if (level == LogLevel::Info) return;
+    std::string where = playing ? *playing + ": " : "";
+    std::fprintf(stderr, "switchback replay: %s%.*s\n", where.c_str(), static_cast<int>(text.size()), text.data());
   });
   std::vector<std::string> lines(a.files.size());
-  std::vector<char> refused(a.files.size(), 0);
-  RunJobs(a.files.size(), a.jobs, [&](size_t k) {
-    bool r = false;
-    lines[k] = PlayHeadless(a.files[k], r);
-    refused[k] = r;
-  });
+  std::vector<Played> played(a.files.size(), Played::Matched);
+  RunJobs(a.files.size(), a.jobs, [&](size_t k) { lines[k] = PlayHeadless(a.files[k], played[k]); });
   Log::ResetSink();
   // A lone refused file keeps its old answer: the reason on stderr, nothing on stdout.
-  if (a.files.size() == 1 && refused[0]) return 1;
+  if (a.files.size() == 1 && played[0] == Played::Refused) return 1;
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-  return std::find(refused.begin(), refused.end(), 1) == refused.end() ? 0 : 1;
+  // Every summary is printed; the status says whether each file was played and matched its recording.
+  return std::all_of(played.begin(), played.end(), [](Played p) { return p == Played::Matched; }) ? 0 : 1;
 }
 
 }  // namespace sb

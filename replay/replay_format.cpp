@@ -9,6 +9,7 @@
 #include "engine/file_system.h"
 #include "engine/random.h"
 #include "engine/time.h"
+#include "engine/utf8.h"
 #include "signing/run_salt.h"
 
 namespace sb {
@@ -233,8 +234,6 @@ ReplayFormat::Decoded ReplayFormat::Decode(std::string_view bytes, std::string_v
                   std::to_string(kOldestFormatVersion) + " to " + std::to_string(kFormatVersion));
   Replay replay;
   if (!r.GetBytes(replay.version, kMaxVersionBytes, 1)) return Refuse("truncated in the header");
-  if (!expectVersion.empty() && replay.version != expectVersion)
-    return Refuse("recorded by switchback " + replay.version + "; this is " + std::string(expectVersion));
   if (!GetClock(r, replay.clock, format)) return Refuse("truncated or bad clock in the header");
   Random::State& g = replay.random;
   if (!(r.Get(g.x) && r.Get(g.y) && r.Get(g.z) && r.Get(g.w))) return Refuse("truncated in the header");
@@ -301,29 +300,40 @@ ReplayFormat::Decoded ReplayFormat::Decode(std::string_view bytes, std::string_v
   if (!r.Get(crc)) return Refuse("truncated: no checksum");
   if (r.remaining() != 0) return Refuse("bytes after the checksum");
   if (crc != Crc32(bytes.substr(0, bytes.size() - 4))) return Refuse("checksum mismatch: the file is damaged");
+  // Only now is the version the build's own text and not damage; it may still be any bytes.
+  if (!expectVersion.empty() && replay.version != expectVersion)
+    return Refuse("recorded by switchback " + utf8::Repaired(replay.version) + "; this is " + std::string(expectVersion));
   return {std::move(replay), {}};
 }
 
-ReplayFormat::Decoded ReplayFormat::ReadFile(const std::filesystem::path& file, std::string_view expectVersion) {
-  std::string bytes;
-  if (file == "-") {
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-      bytes.append(buffer, n);
-      if (bytes.size() > kMaxReplayBytes) return Decode(bytes, expectVersion);
+std::optional<std::string> ReplayFormat::ReadBytes(const std::filesystem::path& file, std::string& problem) {
+  if (file != "-") {
+    std::error_code ec;
+    if (uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > kMaxReplayBytes) {
+      problem = "too large: " + std::to_string(size) + " bytes (the limit is " + std::to_string(kMaxReplayBytes) + ")";
+      return std::nullopt;
     }
-    return Decode(bytes, expectVersion);
+    std::optional<std::string> read = files::ReadAll(file, kMaxReplayBytes, &problem);
+    if (!read) problem = "it " + problem;
+    return read;
   }
-  std::error_code ec;
-  uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) return Refuse("cannot read it (" + ec.message() + ")");
-  if (size > kMaxReplayBytes)
-    return Refuse("too large: " + std::to_string(size) + " bytes (the limit is " + std::to_string(kMaxReplayBytes) +
-                  ")");
-  std::optional<std::string> read = files::ReadAll(file);
-  if (!read) return Refuse("cannot read it");
-  return Decode(*read, expectVersion);
+  // Standard input is a pipe as often as a file: read to its end, up to one byte past the cap.
+  std::string bytes;
+  char buffer[65536];
+  size_t n;
+  while (bytes.size() <= kMaxReplayBytes && (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, n);
+  if (std::ferror(stdin)) {
+    problem = "standard input cannot be read";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+ReplayFormat::Decoded ReplayFormat::ReadFile(const std::filesystem::path& file, std::string_view expectVersion) {
+  std::string problem;
+  std::optional<std::string> bytes = ReadBytes(file, problem);
+  if (!bytes) return Refuse(problem);
+  return Decode(*bytes, expectVersion);
 }
 
 }  // namespace sb

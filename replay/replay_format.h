@@ -33,6 +33,9 @@ class ReplayFormat {
   static std::string Encode(const Replay& replay);
   // Refuses a replay of another build unless expectVersion is empty.
   static Decoded Decode(std::string_view bytes, std::string_view expectVersion = SWITCHBACK_VERSION);
+  // A replay file's bytes ("-": standard input, a pipe or a file), or nothing and why ("it is not a
+  // regular file"). Past kMaxReplayBytes the bytes are cut one past it, for Decode to refuse.
+  static std::optional<std::string> ReadBytes(const std::filesystem::path& file, std::string& problem);
   // Reads and decodes a file; "-" reads standard input. Refuses files over kMaxReplayBytes unread.
   static Decoded ReadFile(const std::filesystem::path& file, std::string_view expectVersion = SWITCHBACK_VERSION);
 };

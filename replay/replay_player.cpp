@@ -92,10 +92,16 @@ ReplayOutcome ReplayPlayer::Outcome() const {
   return {p->ScoreNum, p->diamondNum, p->transform().position()};
 }
 
+bool ReplayPlayer::MatchesRecording() const {
+  ReplayOutcome o = Outcome();
+  const ReplayOutcome& seen = replay_.outcome;
+  return o.score == seen.score && o.diamonds == seen.diamonds && o.ball.x == seen.ball.x && o.ball.y == seen.ball.y &&
+         o.ball.z == seen.ball.z;
+}
+
 std::string ReplayPlayer::Summary() const {
   WorldScope reading(*world_);
   ReplayOutcome o = Outcome();
-  const ReplayOutcome& seen = replay_.outcome;
   PlayerScript* p = PlayerScript::Instance();
   nlohmann::ordered_json j;
   j["version"] = replay_.version;
@@ -105,9 +111,9 @@ std::string ReplayPlayer::Summary() const {
   j["isDead"] = p && p->isDead;
   if (fellAt_) j["fellAtFrame"] = *fellAt_;
   j["ball"] = {o.ball.x, o.ball.y, o.ball.z};
-  j["matchesRecording"] = o.score == seen.score && o.diamonds == seen.diamonds && o.ball.x == seen.ball.x &&
-                          o.ball.y == seen.ball.y && o.ball.z == seen.ball.z;
-  return j.dump();
+  j["matchesRecording"] = MatchesRecording();
+  // The version is the file's bytes; a file whose checksum holds may still carry any.
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace sb

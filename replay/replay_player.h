@@ -30,6 +30,8 @@ class ReplayPlayer {
   // One JSON line: score, diamonds, frames, the ball, the frames played when it fell (if it did),
   // and whether the recording saw the same.
   std::string Summary() const;
+  // Whether the re-play ended as the recording saw its run end (score, diamonds, the ball to the bit).
+  bool MatchesRecording() const;
   const Replay& replay() const { return replay_; }
   // Reading the session between steps needs the re-play's World current (Enter).
   GameSession& session() { return *session_; }

@@ -21,13 +21,17 @@ bool ReadLength(std::FILE* in, size_t& length) {
   return ec == std::errc() && end == text.data() + text.size() && length <= ReplayFormat::kMaxReplayBytes;
 }
 
+// A hostile file's bytes may reach the reason: never let them stop the replayer.
+std::string Refused(const std::string& why) {
+  return nlohmann::json{{"refused", why}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace
 
 std::string ReplayService::Answer(std::string_view bytes) {
   ReplayFormat::Decoded decoded = ReplayFormat::Decode(bytes);
-  if (!decoded.replay) return nlohmann::json{{"refused", decoded.error}}.dump();
-  if (std::string why = ReplayPlayer::Unplayable(*decoded.replay); !why.empty())
-    return nlohmann::json{{"refused", why}}.dump();
+  if (!decoded.replay) return Refused(decoded.error);
+  if (std::string why = ReplayPlayer::Unplayable(*decoded.replay); !why.empty()) return Refused(why);
   ReplayPlayer player(std::move(*decoded.replay));
   player.Run();
   return player.Summary();

@@ -8,6 +8,7 @@
 #include "replay/replay_format.h"
 #include "tests/engine/temp_folder.h"
 #include "engine/input.h"
+#include "engine/utf8.h"
 
 namespace sb::test {
 namespace {
@@ -83,6 +84,13 @@ size_t FrameCountAt() { return PrefsAt() + 4 + SmallReplay().prefs.size() + 4; }
 
 void PutU32(std::string& bytes, size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
 
+// The same file as another build would write it, checksum and all.
+std::string WithVersion(const std::string& bytes, std::string version) {
+  Replay r = *ReplayFormat::Decode(bytes).replay;
+  r.version = std::move(version);
+  return ReplayFormat::Encode(r);
+}
+
 class ReplayRefusalTest : public testing::TestWithParam<Refusal> {};
 
 TEST_P(ReplayRefusalTest, NamesWhatIsWrong) {
@@ -91,12 +99,16 @@ TEST_P(ReplayRefusalTest, NamesWhatIsWrong) {
   ReplayFormat::Decoded d = ReplayFormat::Decode(bytes);
   EXPECT_FALSE(d.replay);
   EXPECT_NE(d.error.find(GetParam().expect), std::string::npos) << d.error;
+  EXPECT_TRUE(utf8::IsValid(d.error)) << "the line goes into JSON as it is";
 }
 
 const Refusal kRefusals[] = {
     {"NotAReplay", [](std::string& b) { b[0] = 'X'; }, "not a replay"},
     {"AnotherFormat", [](std::string& b) { b[4] = 9; }, "replay format 9"},
-    {"AnotherBuild", [](std::string& b) { b[7] = static_cast<char>(b[7] == '9' ? '8' : '9'); }, "recorded by switchback"},
+    {"AnotherBuild", [](std::string& b) { b = WithVersion(b, "9.9.9"); }, "recorded by switchback 9.9.9"},
+    {"AVersionThatIsNotText", [](std::string& b) { b = WithVersion(b, "\xFF.1.0"); }, "recorded by switchback \xEF\xBF\xBD.1.0"},
+    // A damaged version byte is damage, not another build: the checksum is checked before the text is read.
+    {"ADamagedVersion", [](std::string& b) { b[7] = static_cast<char>(0xFF); }, "checksum"},
     {"AKeyOfAnotherSize", [](std::string& b) { b[KeyAt()] = 31; }, "is not 32 bytes"},
     {"TooManyFrames", [](std::string& b) { PutU32(b, FrameCountAt(), ReplayFormat::kMaxFrames + 1); }, "too many frames"},
     {"FramesBeyondTheFile", [](std::string& b) { PutU32(b, FrameCountAt(), 100000); }, "truncated in the frame times"},
