@@ -2,6 +2,7 @@
 #include "engine/world.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,12 +64,31 @@ std::string SizeText(size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-// ".<name>.tmp-" followed by the six characters mkstemp fills in.
-bool IsOurTemp(const std::string& entry, const std::string& prefix) {
-  return entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0;
+std::string TempPrefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
+
+// ".<name>.tmp-<pid>-" and the six characters mkstemp fills in: the writer's id tells a killed
+// write's leftover from the live temporary of another game writing the same folder.
+std::string TempPattern(const fs::path& folder, const fs::path& file) {
+  return (folder / (TempPrefix(file) + std::to_string(::getpid()) + "-XXXXXX")).string();
 }
 
-std::string TempPrefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
+bool Alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Ours and left by a write that can no longer finish: its process is gone (or, an earlier build's
+// ".<name>.tmp-XXXXXX" with no id, it cannot be told and was always taken as gone).
+bool IsStaleTemp(const std::string& entry, const std::string& prefix) {
+  if (entry.size() < prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  std::string_view rest = std::string_view(entry).substr(prefix.size());
+  if (rest.size() == 6) return true;
+  std::string_view id = rest.substr(0, rest.size() - 7);
+  if (rest[rest.size() - 7] != '-' || id.empty() || id.size() > 9) return false;
+  pid_t pid = 0;
+  for (char c : id) {
+    if (c < '0' || c > '9') return false;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid > 0 && !Alive(pid);
+}
 
 // A file written outside any game (a server, a tool) has no one to tell.
 void Changed(const fs::path& file) {
@@ -147,6 +167,67 @@ std::optional<std::vector<fs::path>> CopiedFolder(const fs::path& folder) {
   return out;  // the map keeps them sorted
 }
 
+namespace {
+
+// A temporary file beside the target holding the contents, flushed; its path, or empty (and why).
+std::string WriteTemp(const fs::path& file, std::string_view contents, std::optional<mode_t> mode, std::string& reason) {
+  fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    fs::create_directories(folder, ec);
+    if (ec) {
+      reason = "its folder cannot be made (" + ec.message() + ")";
+      return {};
+    }
+  }
+  std::string temp = TempPattern(folder, file);
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return {};
+  }
+  bool ok = ::fchmod(fd, mode ? *mode : ModeFor(file)) == 0 && WriteFully(fd, contents) && ::fsync(fd) == 0;
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok) return temp;
+  ::unlink(temp.c_str());
+  reason = std::strerror(error);
+  return {};
+}
+
+bool WriteToDisk(const fs::path& file, std::string_view contents, std::string& reason) {
+  std::string temp = WriteTemp(file, contents, std::nullopt, reason);
+  if (temp.empty()) return false;
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
+    reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncFolder(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+  Changed(file);
+  return true;
+}
+
+UnwrittenFiles* Unwritten() {
+  World* world = World::CurrentOrNull();
+  return world ? &world->unwrittenFiles : nullptr;
+}
+
+// What a failed write of the file should have left there, if one did.
+std::optional<std::string> UnwrittenContents(const fs::path& file) {
+  UnwrittenFiles* unwritten = Unwritten();
+  if (!unwritten) return std::nullopt;
+  std::lock_guard<std::mutex> lock(unwritten->mutex);
+  auto it = unwritten->contents.find(file.lexically_normal());
+  if (it == unwritten->contents.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
 void KeepInMemory(const fs::path& root) {
   fs::path r = root.lexically_normal();
   if (!r.has_filename()) r = r.parent_path();  // "a/b/" is the folder "a/b"
@@ -167,6 +248,13 @@ std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::stri
     if (it == memory->files.end()) return fail("cannot be read (No such file or directory)");
     if (it->second.size() > limit) return fail("is larger than " + SizeText(limit));
     return it->second;
+  }
+  // The game's last write failed: it reads what it wrote (a reload starts where the player was)
+  // and takes the chance to write it again.
+  if (std::optional<std::string> unwritten = UnwrittenContents(file)) {
+    WriteAtomic(file, *unwritten);
+    if (unwritten->size() > limit) return fail("is larger than " + SizeText(limit));
+    return unwritten;
   }
   // Non-blocking: opening a named pipe must not wait for a writer.
   int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -196,36 +284,48 @@ bool WriteAtomic(const fs::path& file, std::string_view contents) {
     memory->files[file.lexically_normal()] = std::string(contents);
     return true;
   }
-  fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    fs::create_directories(folder, ec);
-    if (ec) {
-      LogFailure("Cannot create the folder of", file, ec.message());
-      return false;
-    }
+  std::string reason;
+  bool written = WriteToDisk(file, contents, reason);
+  UnwrittenFiles* unwritten = Unwritten();
+  if (!unwritten) {  // outside a game (a server, a tool): the caller decides what to keep
+    if (!written) LogFailure("Cannot write", file, reason);
+    return written;
   }
-  std::string temp = (folder / (TempPrefix(file) + "XXXXXX")).string();
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    LogFailure("Cannot write", file, std::strerror(errno));
-    return false;
+  bool wasFailing = false;
+  {
+    std::lock_guard<std::mutex> lock(unwritten->mutex);
+    auto it = unwritten->contents.find(file.lexically_normal());
+    wasFailing = it != unwritten->contents.end();
+    if (written && wasFailing) unwritten->contents.erase(it);
+    if (!written) unwritten->contents[file.lexically_normal()] = std::string(contents);
   }
-  bool ok = ::fchmod(fd, ModeFor(file)) == 0 && WriteFully(fd, contents) && ::fsync(fd) == 0;
-  int error = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
+  if (written && wasFailing) Log::Info("Wrote " + file.string() + " again: what it holds is up to date");
+  if (!written && !wasFailing)
+    LogFailure("Cannot write", file, reason + "; the game keeps what it should hold and writes it at the next chance");
+  return written;
+}
+
+NewFile CreateNew(const fs::path& file, std::string_view contents, mode_t mode, std::string* problem) {
+  if (MemoryFolder* memory = MemoryFolderOf(file))
+    return memory->files.emplace(file.lexically_normal(), std::string(contents)).second ? NewFile::Created : NewFile::Exists;
+  std::string reason;
+  std::string temp = WriteTemp(file, contents, mode, reason);
+  if (temp.empty()) {
+    if (problem) *problem = reason;
+    return NewFile::Failed;
   }
-  if (ok && ::rename(temp.c_str(), file.c_str()) == 0) {
-    SyncFolder(folder);
-    Changed(file);
-    return true;
-  }
-  if (ok) error = errno;
+  // A link, unlike a rename, never replaces: of two games making the file at once, one wins.
+  int linked = ::link(temp.c_str(), file.c_str());
+  int error = errno;
   ::unlink(temp.c_str());
-  LogFailure("Cannot write", file, std::strerror(error));
-  return false;
+  if (linked == 0) {
+    SyncFolder(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+    Changed(file);
+    return NewFile::Created;
+  }
+  if (error == EEXIST) return NewFile::Exists;
+  if (problem) *problem = std::strerror(error);
+  return NewFile::Failed;
 }
 
 bool Append(const fs::path& file, std::string_view text, std::string* problem) {
@@ -271,6 +371,7 @@ fs::path KeepAside(const fs::path& bad, std::time_t when) {
 }
 
 bool Exists(const fs::path& path) {
+  if (UnwrittenContents(path)) return true;
   if (const MemoryFolder* memory = HeldFolderOf(path)) {
     fs::path p = path.lexically_normal();
     auto it = memory->files.lower_bound(p);
@@ -287,7 +388,7 @@ void RemoveStaleTemps(const fs::path& file) {
   std::error_code ec;
   for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code entryEc;
-    if (!IsOurTemp(it->path().filename().string(), prefix) || !fs::is_regular_file(it->symlink_status(entryEc))) continue;
+    if (!IsStaleTemp(it->path().filename().string(), prefix) || !fs::is_regular_file(it->symlink_status(entryEc))) continue;
     if (fs::remove(it->path(), entryEc)) {
       Log::Info("Removed " + it->path().string() + ", left by an interrupted write");
       Changed(it->path());

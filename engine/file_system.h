@@ -4,10 +4,14 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace sb::files {
 
@@ -22,8 +26,16 @@ std::optional<std::string> ReadAll(const std::filesystem::path& file, size_t lim
                                    std::string* problem = nullptr);
 
 // Replaces the file in one step (temporary file beside it, fsync, rename), creating the folder if needed.
-// On failure the old file is left whole, the error is logged and false is returned.
+// On failure the old file is left whole and false is returned; within a game, what the file should
+// hold is kept (reads of it see it, and each read or write tries again), so a reload after a failed
+// save starts from what the player saw, not from the older file. One line is logged when writes of
+// a file start failing and one when they work again.
 bool WriteAtomic(const std::filesystem::path& file, std::string_view contents);
+
+// Writes a new file (given mode) that never replaces one already there, even one made at the same
+// moment by another game: Exists then, and the caller reads that one.
+enum class NewFile { Created, Exists, Failed };
+NewFile CreateNew(const std::filesystem::path& file, std::string_view contents, mode_t mode, std::string* problem = nullptr);
 
 // Appends the text to a regular file, creating it (and not its folder) if missing. A pipe, device
 // or folder in its place is refused at once, never opened blocking; problem says why in a few words.
@@ -38,10 +50,18 @@ std::filesystem::path KeepAside(const std::filesystem::path& bad, std::time_t wh
 
 bool Exists(const std::filesystem::path& path);
 
-// Removes the temporary files that writes of this file left behind when the process was killed
-// mid-write (only our own ".<name>.tmp-XXXXXX" pattern, only beside the file). Call before the
-// first write of a run: a write in flight elsewhere would lose its temporary file.
+// Removes the temporary files that writes of this file left behind when their process was killed
+// mid-write: only our own ".<name>.tmp-<pid>-XXXXXX" pattern, only beside the file, and only when
+// no process of that id is alive, so another game writing the same folder keeps its temporary
+// (the pid-less names of earlier builds go at once).
 void RemoveStaleTemps(const std::filesystem::path& file);
+
+// A game's files whose last write failed, with what they should hold; held by the World (reached
+// from the game's threads too, hence the lock).
+struct UnwrittenFiles {
+  std::mutex mutex;
+  std::map<std::filesystem::path, std::string> contents;
+};
 
 // Runs after every file this layer replaced or kept aside (null: none). The browser build uses it to
 // flush its persisted folder, whose writes otherwise live only in memory.

@@ -40,6 +40,8 @@ class World {
   // Told of every file this game writes (the browser build syncs its storage); set at start,
   // before any thread of the game writes, and read from those threads.
   files::ChangeHook fileChangeHook;
+  // What this game could not write yet; made with the World, as the game's threads write files too.
+  files::UnwrittenFiles unwrittenFiles;
   // Handlers subscribed to this game's events, for leak checks.
   std::atomic<int64_t>& liveEventHandlers() { return liveHandlers_; }
 

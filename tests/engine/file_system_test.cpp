@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -99,6 +100,59 @@ TEST(FileSystem, StaleTemporariesOfOurWritesAreRemovedAndNothingElse) {
   for (const auto& name : ours) EXPECT_FALSE(fs::exists(temp / name)) << name;
   for (const auto& name : others) EXPECT_TRUE(fs::exists(temp / name)) << name;
   EXPECT_TRUE(fs::exists(temp / "sub" / ".prefs.json.tmp-a1B2c3"));
+}
+
+// Another game writing the same folder is alive: its temporary is about to be renamed in.
+TEST(FileSystem, ATemporaryOfALiveWriterIsLeftAndOneOfAKilledWriterRemoved) {
+  TempFolder temp;
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string live = ".prefs.json.tmp-" + std::to_string(::getppid()) + "-a1B2c3";
+  const std::string mine = ".prefs.json.tmp-" + std::to_string(::getpid()) + "-d4E5f6";
+  const std::string killed = ".prefs.json.tmp-" + std::to_string(gone) + "-a1B2c3";
+  for (const std::string& name : {live, mine, killed}) TempFolder::WriteText(temp / name, "half");
+  test::LogCapture log;
+  files::RemoveStaleTemps(temp / "prefs.json");
+  EXPECT_TRUE(fs::exists(temp / live));
+  EXPECT_TRUE(fs::exists(temp / mine)) << "another game of this process may be writing";
+  EXPECT_FALSE(fs::exists(temp / killed));
+}
+
+// A full disk, a folder in the way: the game reads back what it wrote, so a reload starts where
+// the player was, and each read or write tries the disk again.
+TEST(FileSystem, AFailedWriteIsReadBackAndWrittenAtTheNextChanceWithOneLineEachWay) {
+  TempFolder temp;
+  test::LogCapture log;
+  const fs::path file = temp / "PlayerData.json";
+  ASSERT_TRUE(files::WriteAtomic(file, "old"));
+  fs::remove(file);
+  fs::create_directories(file / "in the way");
+  for (const char* contents : {"run 1", "run 2", "run 3"}) EXPECT_FALSE(files::WriteAtomic(file, contents));
+  EXPECT_EQ(files::ReadAll(file), "run 3");
+  EXPECT_TRUE(files::Exists(file));
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "one line when writes start failing";
+  EXPECT_TRUE(log.Has(LogLevel::Error, {"Cannot write", file.string()}));
+  fs::remove_all(file);
+  EXPECT_EQ(files::ReadAll(file), "run 3");
+  EXPECT_EQ(TempFolder::ReadText(file), "run 3") << "the read took its chance to write";
+  EXPECT_TRUE(log.Has(LogLevel::Info, {file.string(), "again"}));
+  EXPECT_TRUE(files::WriteAtomic(file, "run 4"));
+  EXPECT_EQ(TempFolder::ReadText(file), "run 4");
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+}
+
+TEST(FileSystem, ANewFileNeverReplacesOneThere) {
+  TempFolder temp;
+  const fs::path file = temp / "signing_key";
+  EXPECT_EQ(files::CreateNew(file, "first", 0600), files::NewFile::Created);
+  EXPECT_EQ(files::CreateNew(file, "second", 0600), files::NewFile::Exists);
+  EXPECT_EQ(TempFolder::ReadText(file), "first");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1) << "no temporary left";
 }
 
 TEST(FileSystem, ReadAllOfMissingOrFolderIsEmpty) {

@@ -293,6 +293,34 @@ TEST_F(ProgressInGameTest, FailedWriteIsLoggedAndLeavesThePreviousFileWhole) {
   EXPECT_NE(TempFolder::ReadText(SaveFile()).find("\"diamonds\": 305,"), std::string::npos);
 }
 
+// A full disk: each run's diamonds stand through the reloads, and reach the disk once it has room.
+TEST_F(ProgressInGameTest, RunsPlayedWhileSavesFailKeepTheirDiamondsAcrossReloads) {
+  WriteSaveFile(R"({"diamonds": 300})");
+  RunFrames(2);
+  {
+    FileSizeLimit limit(8);
+    for (int run = 1; run <= 2; ++run) {
+      PressPlay();
+      Tap();
+      Player()->diamondNum = 3;
+      ASSERT_TRUE(RunUntilDead(600));
+      ClickButton(Ui()->retryButton);
+      RunFrames(2);
+      EXPECT_EQ(Progress()->Data().diamonds, 300u + 3 * run) << "after the reload of run " << run;
+    }
+  }
+  EXPECT_NE(TempFolder::ReadText(SaveFile()).find("\"diamonds\": 300"), std::string::npos) << "the disk was full";
+  size_t lines = 0;
+  for (const auto& line : log.lines) lines += line.text.find("Cannot write " + SaveFile().string()) != std::string::npos;
+  EXPECT_EQ(lines, 1u) << "one line when saving starts failing, not one a run";
+  PressPlay();  // a run with room on the disk again
+  Tap();
+  Player()->diamondNum = 1;
+  ASSERT_TRUE(RunUntilDead(600));
+  EXPECT_NE(TempFolder::ReadText(SaveFile()).find("\"diamonds\": 307,"), std::string::npos);
+  EXPECT_TRUE(log.Has(LogLevel::Info, {SaveFile().string(), "again"}));
+}
+
 TEST_F(ProgressInGameTest, DataFolderThatCannotBeMadeIsLoggedAndTheGameGoesOn) {
   TempFolder::WriteText(temp / "blocker", "a file where a folder should be");
   dataDir = temp / "blocker" / "data";
