@@ -1,15 +1,14 @@
 #include "signing/signing_key.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 #include <system_error>
 
+#include "engine/file_system.h"
 #include "engine/log.h"
 
 namespace sb {
@@ -48,46 +47,88 @@ Key PrivateKey(const std::string& seed) {
              &EVP_PKEY_free);
 }
 
-// Owner-only from the first byte: the file is made with mode 0600, filled, flushed, then renamed in.
-bool WritePrivate(const std::filesystem::path& file, const std::string& bytes) {
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  ::unlink(tmp.c_str());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(tmp.c_str(), file.c_str()) == 0) return true;
-  ::unlink(tmp.c_str());
-  return false;
-}
+// A key file holds 64 hex digits; anything near that size is allowed for spaces and line ends.
+constexpr size_t kMaxKeyFileBytes = 4096;
 
-std::optional<std::string> ReadSeed(const std::filesystem::path& file, bool& present) {
-  std::ifstream in(file, std::ios::binary);
-  present = static_cast<bool>(in);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  std::optional<std::string> seed = FromHex(text);
+bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The seed the text holds: 64 hex digits of either case, with any spaces or line ends around them.
+std::optional<std::string> SeedIn(std::string_view text) {
+  while (!text.empty() && Space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && Space(text.back())) text.remove_suffix(1);
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+  std::optional<std::string> seed = FromHex(lower);
   if (!seed || seed->size() != kSeedBytes) return std::nullopt;
   return seed;
+}
+
+// What the player's name on the leaderboard server depends on, said wherever the key changes.
+const char* kNameNote =
+    "; a name this installation used on the leaderboard server stays bound to the old key: put it back to "
+    "keep that name, or write another name in player_name.txt";
+
+// The key in file, or nothing with why (a missing file is no problem: problem stays empty).
+std::optional<std::string> ReadSeed(const std::filesystem::path& file, std::string& problem) {
+  if (!files::Exists(file)) {
+    std::error_code ec;
+    // A link to nothing is something in the key's place all the same.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) problem = "is a link to nothing";
+    return std::nullopt;
+  }
+  std::optional<std::string> text = files::ReadAll(file, kMaxKeyFileBytes, &problem);
+  if (!text) return std::nullopt;
+  std::optional<std::string> seed = SeedIn(*text);
+  if (!seed) problem = text->empty() ? "is empty" : "does not hold a key (64 hex digits)";
+  return seed;
+}
+
+// Others may not read a private key: one line, and the file is made owner-only.
+void MakeOwnerOnly(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || (st.st_mode & 077) == 0) return;
+  if (::chmod(file.c_str(), 0600) == 0)
+    Log::Warning("The signing key " + file.string() + " was readable by other users; it is now readable by its owner only");
+  else
+    Log::Warning("The signing key " + file.string() + " is readable by other users and cannot be made owner-only");
 }
 
 }  // namespace
 
 std::optional<SigningKey> SigningKey::LoadOrCreate(const std::filesystem::path& dataDir, std::string* error) {
   std::filesystem::path file = dataDir / kFileName;
-  bool present = false;
-  if (std::optional<std::string> seed = ReadSeed(file, present)) return SigningKey(*seed);
-  std::error_code ec;
-  if (present) std::filesystem::rename(file, file.string() + ".bad", ec);  // kept aside, not thrown away
-  unsigned char seed[kSeedBytes];
-  std::filesystem::create_directories(dataDir, ec);
-  if (RAND_bytes(seed, sizeof seed) != 1 || !WritePrivate(file, Hex(seed, sizeof seed) + "\n")) {
-    if (error) *error = "cannot make a signing key in " + dataDir.string();
+  auto fail = [&](std::string why) -> std::optional<SigningKey> {
+    if (error) *error = std::move(why);
     return std::nullopt;
+  };
+  files::RemoveStaleTemps(file);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string problem;
+    if (std::optional<std::string> seed = ReadSeed(file, problem)) {
+      MakeOwnerOnly(file);
+      return SigningKey(*seed);
+    }
+    if (!problem.empty()) {
+      // Kept aside under a name of its own, never over an earlier one: it may be the only copy.
+      std::filesystem::path aside = files::KeepAside(file);
+      if (aside.empty())
+        return fail("the signing key " + file.string() + " " + problem + " and cannot be moved aside, so no new key is made");
+      Log::Error("The signing key " + file.string() + " " + problem + "; kept aside as " + aside.string() +
+                 " and a new key made" + kNameNote);
+    }
+    unsigned char seed[kSeedBytes];
+    if (RAND_bytes(seed, sizeof seed) != 1) return fail("no random bytes for a signing key");
+    std::string why;
+    switch (files::CreateNew(file, Hex(seed, sizeof seed) + "\n", 0600, &why)) {
+      case files::NewFile::Created:
+        return SigningKey(std::string(reinterpret_cast<char*>(seed), sizeof seed));
+      case files::NewFile::Exists:
+        continue;  // another game made one just now: that one is this installation's key
+      case files::NewFile::Failed:
+        return fail("cannot make a signing key in " + dataDir.string() + " (" + why + ")");
+    }
   }
-  return SigningKey(std::string(reinterpret_cast<char*>(seed), sizeof seed));
+  return fail("the signing key " + file.string() + " keeps changing");
 }
 
 std::string SigningKey::PlayerKey(const std::filesystem::path& dataDir) {
