@@ -8,8 +8,8 @@
 
 #include "engine/assets.h"
 #include "engine/data_folders.h"
-#include "engine/file_system.h"
 #include "engine/settings.h"
+#include "engine/utf8.h"
 #include "replay/replay_format.h"
 #include "sdk/services/run_poster.h"
 #include "signing/signing_key.h"
@@ -99,19 +99,23 @@ int RunSubmitCommand(const std::vector<std::string>& args) {
   DataFolders::Configure(o->dataDir, std::nullopt);
   std::filesystem::path dataDir = DataFolders::Data();
   if (o->server.empty()) {
+    // As the window reads them: the build's settings, then the user's file over them.
     Settings::Load(Assets::Path("settings.json"));
+    Settings::LoadUserFile();
     o->server = Settings::Get("leaderboardServer");
   }
   std::optional<RunPoster::Endpoint> at = RunPoster::ParseUrl(o->server);
   if (!at) return Fail(o->server.empty() ? "no server: give --server http://host:port" : "\"" + o->server + "\" is not an http://host:port address");
   std::string problem;
-  std::optional<std::string> replay =
-      o->file == "-" ? files::ReadAll("/dev/stdin", ReplayFormat::kMaxReplayBytes, &problem)
-                     : files::ReadAll(o->file, ReplayFormat::kMaxReplayBytes, &problem);
-  if (!replay) return Fail(o->file + " " + problem);
+  std::optional<std::string> replay = ReplayFormat::ReadBytes(o->file, problem);
+  if (!replay) return Fail(o->file + ": " + problem);
+  if (replay->size() > ReplayFormat::kMaxReplayBytes) return Fail(o->file + ": larger than a replay can be");
   std::optional<SigningKey> key = SigningKey::LoadOrCreate(dataDir, &problem);
   if (!key) return Fail("no signing key in " + dataDir.string() + ": " + problem);
-  std::string name = o->name.empty() ? RunPoster::PlayerName(dataDir) : o->name;
+  PlayerNameChoice chosen = o->name.empty() ? RunPoster::PlayerName(dataDir) : PlayerNameChoice{o->name, ""};
+  if (!o->name.empty() && !utf8::IsValid(o->name)) chosen.refusal = "--name is not UTF-8 text";
+  if (!chosen.refusal.empty()) return Fail(chosen.refusal);
+  const std::string& name = chosen.name;
   std::string line;
   bool taken = Post(*at, RunPoster::SignedRun(*key, name, *replay), line);
   std::printf("%s\n", line.c_str());

@@ -16,7 +16,7 @@ namespace sb {
 namespace {
 
 // The shared server named in the settings, if any; runs stay on this machine otherwise.
-std::unique_ptr<RunPoster> MakeRunPoster(const std::filesystem::path& dataDir, const std::string& player) {
+std::unique_ptr<RunPoster> MakeRunPoster(const std::filesystem::path& dataDir, const PlayerNameChoice& player) {
   std::string url = Settings::Get("leaderboardServer");
   if (url.empty()) {
     Log::Info("No leaderboard server set: the leaderboard is this machine's only");
@@ -27,7 +27,9 @@ std::unique_ptr<RunPoster> MakeRunPoster(const std::filesystem::path& dataDir, c
     return nullptr;
   }
   Log::Info("Runs are sent to the leaderboard server " + url);
-  return std::make_unique<RunPoster>(RunPosterOptions{url, dataDir / RunPoster::kFileName, player});
+  RunPosterOptions options{url, dataDir / RunPoster::kFileName, player.name};
+  options.nameRefusal = player.refusal;
+  return std::make_unique<RunPoster>(std::move(options));
 }
 
 }  // namespace
@@ -36,9 +38,9 @@ void LocalServices::MakeBackends(const LocalServicesOptions& options) {
   // A re-play keeps its data in memory: it is a recording played again, not the player's game.
   if (files::InMemory(options.dataDir)) return MakeReplayBackends();
   analytics_ = std::make_unique<LocalAnalytics>(options.dataDir / LocalAnalytics::kFileName);
-  auto leaderboard = std::make_unique<SqliteGameServices>(options.dataDir / SqliteGameServices::kFileName,
-                                                          RunPoster::PlayerName(options.dataDir));
-  leaderboard->SetRunPoster(MakeRunPoster(options.dataDir, leaderboard->playerName()));
+  PlayerNameChoice player = RunPoster::PlayerName(options.dataDir);
+  auto leaderboard = std::make_unique<SqliteGameServices>(options.dataDir / SqliteGameServices::kFileName, player.name);
+  leaderboard->SetRunPoster(MakeRunPoster(options.dataDir, player));
   gameServices_ = std::move(leaderboard);
   notifier_ = std::make_unique<NotificationCourier>(std::make_unique<DbusDesktopNotifier>());
   notifications_ = std::make_unique<LocalNotificationStore>(options.dataDir / LocalNotificationStore::kFileName, notifier_.get());

@@ -13,6 +13,7 @@
 #include "sdk/services/sqlite_game_services.h"
 #include "engine/log.h"
 #include "engine/main_thread_queue.h"
+#include "engine/utf8.h"
 #include "engine/world.h"
 
 namespace sb {
@@ -23,6 +24,7 @@ using nlohmann::json;
 constexpr auto kFirstBackoff = std::chrono::seconds(2);
 constexpr auto kMaxBackoff = std::chrono::minutes(5);
 constexpr size_t kMaxQueueFileBytes = size_t{64} << 20;
+constexpr size_t kMaxNameFileBytes = 4096;
 
 // The log is the main thread's: the worker's lines are written at the next frame.
 void ErrorLater(std::string line) {
@@ -60,13 +62,34 @@ std::string RunPoster::SignedRun(const SigningKey& key, const std::string& playe
       .dump();
 }
 
-std::string RunPoster::PlayerName(const std::filesystem::path& dataDir) {
-  std::optional<std::string> chosen = files::ReadAll(dataDir / "player_name.txt", 4096);
-  if (chosen) {
-    std::string name = chosen->substr(0, chosen->find_first_of("\r\n"));
-    if (!name.empty()) return name;
+PlayerNameChoice RunPoster::PlayerName(const std::filesystem::path& dataDir) {
+  const std::filesystem::path file = dataDir / kNameFileName;
+  std::string account = utf8::Repaired(SqliteGameServices::LocalPlayerName());
+  if (!files::Exists(file)) return {account, ""};
+  std::string problem;
+  std::optional<std::string> text = files::ReadAll(file, kMaxNameFileBytes, &problem);
+  if (!text) {
+    std::filesystem::path aside = files::KeepAside(file);
+    Log::Error("The name file " + file.string() + " " + problem +
+               (aside.empty() ? "" : "; kept aside as " + aside.string()) + "; runs are sent under the account's name \"" +
+               account + "\"");
+    return {account, ""};
   }
-  return SqliteGameServices::LocalPlayerName();
+  // The first line with text, without the spaces around it.
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    size_t end = rest.find_first_of("\r\n");
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t");
+    if (first == std::string_view::npos) continue;
+    std::string name(line.substr(first, last - first + 1));
+    if (utf8::IsValid(name)) return {name, ""};
+    Log::Error("The name in " + file.string() + " is not UTF-8 text (saved in another encoding?); save it as UTF-8: "
+               "until then runs wait and are not sent");
+    return {account, "the name in player_name.txt is not UTF-8 text"};
+  }
+  return {account, ""};
 }
 
 RunPoster::RunPoster(RunPosterOptions options) : options_(std::move(options)) {
@@ -96,8 +119,12 @@ void RunPoster::Load() {
     KeepBadJsonFile(options_.queueFile, "not a list of runs");
     return;
   }
-  for (const json& run : *doc)
-    if (run.is_string() && queue_.size() < options_.maxQueued) queue_.push_back(run.get<std::string>());
+  for (const json& run : *doc) {
+    if (!run.is_string()) continue;
+    // Oldest first: past the cap the oldest go, as Submit drops them.
+    if (queue_.size() >= options_.maxQueued) queue_.pop_front();
+    queue_.push_back(run.get<std::string>());
+  }
   if (!queue_.empty()) Log::Info(std::to_string(queue_.size()) + " run(s) waiting to be sent to " + options_.serverUrl);
 }
 
@@ -110,8 +137,8 @@ void RunPoster::Persist() {
     dirty_ = false;
     for (const std::string& run : queue_) doc.push_back(run);
   }
-  if (!files::WriteAtomic(options_.queueFile, doc.dump() + "\n"))
-    ErrorLater("Could not write the runs waiting to be sent to " + options_.queueFile.string());
+  // A failed write is said once by the file layer, which keeps the runs for its next try.
+  files::WriteAtomic(options_.queueFile, doc.dump() + "\n");
 }
 
 void RunPoster::Submit(std::string replayBytes) {
@@ -172,7 +199,13 @@ bool RunPoster::SendAll(bool& decided) {
     runs = queue_;
   }
   if (!key_ || runs.empty()) return true;
+  // A refused name stays refused until the player writes another, which the next launch reads.
+  if (!options_.nameRefusal.empty() || !nameRefused_.empty()) {
+    Publish(true, std::nullopt, std::nullopt, options_.nameRefusal.empty() ? nameRefused_ : options_.nameRefusal);
+    return true;
+  }
   bool nameTaken = false;
+  std::string nameRefused;
   for (const std::string& run : runs) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -184,6 +217,10 @@ bool RunPoster::SendAll(bool& decided) {
       return false;
     }
     nameTaken = nameTaken || sent == Sent::NameTaken;
+    if (sent == Sent::NameRefused) {
+      nameRefused = nameRefused_;
+      break;  // every run goes under the same name: the others would be refused alike
+    }
     if (sent != Sent::Decided) continue;
     decided = true;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -191,7 +228,7 @@ bool RunPoster::SendAll(bool& decided) {
     if (it != queue_.end()) queue_.erase(it);
     dirty_ = true;
   }
-  Publish(true, std::nullopt, nameTaken);
+  Publish(true, std::nullopt, nameTaken, nameRefused);
   Persist();
   return true;
 }
@@ -218,6 +255,17 @@ RunPoster::Sent RunPoster::Send(const std::string& replay) {
   std::string status = answer.is_object() && answer.contains("status") && answer["status"].is_string()
                            ? answer["status"].get<std::string>()
                            : "";
+  std::string error = answer.is_object() && answer.contains("error") && answer["error"].is_string()
+                          ? answer["error"].get<std::string>()
+                          : "";
+  // The name, not the run: sent again, it would be refused for ever.
+  if (r->status == 400 && error.rfind("\"player\"", 0) == 0) {
+    if (nameRefused_.empty())
+      ErrorLater("The leaderboard server refuses the name \"" + options_.player + "\" (" + error + "): write another in " +
+                 (options_.queueFile.parent_path() / kNameFileName).string() + "; the runs wait until then");
+    nameRefused_ = error;
+    return Sent::NameRefused;
+  }
   if (status == "verified" || status == "duplicate") return Sent::Decided;
   if (status == "refused") {
     ErrorLater("The leaderboard server refused a run: " + answer.value("reason", r->body));
@@ -247,11 +295,13 @@ void RunPoster::FetchTop() {
   Publish(true, std::move(top));
 }
 
-void RunPoster::Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top, std::optional<bool> nameTaken) {
+void RunPoster::Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top, std::optional<bool> nameTaken,
+                        std::optional<std::string> nameRefused) {
   // The board is shared, not this poster, so work still queued when the poster goes is harmless.
-  MainThreadQueue::Post([board = board_, answered, top = std::move(top), nameTaken] {
+  MainThreadQueue::Post([board = board_, answered, top = std::move(top), nameTaken, nameRefused] {
     board->answered = answered;
     if (nameTaken) board->nameTaken = *nameTaken;
+    if (nameRefused) board->nameRefused = *nameRefused;
     board->failedTries = answered ? 0 : board->failedTries + 1;
     if (top) board->top = *top;
   });

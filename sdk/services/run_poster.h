@@ -21,11 +21,18 @@
 
 namespace sb {
 
+// The name runs are sent under, and why it cannot be (then the runs wait for another).
+struct PlayerNameChoice {
+  std::string name;
+  std::string refusal;
+};
+
 struct RunPosterOptions {
   std::string serverUrl;  // "http://host:port"
   std::filesystem::path queueFile;  // its folder holds the signing key too
   std::string player;
   size_t maxQueued = 50;
+  std::string nameRefusal;  // the name file's name cannot be sent: runs wait, and the card says why
 };
 
 // What the main loop knows of the server; updated through the main-thread queue.
@@ -33,6 +40,7 @@ struct GlobalBoard {
   bool answered = false;  // the last exchange with the server succeeded
   int failedTries = 0;    // since it last did
   bool nameTaken = false;  // the server gave the player's name to another installation's key
+  std::string nameRefused;  // why the name cannot be sent (not text, or refused by the server); "" when it can
   std::vector<LeaderboardEntry> top;
 };
 
@@ -63,13 +71,16 @@ class RunPoster {
 
   // The request body that sends one run: the replay with the player's name, signed with the key.
   static std::string SignedRun(const SigningKey& key, const std::string& player, std::string_view replayBytes);
-  // The name runs are sent under: the data folder's player_name.txt when the player has chosen one
-  // (say, because the server gave theirs to another installation), else the account's name.
-  static std::string PlayerName(const std::filesystem::path& dataDir);
+  static constexpr const char* kNameFileName = "player_name.txt";
+  // The name runs are sent under: the first line with text in the data folder's player_name.txt
+  // when the player has chosen one (say, because the server gave theirs to another installation),
+  // else the account's name. The file is read like every data file (a regular file of at most
+  // 4 KB, else kept aside with one line); a name that is not UTF-8 is refused with one line.
+  static PlayerNameChoice PlayerName(const std::filesystem::path& dataDir);
 
  private:
   // Decided: the server verified, refused or matched the run; it leaves the queue.
-  enum class Sent { Decided, Waiting, NameTaken, Failed };
+  enum class Sent { Decided, Waiting, NameTaken, NameRefused, Failed };
   void Load();
   void Persist();
   void Work();
@@ -77,7 +88,8 @@ class RunPoster {
   bool SendAll(bool& decided);
   Sent Send(const std::string& replayBase64);
   void FetchTop();
-  void Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top, std::optional<bool> nameTaken = {});
+  void Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top, std::optional<bool> nameTaken = {},
+               std::optional<std::string> nameRefused = {});
 
   RunPosterOptions options_;
   Endpoint endpoint_;
@@ -89,6 +101,7 @@ class RunPoster {
   bool kicked_ = false;
   bool dirty_ = false;  // the file is behind the queue
   bool failureSaid_ = false;  // the worker's: a failed send was logged, and none has gone since
+  std::string nameRefused_;   // the worker's: why the server refused the name, once it has
   std::shared_ptr<GlobalBoard> board_ = std::make_shared<GlobalBoard>();
   std::thread worker_;
 };
