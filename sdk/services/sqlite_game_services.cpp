@@ -72,15 +72,24 @@ SqliteGameServices::SqliteGameServices(std::filesystem::path file, std::string p
   Open();
 }
 
-SqliteGameServices::~SqliteGameServices() { sqlite3_close(db_); }
+SqliteGameServices::~SqliteGameServices() {
+  if (!unstored_.empty() && db_) {
+    // The game is closing: no frame to keep, so the other game's lock is worth a short wait.
+    sqlite3_busy_timeout(db_, kClosingWaitMs);
+    if (!StoreUnstored())
+      Log::Error("Leaderboard: " + std::to_string(unstored_.size()) + " score(s) could not be stored before the game closed");
+  }
+  sqlite3_close(db_);
+}
 
 SqliteGameServices::OpenResult SqliteGameServices::Open() {
   sqlite3_close(db_);
   db_ = nullptr;
   migrated_ = false;
   if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
-    // Two games on one data folder (a window and the simulator) take turns at the file.
-    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    // Two games on one data folder (a window and the simulator) take turns at the file; nothing
+    // waits for the other's lock during play (a score that meets one is kept and stored later).
+    sqlite3_busy_timeout(db_, 0);
     if (Migrate()) return OpenResult::Ok;
     if (busy_) return OpenResult::Busy;
   }
@@ -100,7 +109,8 @@ bool SqliteGameServices::Exec(const char* sql) {
   int code = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
   if (code == SQLITE_OK) return true;
   busy_ = IsBusy(code);
-  Log::Error(std::string("Leaderboard database: ") + (error ? error : sqlite3_errstr(code)));
+  // Another game's lock is no fault: the callers keep what they could not store.
+  if (!busy_) Log::Error(std::string("Leaderboard database: ") + (error ? error : sqlite3_errstr(code)));
   sqlite3_free(error);
   return false;
 }
@@ -151,29 +161,45 @@ void SqliteGameServices::Authenticate(ResultCallback callback) {
 }
 
 void SqliteGameServices::ReportScore(int64_t score, const std::string& leaderboardId, ResultCallback callback) {
-  // Immediate: the write lock is waited for here, not refused halfway through the transaction.
+  if (unstored_.size() >= kMaxUnstored) unstored_.erase(unstored_.begin());
+  unstored_.push_back({leaderboardId, score, static_cast<int64_t>(Time::WallClockSeconds())});
+  bool ok = StoreUnstored();
+  if (ok && debugLogging_) Log::Info("Game services: score " + std::to_string(score) + " reported to " + leaderboardId);
+  callback(ok);
+}
+
+bool SqliteGameServices::StoreUnstored() {
+  if (unstored_.empty()) return true;
+  // Immediate: the write lock is taken first, not refused halfway through the transaction.
   bool ok = Ready() && Exec("BEGIN IMMEDIATE;");
-  if (ok) {
+  for (size_t i = 0; ok && i < unstored_.size(); ++i) {
     Statement insert(db_, "INSERT INTO runs (leaderboard, player, score, time) VALUES (?1, ?2, ?3, ?4)");
-    insert.Bind(1, leaderboardId);
+    insert.Bind(1, unstored_[i].leaderboardId);
     insert.Bind(2, player_);
-    insert.Bind(3, score);
-    insert.Bind(4, static_cast<int64_t>(Time::WallClockSeconds()));
+    insert.Bind(3, unstored_[i].score);
+    insert.Bind(4, unstored_[i].time);
     ok = insert && insert.Step() == SQLITE_DONE;
   }
   ok = ok && Exec("COMMIT;");
-  if (!ok) {
-    Log::Error("Leaderboard: the score " + std::to_string(score) + " could not be stored");
-    if (db_) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-  } else if (debugLogging_) {
-    Log::Info("Game services: score " + std::to_string(score) + " reported to " + leaderboardId);
+  if (ok) {
+    if (unstoredSaid_) Log::Info("Leaderboard: the kept score(s) are stored");
+    unstored_.clear();
+    unstoredSaid_ = false;
+    return true;
   }
-  callback(ok);
+  if (db_) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+  if (!unstoredSaid_)
+    Log::Warning("Leaderboard: the score " + std::to_string(unstored_.back().score) + " cannot be stored now (" +
+                 (busy_ ? "another game holds the database" : "the database cannot be written") +
+                 "); it is kept and stored at the next chance");
+  unstoredSaid_ = true;
+  return false;
 }
 
 LeaderboardPage SqliteGameServices::LoadPage(const std::string& leaderboardId, int count) {
   LeaderboardPage page;
   page.leaderboardId = leaderboardId;
+  StoreUnstored();  // the page shows every score the player made
   if (!Ready()) {
     page.error = "The leaderboard is busy; try again in a moment";
     return page;
@@ -211,6 +237,7 @@ void SqliteGameServices::ShowLeaderboardUI(const std::string& leaderboardId) {
     if (!poster_->board().answered) page.globalNote = "offline: runs will be sent later";
     // Runs wait (they are kept) until the player picks a free name in the settings file.
     if (poster_->board().nameTaken) page.globalNote = "your name is another player's: choose another";
+    if (!poster_->board().nameRefused.empty()) page.globalNote = "your name cannot be used: choose another";
     poster_->RetryNow();  // fresher for the next look
   }
   host->Present(page);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/game_services.h"
 
@@ -21,12 +22,16 @@ class SqliteGameServices final : public GameServices {
  public:
   static constexpr const char* kFileName = "leaderboard.sqlite";
   static constexpr int kSchemaVersion = 1;
-  // How long a statement waits for another connection's lock before giving up.
-  static constexpr int kBusyWaitMs = 2000;
+  // How long the last writes wait for another connection's lock as the game closes. While it
+  // plays nothing waits (a frame would freeze): a score that meets a lock is kept and stored at the
+  // next report or look at the board.
+  static constexpr int kClosingWaitMs = 2000;
+  // Scores kept while the file cannot take them; past this the oldest go.
+  static constexpr size_t kMaxUnstored = 100;
 
   // An unusable database file is logged, kept aside and replaced by a fresh one; if even that
   // fails the scores live in memory for this launch. A file another game holds (busy, locked) is
-  // waited on, and shared: never taken for a damaged one.
+  // shared: never taken for a damaged one, and read again when free.
   SqliteGameServices(std::filesystem::path file, std::string playerName);
   ~SqliteGameServices() override;
   SqliteGameServices(const SqliteGameServices&) = delete;
@@ -55,6 +60,15 @@ class SqliteGameServices final : public GameServices {
   // The schema, checked again where another game held the file when this one opened it.
   bool Ready();
   bool Exec(const char* sql);
+  // Stores the kept scores in one transaction; false (and they stay kept) when the file cannot take them.
+  bool StoreUnstored();
+  struct Score {
+    std::string leaderboardId;
+    int64_t score;
+    int64_t time;
+  };
+  std::vector<Score> unstored_;  // oldest first
+  bool unstoredSaid_ = false;  // the line that scores wait has been logged since the last stored
   std::filesystem::path file_;
   std::string player_;
   sqlite3* db_ = nullptr;

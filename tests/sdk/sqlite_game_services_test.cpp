@@ -98,6 +98,41 @@ TEST_F(SqliteGameServicesTest, AFileAnotherGameIsWritingIsWaitedForAndSharedNotK
   EXPECT_EQ(page.top[2].player, "ann");
 }
 
+std::vector<int64_t> Scores(const LeaderboardPage& page) {
+  std::vector<int64_t> scores;
+  for (const LeaderboardEntry& e : page.top) scores.push_back(e.score);
+  return scores;
+}
+
+// A lock is not waited for during play (the frame would freeze); the score is kept, never dropped.
+TEST_F(SqliteGameServicesTest, AScoreThatMeetsAnotherGamesLockIsKeptAndStoredWhenTheFileIsFree) {
+  { SqliteGameServices first(File(), "ann"); Report(first, 10); }
+  SqliteGameServices board(File(), "bob");
+  {
+    WriteLock other(File());
+    ASSERT_TRUE(other.held);
+    bool stored = true;
+    board.ReportScore(20, "board", [&](bool ok) { stored = ok; });
+    EXPECT_FALSE(stored);
+    board.ReportScore(30, "board", [](bool) {});
+  }  // the other game gives up its write
+  EXPECT_EQ(Scores(board.LoadPage("board", 10)), (std::vector<int64_t>{30, 20, 10}));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1u) << "one line while the scores wait";
+  EXPECT_TRUE(log.Has(LogLevel::Warning, {"20", "kept"}));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+TEST_F(SqliteGameServicesTest, AKeptScoreIsStoredAsTheGameCloses) {
+  { SqliteGameServices first(File(), "ann"); Report(first, 10); }
+  {
+    SqliteGameServices board(File(), "bob");
+    WriteLock other(File());  // gone before the board: the board's last write finds the file free
+    ASSERT_TRUE(other.held);
+    board.ReportScore(20, "board", [](bool) {});
+  }
+  EXPECT_EQ(Query("SELECT score FROM runs ORDER BY score DESC"), "20|10|");
+}
+
 TEST_F(SqliteGameServicesTest, TwoGamesOnOneDataFolderShareOneBoard) {
   SqliteGameServices window(File(), "ann");
   SqliteGameServices sim(File(), "bob");
