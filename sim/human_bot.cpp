@@ -29,7 +29,9 @@ double HumanBot::Normal() {
 HumanBot::Situation HumanBot::Now() {
   PlayerScript* player = PlayerScript::Instance();
   if (!player) return {};
-  return {player->GetComponent<PlayerMovement>()->dir, player->speed == 0};
+  Vec3 dir = player->GetComponent<PlayerMovement>()->dir;
+  // Standing: before the tap that starts the run (no heading yet) or held by a tutorial stop.
+  return {dir, player->speed == 0 || dir == Vec3::Zero()};
 }
 
 bool HumanBot::WantsTap(double frameSeconds) {
@@ -37,6 +39,8 @@ bool HumanBot::WantsTap(double frameSeconds) {
   // A new moment to tap: the perfect bot stopped asking, or asks again after the ball turned or
   // started (a corner right after the start).
   if (!asked || (answered_ && !(Now() == answeredIn_))) waiting_ = answered_ = false;
+  // A tap the game did not take leaves the ball standing: a person taps again after a moment.
+  if (answered_ && answeredIn_.standing && (standingSince_ += frameSeconds) > kTapAgainSeconds) waiting_ = answered_ = false;
   if (!asked || answered_) return false;
   if (!waiting_) {
     waiting_ = true;
@@ -62,6 +66,7 @@ bool HumanBot::WantsTap(double frameSeconds) {
 void HumanBot::Answer() {
   answered_ = true;
   answeredIn_ = Now();
+  standingSince_ = 0;
 }
 
 }  // namespace sb

@@ -46,6 +46,8 @@ class HumanBot {
   bool waiting_ = false;    // a moment was seen and the answer is pending
   bool answered_ = false;   // tapped or gave up; re-armed once the perfect bot stops asking
   double delayLeft_ = 0;
+  double standingSince_ = 0;  // seconds the ball has stood since the last answer
+  static constexpr double kTapAgainSeconds = 0.5;
   bool willMiss_ = false;
   int decisions_ = 0;
   int misses_ = 0;

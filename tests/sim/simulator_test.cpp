@@ -134,6 +134,27 @@ TEST(SimulatorTest, HumanBotAnswersATutorialStopEvenWhenItDrewAMiss) {
   }
 }
 
+// Run after run, the bot always starts the ball again: a miss drawn before the first tap of a
+// run, or a tap the game did not take, must not leave it standing for good. Seed 25 once did so
+// after its fourth fall.
+TEST(SimulatorTest, HumanBotWithRetriesStartsEveryRunOverManySeeds) {
+  LogCapture log;
+  TempFolder temp;
+  constexpr int kRetries = 6;
+  for (int seed = 1; seed <= 32; ++seed) {
+    const std::filesystem::path data = temp / std::to_string(seed);
+    std::filesystem::create_directories(data);
+    TempFolder::WriteText(data / "prefs.json", R"({"ints": {"HighestScore": 354}})");
+    SimParse p = ParseSimOptions({"--seed", std::to_string(seed), "--clock", "2026-12-24T10:00:00", "--bot", "human",
+                                  "--retry", "--retries", std::to_string(kRetries), "--frames", "400000",
+                                  "--data-dir", data.string()});
+    ASSERT_TRUE(p.options) << p.error;
+    Simulator sim(*p.options);
+    while (!sim.Finished()) sim.Step();
+    EXPECT_GT(sim.runs(), kRetries) << "seed " << seed << ": " << sim.Summary();
+  }
+}
+
 TEST(SimulatorTest, TapAtAWindowPixelPressesTheButtonThere) {
   LogCapture log;
   TempFolder temp;
