@@ -5,7 +5,7 @@
 
 namespace sb {
 
-std::optional<std::string> FolderArgumentProblem(const std::vector<std::string>& args) {
+std::optional<std::string> FolderArgumentProblem(const std::vector<std::string>& args, bool mayMake) {
   namespace fs = std::filesystem;
   for (size_t i = 0; i + 1 < args.size(); ++i) {
     if (args[i] != "--data-dir" && args[i] != "--cache-dir") continue;
@@ -13,6 +13,7 @@ std::optional<std::string> FolderArgumentProblem(const std::vector<std::string>&
     if (folder.empty() || IsFlag(args[i + 1])) continue;  // the command's own parser names that one
     std::error_code ec;
     if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return args[i] + " " + folder.string() + " is not a folder";
+    if (!mayMake && !fs::exists(folder, ec)) return args[i] + " " + folder.string() + " does not exist";
     if (!fs::exists(folder, ec) && !fs::create_directories(folder, ec))
       return args[i] + " " + folder.string() + " cannot be made (" + ec.message() + ")";
   }

@@ -7,8 +7,9 @@
 namespace sb {
 
 // The problem with a --data-dir or --cache-dir among the arguments, in one line, or nothing: a
-// file in its place, or a folder that cannot be made. The game never pretends to save there.
-std::optional<std::string> FolderArgumentProblem(const std::vector<std::string>& args);
+// file in its place, or a folder that cannot be made (or, unless mayMake, one that is missing).
+// The game never pretends to save there.
+std::optional<std::string> FolderArgumentProblem(const std::vector<std::string>& args, bool mayMake = true);
 
 // The problem with a picture file to be written, or nothing: its folder must exist already.
 std::optional<std::string> OutputFileProblem(const std::string& file);

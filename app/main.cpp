@@ -42,8 +42,10 @@ void PrintUsage() {
 
 void PrintHelp() {
   PrintUsage();
-  std::printf("\nSimulator options (--seed, --clock, --size, --taps and --bot also work in the window):\n%s\n  --version\n",
-              sb::SimOptionsHelp());
+  std::printf(
+      "\nSimulator options (--seed, --clock, --size and --bot also work in the window, --taps with --screenshot):\n%s\n"
+      "  --version         print the version and exit\n",
+      sb::SimOptionsHelp());
 }
 
 int RunSim(const std::vector<std::string>& args) {
@@ -69,7 +71,7 @@ int RunSim(const std::vector<std::string>& args) {
 // The command a first argument names ("" for the window), and whether it takes a data folder.
 std::string CommandOf(const std::vector<std::string>& args) {
   if (args.empty()) return "";
-  for (const char* command : {"sim", "analytics", "notifications", "replay", "catalogue"})
+  for (const char* command : {"sim", "analytics", "notifications", "replay", "catalogue", "submit"})
     if (args[0] == command) return command;
   return "";
 }
@@ -93,7 +95,9 @@ int main(int argc, char** argv) {
   bool helpAsked = std::find(args.begin(), args.end(), "--help") != args.end() ||
                    std::find(args.begin(), args.end(), "-h") != args.end();
   if (!helpAsked && command != "replay" && command != "catalogue") {
-    if (std::optional<std::string> problem = sb::FolderArgumentProblem(args)) {
+    // A command that only reads a data folder (or signs with its key) must not make an empty one.
+    bool reads = command == "analytics" || command == "notifications" || command == "submit";
+    if (std::optional<std::string> problem = sb::FolderArgumentProblem(args, !reads)) {
       std::fprintf(stderr, "switchback%s%s: %s\n", command.empty() ? "" : " ", command.c_str(), problem->c_str());
       return 1;
     }

@@ -37,10 +37,10 @@ int RunAnalyticsCommand(const std::vector<std::string>& args) {
   std::optional<std::filesystem::path> folder = DataFolderFrom(args, "analytics", status);
   if (!folder) return status;
   std::filesystem::path file = *folder / LocalAnalytics::kFileName;
-  std::string summary;
-  if (!LocalAnalytics::Summarize(file, summary)) {
-    std::printf("no events recorded (%s)\n", file.c_str());
-    return 0;
+  std::string summary, problem;
+  if (!LocalAnalytics::Summarize(file, summary, &problem)) {
+    std::fprintf(stderr, "switchback analytics: the log %s %s\n", file.c_str(), problem.c_str());
+    return 1;
   }
   std::fputs(summary.c_str(), stdout);
   return 0;

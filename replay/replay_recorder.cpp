@@ -56,6 +56,7 @@ void ReplayRecorder::BeginRun() {
   current_.outcome = {};
   priorBest_ = PlayerPrefs::GetInt("HighestScore", 0);
   recording_ = true;
+  tooLong_ = false;
 }
 
 void ReplayRecorder::NotePause(bool paused) {
@@ -67,7 +68,11 @@ void ReplayRecorder::NoteWallClockStep(int64_t milliseconds) { pendingWallStep_ 
 
 void ReplayRecorder::Frame(GameSession& session, float dt, const InputFrame& input,
                            const std::function<void()>& draw) {
-  if (recording_ && current_.frameTimes.size() < ReplayFormat::kMaxFrames) {
+  if (recording_ && current_.frameTimes.size() >= ReplayFormat::kMaxFrames) {
+    recording_ = false;  // too long to keep: this run goes unrecorded
+    tooLong_ = true;
+  }
+  if (recording_) {
     auto frame = static_cast<uint32_t>(current_.frameTimes.size());
     current_.frameTimes.push_back(dt);
     if (input.pointerPressed || input.pointerReleased || input.keyTap || pausePending_)
@@ -79,8 +84,6 @@ void ReplayRecorder::Frame(GameSession& session, float dt, const InputFrame& inp
       if (current_.resizes.size() < ReplayFormat::kMaxResizes)
         current_.resizes.push_back({frame, Screen::Width(), Screen::Height()});
     if (pendingWallStep_ != 0) current_.wallSteps.push_back({frame, pendingWallStep_});
-  } else {
-    recording_ = false;  // too long to keep: this run goes unrecorded
   }
   pausePending_ = false;
   pendingWallStep_ = 0;

@@ -35,6 +35,8 @@ class ReplayRecorder {
   const std::optional<Replay>& lastRun() const { return lastRun_; }
   // The run being recorded, as far as it has gone.
   Replay RunSoFar() const;
+  // The run under way passed what a replay holds (ReplayFormat::kMaxFrames) and is not recorded.
+  bool tooLong() const { return tooLong_; }
   // Where the best run is kept.
   static std::filesystem::path BestRunPath();
 
@@ -49,6 +51,7 @@ class ReplayRecorder {
   Replay current_;
   std::optional<Replay> lastRun_;
   bool recording_ = false;
+  bool tooLong_ = false;
   bool pausePending_ = false;
   bool paused_ = false;
   int64_t pendingWallStep_ = 0;

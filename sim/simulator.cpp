@@ -232,6 +232,12 @@ std::string Simulator::Summary() const {
 }
 
 bool Simulator::WriteRecording() const {
+  // A file cut at the limit would only fail to match its recording when played again.
+  if (!recorder_->lastRun() && recorder_->tooLong()) {
+    std::fprintf(stderr, "switchback sim: the run is longer than a replay holds (%u frames, two hours at 60 a second); %s was not written\n",
+                 ReplayFormat::kMaxFrames, options_.recordFile->c_str());
+    return false;
+  }
   Replay run = recorder_->lastRun() ? *recorder_->lastRun() : recorder_->RunSoFar();
   return files::WriteAtomic(*options_.recordFile, ReplayFormat::Encode(run));
 }

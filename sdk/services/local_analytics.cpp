@@ -59,8 +59,8 @@ void LocalAnalytics::Append(const std::string& line) {
   }
 }
 
-bool LocalAnalytics::Summarize(const std::filesystem::path& file, std::string& out) {
-  std::optional<std::string> text = files::ReadAll(file);
+bool LocalAnalytics::Summarize(const std::filesystem::path& file, std::string& out, std::string* problem) {
+  std::optional<std::string> text = files::ReadAll(file, files::kMaxReadBytes, problem);
   if (!text) return false;
   std::map<std::string, int> counts;
   int unreadable = 0;

@@ -26,8 +26,8 @@ class LocalAnalytics final : public AnalyticsService {
   void LogEvent(std::string_view name, const std::vector<AnalyticsParameter>& parameters) override;
 
   // "name count" per event, most frequent first, and a count of unreadable lines; false when the
-  // file cannot be read.
-  static bool Summarize(const std::filesystem::path& file, std::string& out);
+  // file cannot be read (problem, when given, says why in a few words).
+  static bool Summarize(const std::filesystem::path& file, std::string& out, std::string* problem = nullptr);
 
  private:
   void Append(const std::string& line);

@@ -83,6 +83,51 @@ check 2 err '^switchback submit: '                          "$game" submit --bog
 check 2 err '^switchback submit: '                          "$game" submit "$work/run.replay" --server
 check 1 err '^switchback submit: '                          "$game" submit "$work/run.replay" --server ftp://example.org --data-dir "$work/d3"
 check 1 err '^switchback submit: '                          "$game" submit "$work/missing.replay" --server http://127.0.0.1:9 --data-dir "$work/d3"
+check 0 out '^  --version +[a-z]'                           "$game" --help
+check 0 out 'taps with --screenshot'                         "$game" --help
+check 2 err '^switchback replay: --jobs needs a number'     "$game" replay "$work/run.replay" --jobs
+mkfifo "$work/pipe"
+check 1 err 'refused: it is not a regular file'             "$game" replay "$work/pipe"
+# Commands that only read a data folder say it is missing, and never make an empty one.
+check 1 err '^switchback analytics: --data-dir .*nowhere does not exist$' "$game" analytics --data-dir "$work/nowhere"
+check 1 err '^switchback submit: --data-dir .*nowhere does not exist$'    "$game" submit "$work/run.replay" --server http://127.0.0.1:9 --data-dir "$work/nowhere"
+[ ! -e "$work/nowhere" ] || fail "a reading command made the missing data folder"
+mkdir -p "$work/logs/empty" "$work/logs/folder/analytics.jsonl" "$work/logs/pipe" "$work/logs/huge"
+mkfifo "$work/logs/pipe/analytics.jsonl"
+truncate -s 400M "$work/logs/huge/analytics.jsonl"
+check 1 err '^switchback analytics: the log .* cannot be read'  "$game" analytics --data-dir "$work/logs/empty"
+check 1 err '^switchback analytics: the log .* not a regular'   "$game" analytics --data-dir "$work/logs/folder"
+check 1 err '^switchback analytics: the log .* not a regular'   "$game" analytics --data-dir "$work/logs/pipe"
+check 1 err '^switchback analytics: the log .* larger than'     "$game" analytics --data-dir "$work/logs/huge"
+
+# ran STATUS STREAM PATTERN PROGRAM ARGS...: the status and a matching line, for commands that
+# print their answer and fail all the same (a re-play that does not match, a server that is away).
+ran() {
+  local want="$1" stream="$2" pattern="$3"
+  shift 3
+  set +e
+  "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  set -e
+  [ "$got" -eq "$want" ] || { fail "${*#"$work/"}: exit $got, wanted $want: $(head -n 3 "$work/err")"; return 0; }
+  grep -Eq -- "$pattern" "$work/$stream" || fail "${*#"$work/"}: no line matching \"$pattern\" in std$stream: $(head -n 3 "$work/$stream")"
+}
+"$game" sim --autoplay --frames 120 --record "$work/run.replay" --data-dir "$work/d4" >/dev/null 2>&1
+ran 0 out '"matchesRecording":true'                         "$game" replay "$work/run.replay"
+# The recorded end changed and the checksum made good again (gzip's trailer is the same CRC-32).
+size=$(stat -c %s "$work/run.replay")
+head -c $((size - 4)) "$work/run.replay" >"$work/body"
+printf '\177' | dd of="$work/body" bs=1 seek=$((size - 24)) conv=notrunc status=none
+{ cat "$work/body"; gzip -c "$work/body" | tail -c 8 | head -c 4; } >"$work/changed.replay"
+ran 1 out '"matchesRecording":false'                        "$game" replay "$work/changed.replay"
+ran 1 err 'changed.replay: the re-play does not end as the recording did' "$game" replay "$work/run.replay" "$work/changed.replay"
+# submit reads a pipe, and the user's settings file as the window does: both reach the (absent) server.
+ran 1 out 'no answer from the server'                       bash -c 'cat "$1" | "$2" submit - --server http://127.0.0.1:9 --data-dir "$3"' _ "$work/run.replay" "$game" "$work/d4"
+mkdir -p "$work/config/switchback"
+echo '{"leaderboardServer": "http://127.0.0.1:9"}' >"$work/config/switchback/settings.json"
+ran 1 out 'no answer from the server'                       env XDG_CONFIG_HOME="$work/config" "$game" submit "$work/run.replay" --data-dir "$work/d4"
+ran 1 err 'longer than a replay holds'                      "$game" sim --frames 432001 --record "$work/long.replay" --data-dir "$work/d4"
+[ ! -e "$work/long.replay" ] || fail "sim wrote a replay cut at its limit"
 [ ! -e "$work/missing" ] || fail "a refused --screenshot made its folder"
 [ "$failures" -eq 0 ] || exit 1
 echo ok
