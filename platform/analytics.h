@@ -64,10 +64,10 @@ class AnalyticsService {
   virtual void LogEvent(std::string_view name, const std::vector<AnalyticsParameter>& parameters) = 0;
 };
 
-// Drops everything; the dependency check reports the service missing.
+// Drops everything; the dependency check reports the service turned off, as it is on purpose.
 class NoAnalytics final : public AnalyticsService {
  public:
-  void CheckAndFixDependenciesAsync(StatusCallback continuation) override { continuation(DependencyStatus::UnavailableMissing); }
+  void CheckAndFixDependenciesAsync(StatusCallback continuation) override { continuation(DependencyStatus::UnavailableDisabled); }
   std::string DefaultAppName() const override { return ""; }
   void LogEvent(std::string_view) override {}
   void LogEvent(std::string_view, const std::vector<AnalyticsParameter>&) override {}

@@ -41,6 +41,9 @@ void FirebaseAnalytics::FBChekc() {
       readiness->app = service.DefaultAppName();
       readiness->isAppReady.store(true, std::memory_order_release);
       MainThreadQueue::Post([name = readiness->app] { Log::Info("Firebase App is: " + name); });
+    } else if (status == DependencyStatus::UnavailableDisabled) {
+      // Left out on purpose (a re-play, a build without analytics): nothing is wrong.
+      MainThreadQueue::Post([] { Log::Info("Analytics are off in this game: no events are recorded"); });
     } else {
       MainThreadQueue::Post([status] {
         Log::Error(std::string("Could not resolve all Firebase dependencies: ") + DependencyStatusName(status));

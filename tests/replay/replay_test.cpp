@@ -133,6 +133,12 @@ TEST_F(ReplayTest, ARecordedRunAndItsReplayEndAlike) {
   ExpectSameOutcome(PlayAgain(*decoded.replay), first->outcome);
 }
 
+// A re-play has no analytics, no share sheet, no server, on purpose: nothing there is an error.
+TEST_F(ReplayTest, AReplayLogsNoErrorForWhatItLeavesOut) {
+  PlayAgain(*first);
+  for (const LogCapture::Line& line : log.lines) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
 TEST_F(ReplayTest, ARunAfterARetryStartsFromTheStateItsLoadFound) {
   ASSERT_GT(retry->outcome.score, 3);
   EXPECT_GT(retry->clock.preciseClock, 10.0) << "the retry began mid-session";
