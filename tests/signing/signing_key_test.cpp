@@ -1,7 +1,7 @@
 // The installation's key is read like every data file: what is not a key is kept aside under a
 // name of its own with one line, a key written by hand is taken as it is, and two games making
 // the first key at once end up with one.
-#include "sdk/services/signing_key.h"
+#include "signing/signing_key.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
