@@ -103,6 +103,22 @@ TEST_F(RunPosterTest, ARunPlayedUnderAnotherKeyIsRefusedAndNotKeptForever) {
   EXPECT_TRUE(Get("/api/top").body["entries"].empty());
 }
 
+// A name the server will never take is not sent again and again: the runs wait for another name,
+// the card is told, and the log names the file where the player writes one.
+TEST_F(RunPosterTest, ANameTheServerRefusesKeepsTheRunsWaitingAndSaysWhereToChooseAnother) {
+  StartAt(0);
+  auto poster = Poster(server->port());
+  poster.reset();  // the key is in place; a poster under a name with a tab in it
+  poster = std::make_unique<RunPoster>(
+      RunPosterOptions{"http://127.0.0.1:" + std::to_string(server->port()), queueFile, "Ann\tSmith"});
+  poster->Submit(*run);
+  ASSERT_TRUE(Eventually([&] { return !poster->board().nameRefused.empty(); }));
+  EXPECT_EQ(poster->Pending(), 1u);
+  EXPECT_TRUE(log.Has(LogLevel::Error, {"refuses the name", RunPoster::kNameFileName}));
+  server->WaitIdle();
+  EXPECT_TRUE(Get("/api/top").body["entries"].empty());
+}
+
 TEST_F(RunPosterTest, ARunMadeOfflineWaitsOnDiskAcrossRestartsAndIsSentLater) {
   int port = FreePort();
   {
@@ -132,6 +148,22 @@ TEST(RunPosterQueueTest, KeepsTheNewestRunsWhenFull) {
   nlohmann::json saved = nlohmann::json::parse(test::TempFolder::ReadText(o.queueFile));
   EXPECT_EQ(saved, (nlohmann::json{EncodeBase64("run2"), EncodeBase64("run3"),
                                    EncodeBase64("run4")}));
+}
+
+TEST(RunPosterQueueTest, KeepsTheNewestRunsOfALongerFileAtLoad) {
+  test::LogCapture log;
+  test::TempFolder temp;
+  RunPosterOptions o{"http://127.0.0.1:" + std::to_string(FreePort()), temp / RunPoster::kFileName, "Ann", 3};
+  nlohmann::json file = nlohmann::json::array();
+  for (int i = 0; i < 5; ++i) file.push_back(EncodeBase64("run" + std::to_string(i)));
+  test::TempFolder::WriteText(o.queueFile, file.dump());
+  {
+    RunPoster poster(o);
+    EXPECT_EQ(poster.Pending(), 3u);
+    poster.Submit("run5");
+  }
+  nlohmann::json saved = nlohmann::json::parse(test::TempFolder::ReadText(o.queueFile));
+  EXPECT_EQ(saved, (nlohmann::json{EncodeBase64("run3"), EncodeBase64("run4"), EncodeBase64("run5")}));
 }
 
 struct UrlCase {
