@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -220,13 +221,6 @@ std::vector<sb::tools::CrowdPlan> Attacks() {
 }
 
 int RunAttacks(const Options& o, const sb::Replay& base, const sb::SigningKey& key) {
-  struct Row {
-    std::string name;
-    double p50, p99, perSecond, healthP99;
-    int turnedAway, verified, settled;
-    long cutOff;
-  };
-  std::vector<Row> rows;
   std::vector<sb::tools::CrowdPlan> attacks = Attacks();
   if (!o.db.empty()) {
     long long before = StoreBytes(o.db);
@@ -234,6 +228,12 @@ int RunAttacks(const Options& o, const sb::Replay& base, const sb::SigningKey& k
     std::printf("1000 submissions the rules refuse (%zu bytes each): the store grew by %lld bytes\n",
                 Variant(base, 0, key, true).size(), StoreBytes(o.db) - before);
   }
+  std::printf("%d honest runs per phase from %d senders (each run from one of %d addresses); submission latency is "
+              "from the first try to the answer that took it\n",
+              o.submissions, o.senders, 250 * o.senders);
+  std::printf("%-44s %10s %10s %12s %12s %10s %12s\n", "attack", "p50 ms", "p99 ms", "verified/s", "health p99", "resent",
+              "crowd cut off");
+  std::fflush(stdout);
   for (size_t phase = 0; phase <= attacks.size(); ++phase) {
     std::unique_ptr<sb::tools::AttackCrowd> crowd;
     std::string name = "none";
@@ -242,7 +242,6 @@ int RunAttacks(const Options& o, const sb::Replay& base, const sb::SigningKey& k
       crowd = std::make_unique<sb::tools::AttackCrowd>(o.port, attacks[phase - 1]);
       std::this_thread::sleep_for(std::chrono::seconds(2));  // the crowd in place before honest runs come
     }
-    std::fprintf(stderr, "phase: %s\n", name.c_str());
     HealthProbe health(o.port);
     Clock::time_point start = Clock::now();
     Sent sent = SendRuns(o, base, key, static_cast<int>(phase) * o.submissions, o.submissions);
@@ -252,17 +251,12 @@ int RunAttacks(const Options& o, const sb::Replay& base, const sb::SigningKey& k
     std::vector<double> healthMs = health.Stop();
     long cutOff = crowd ? crowd->CutOff() : 0;
     crowd.reset();
-    rows.push_back({name, Percentile(sent.acceptMs, 0.5), Percentile(sent.acceptMs, 0.99), o.submissions / seconds,
-                    Percentile(healthMs, 0.99), sent.turnedAway, verified, verified + other, cutOff});
+    std::printf("%-44s %10.1f %10.1f %12.1f %12.1f %10d %12ld   (%d/%d of the last settled verified)\n", name.c_str(),
+                Percentile(sent.acceptMs, 0.5), Percentile(sent.acceptMs, 0.99), o.submissions / seconds,
+                Percentile(healthMs, 0.99), sent.turnedAway, cutOff, verified, verified + other);
+    std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::seconds(2));  // the attack's connections closed
   }
-  std::printf("%d honest runs per phase from %d senders (each run from one of %d addresses); submission latency is from the first try to the answer that took it\n",
-              o.submissions, o.senders, 250 * o.senders);
-  std::printf("%-44s %10s %10s %12s %12s %10s %12s\n", "attack", "p50 ms", "p99 ms", "verified/s", "health p99", "resent",
-              "crowd cut off");
-  for (const Row& r : rows)
-    std::printf("%-44s %10.1f %10.1f %12.1f %12.1f %10d %12ld   (%d/%d of the last settled verified)\n", r.name.c_str(), r.p50,
-                r.p99, r.perSecond, r.healthP99, r.turnedAway, r.cutOff, r.verified, r.settled);
   return 0;
 }
 
@@ -293,6 +287,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);  // a server that hangs up is counted, not fatal
   Options o;
   if (!ParseOptions(argc, argv, o)) return 2;
   sb::ReplayFormat::Decoded base = sb::ReplayFormat::ReadFile(o.replayFile);
