@@ -211,6 +211,7 @@ std::vector<sb::tools::CrowdPlan> Attacks() {
   };
   return {
       {"junk submissions (250 addresses x 2)", Addresses(250, in(2)), 2, junk, 0, true, true},
+      {"bodies announced, never sent (2 x 27)", Addresses(2, in(7)), 27, announce, 0, true, false},
       {"bodies announced, never sent (64 x 30)", Addresses(64, in(3)), 30, announce, 0, true, false},
       {"bodies trickled, a byte a second (64 x 8)", Addresses(64, in(4)), 8, announce + "{", 1, true, false},
       {"answers never read (8 x 32)", Addresses(8, in(5)), 32, pipelined, 0, false, false},
