@@ -1,6 +1,7 @@
 #pragma once
 // A button fires on release over the button that was pressed. Actions wired in the scene are kept
 // apart from those added at run time, so removing the run-time ones leaves the scene's.
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -22,10 +23,15 @@ class ButtonClickedEvent {
   std::vector<Action> persistent_, runtime_;
 };
 
+// The key that presses a button while it is the one on top: Space or Enter press a panel's way on
+// (Play, Retry), Escape its way out (Close).
+enum class ButtonKey : uint8_t { None, Confirm, Back };
+
 class Button : public Component {
  public:
   ButtonClickedEvent onClick;
   bool interactable = true;
+  ButtonKey key = ButtonKey::None;
   // Held down by the pointer right now (drawn darker).
   bool pressed() const { return pressed_; }
   // What a click does: the scene's actions, then the run-time ones.

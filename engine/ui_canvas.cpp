@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/game_object.h"
 #include "engine/screen.h"
+#include "engine/ui_rect_transform.h"
 
 namespace sb {
 
@@ -23,6 +25,19 @@ Vec2 Canvas::ScreenToCanvas(Vec2 screen) const {
 Vec2 Canvas::CanvasToScreen(Vec2 canvas) const {
   float s = ScaleFactor();
   return {canvas.x * s, Screen::Height() - canvas.y * s};
+}
+
+}  // namespace sb
+
+namespace sb {
+
+Vec2 ScreenPointOf(const GameObject& uiObject) {
+  auto* rect = uiObject.GetComponent<RectTransform>();
+  // The canvas nearest above: a canvas may hang below an object that is not interface.
+  auto* canvas = uiObject.GetComponentInParent<Canvas>();
+  if (!rect || !canvas) return {};
+  Rect r = rect->CanvasRect();
+  return canvas->CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2});
 }
 
 }  // namespace sb

@@ -19,4 +19,8 @@ class Canvas : public Component {
   Vec2 CanvasToScreen(Vec2 canvas) const;
 };
 
+class GameObject;
+// The screen point at the middle of a UI object: where a key or code clicks it.
+Vec2 ScreenPointOf(const GameObject& uiObject);
+
 }  // namespace sb

@@ -47,7 +47,22 @@ Button* EventSystem::HitTest(Scene& scene, Vec2 screenPoint) {
   return button && button->interactable && button->isActiveAndEnabled() ? button : nullptr;
 }
 
+Button* EventSystem::KeyTarget(Scene& scene, ButtonKey key) {
+  std::vector<Button*> buttons;
+  scene.FindObjectsOfType(buttons);
+  for (Button* b : buttons)
+    if (b->key == key && HitTest(scene, ScreenPointOf(b->gameObject())) == b) return b;
+  return nullptr;
+}
+
 void EventSystem::Process(Scene& scene, const InputFrame& input) {
+  if (input.keyTap)
+    if (Button* b = KeyTarget(scene, ButtonKey::Confirm)) {
+      Input::ClaimKeyTap();
+      b->Click();
+    }
+  if (input.backKey)
+    if (Button* b = KeyTarget(scene, ButtonKey::Back)) b->Click();
   if (input.pointerPressed) {
     if (Button* old = pressed_.get()) old->pressed_ = false;
     pressed_ = HitTest(scene, input.pointerPosition);

@@ -31,7 +31,7 @@ void FocusPause::Frame(const WindowFrame& frame, float dt, const std::function<v
   if (resuming) {
     // The click that brings the window back is the desktop's, not a turn of the ball.
     InputFrame input = frame.input;
-    input.pointerPressed = input.pointerReleased = input.pointerHeld = input.keyTap = false;
+    input.pointerPressed = input.pointerReleased = input.pointerHeld = input.keyTap = input.backKey = false;
     Step(dt, input, draw);
     return;
   }

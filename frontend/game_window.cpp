@@ -201,6 +201,7 @@ void GameWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
     case GLFW_KEY_SPACE:
     case GLFW_KEY_ENTER:
     case GLFW_KEY_KP_ENTER: self.input_.OnTapKey(); break;
+    case GLFW_KEY_ESCAPE: self.input_.OnBackKey(); break;
     case GLFW_KEY_F11: self.ToggleFullscreen(); break;
     default: break;
   }

@@ -6,6 +6,7 @@ void InputCollector::BeginFrame() {
   frame_.input.pointerPressed = false;
   frame_.input.pointerReleased = false;
   frame_.input.keyTap = false;
+  frame_.input.backKey = false;
   frame_.pauseChanged = false;
   pausedAtFrameStart_ = frame_.paused;
 }

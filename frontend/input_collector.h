@@ -1,5 +1,5 @@
 #pragma once
-// Gathers one frame's window events (mouse or touch, tap keys, focus) into the engine's InputFrame.
+// Gathers one frame's window events (mouse or touch, tap keys, Escape, focus) into the engine's InputFrame.
 // GL-free: the window's callbacks feed it, and tests feed it directly.
 #include "engine/input.h"
 
@@ -20,6 +20,8 @@ class InputCollector {
   void OnPrimaryButton(bool down);
   // A tap key (Space, Enter) went down; repeats are the caller's to drop.
   void OnTapKey() { frame_.input.keyTap = true; }
+  // Escape went down.
+  void OnBackKey() { frame_.input.backKey = true; }
   void OnFocus(bool focused);
   void OnIconify(bool iconified);
 

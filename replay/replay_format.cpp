@@ -31,6 +31,7 @@ enum : uint8_t {
   kKeyTap = 8,
   kPauseChanged = 16,
   kPaused = 32,
+  kBackKey = 64,
 };
 
 uint32_t Crc32(std::string_view bytes) {
@@ -151,7 +152,7 @@ bool GetWallSteps(Reader& r, uint32_t frames, std::vector<ReplayWallStep>& steps
 uint8_t FlagsOf(const ReplayInput& in) {
   return static_cast<uint8_t>((in.input.pointerPressed ? kPressed : 0) | (in.input.pointerReleased ? kReleased : 0) |
                               (in.input.pointerHeld ? kHeld : 0) | (in.input.keyTap ? kKeyTap : 0) |
-                              (in.pauseChanged ? kPauseChanged : 0) | (in.paused ? kPaused : 0));
+                              (in.input.backKey ? kBackKey : 0) | (in.pauseChanged ? kPauseChanged : 0) | (in.paused ? kPaused : 0));
 }
 
 ReplayInput InputOf(uint32_t frame, uint8_t flags, float x, float y) {
@@ -161,6 +162,7 @@ ReplayInput InputOf(uint32_t frame, uint8_t flags, float x, float y) {
   in.input.pointerReleased = flags & kReleased;
   in.input.pointerHeld = flags & kHeld;
   in.input.keyTap = flags & kKeyTap;
+  in.input.backKey = flags & kBackKey;
   in.input.pointerPosition = {x, y};
   in.pauseChanged = flags & kPauseChanged;
   in.paused = flags & kPaused;
@@ -274,7 +276,7 @@ ReplayFormat::Decoded ReplayFormat::Decode(std::string_view bytes, std::string_v
     float x = 0, y = 0;
     r.Get(frame), r.Get(flags), r.Get(x), r.Get(y);
     bool ordered = replay.inputs.empty() || frame > replay.inputs.back().frame;
-    if (frame >= frames || !ordered || !Finite(x) || !Finite(y) || flags >= 64)
+    if (frame >= frames || !ordered || !Finite(x) || !Finite(y) || flags >= 128)
       return Refuse("input " + std::to_string(i) + " is out of order or out of range");
     replay.inputs.push_back(InputOf(frame, flags, x, y));
   }

@@ -75,7 +75,7 @@ void ReplayRecorder::Frame(GameSession& session, float dt, const InputFrame& inp
   if (recording_) {
     auto frame = static_cast<uint32_t>(current_.frameTimes.size());
     current_.frameTimes.push_back(dt);
-    if (input.pointerPressed || input.pointerReleased || input.keyTap || pausePending_)
+    if (input.pointerPressed || input.pointerReleased || input.keyTap || input.backKey || pausePending_)
       current_.inputs.push_back({frame, input, pausePending_, paused_});
     const ReplayResize& last = current_.resizes.empty()
                                    ? ReplayResize{0, current_.screenWidth, current_.screenHeight}

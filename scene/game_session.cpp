@@ -97,13 +97,4 @@ void GameSession::Frame(float dt, const InputFrame& input, const std::function<v
   services_->Frame(Time::WallClockSeconds());
 }
 
-Vec2 ScreenPointOf(const GameObject& uiObject) {
-  auto* rect = uiObject.GetComponent<RectTransform>();
-  // The canvas nearest above: a canvas may hang below an object that is not interface.
-  auto* canvas = uiObject.GetComponentInParent<Canvas>();
-  if (!rect || !canvas) return {};
-  Rect r = rect->CanvasRect();
-  return canvas->CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2});
-}
-
 }  // namespace sb

@@ -17,6 +17,7 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/math.h"
+#include "engine/ui_canvas.h"
 
 namespace sb {
 
@@ -86,8 +87,5 @@ class GameSession {
   Scene scene_;
   GameLoop loop_;
 };
-
-// The screen point at the middle of a UI object, for clicking it from code.
-Vec2 ScreenPointOf(const GameObject& uiObject);
 
 }  // namespace sb

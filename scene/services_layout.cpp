@@ -91,6 +91,7 @@ Button* BuildLeaderboard(Scene& s, Transform* canvas, UiManger* ui) {
   screen->globalNote = Label(s, c, "GlobalNote", "", at(kGlobalLeft, 0, -270, kColumn, 60), 28, kInk);
   screen->playerBestText = Label(s, c, "PlayerBest", "", {{0.5f, 0}, {0, 290}, {900, 90}}, 56, kInk);
   Button* close = MakeButton(s, c, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 120}, {400, 130}}, kAccent, 60);
+  close->key = ButtonKey::Back;
   close->onClick.AddPersistentListener([panel] { panel->SetActive(false); });
   panel->SetActive(false);
 
@@ -127,6 +128,7 @@ void BuildRewardPanel(Scene& s, Transform* card, DailyRewardsInterface* window) 
   window->imageReward = picture->GetComponent<Image>();
   window->textReward = Label(s, p, "TextReward", "", {{0.5f, 1}, {0, -600}, {940, 110}}, 70, kInk);
   window->buttonCloseReward = MakeButton(s, p, "ButtonCloseReward", "OK", {{0.5f, 0}, {0, 130}, {400, 140}}, kAccent, 64);
+  window->buttonCloseReward->key = ButtonKey::Back;
   window->panelReward = panel;
   panel->SetActive(false);
 }
@@ -166,6 +168,7 @@ void BuildDailyRewards(Scene& s, UiManger* ui, std::initializer_list<Button*> cl
   window->textTimeDue = Label(s, c, "TextTimeDue", "", {{0.5f, 1}, {0, -760}, {960, 80}}, 44, kInk);
   window->buttonClaim = MakeButton(s, c, "ButtonClaim", "CLAIM", {{0.5f, 0}, {0, 120}, {520, 140}}, kAccent, 64);
   window->buttonClose = MakeButton(s, c, "ButtonClose", "CLOSE", {{0.5f, 0}, {0, 120}, {520, 140}}, kAccent, 64);
+  window->buttonCloseWindow->key = window->buttonClose->key = ButtonKey::Back;
   BuildRewardPanel(s, c, window);
   BuildDebugPanel(s, c, window);
 

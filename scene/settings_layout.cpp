@@ -33,6 +33,7 @@ GameObject* CardPanel(Scene& s, Transform* canvas, const char* name, Vec2 cardSi
 void AddCloseButton(Scene& s, GameObject* panel, GameObject* card) {
   Placement at{{0.5f, 0}, {0, 110}, {400, 130}};
   Button* close = MakeButton(s, &card->transform, "CloseButton", "CLOSE", at, kAccent, 60);
+  close->key = ButtonKey::Back;
   close->onClick.AddPersistentListener([panel] { panel->SetActive(false); });
 }
 

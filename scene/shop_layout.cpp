@@ -78,6 +78,7 @@ void BuildShop(Scene& s, Transform* canvas, UiManger* ui) {
   Label(s, c, "Hint", "Tap a ball to buy it, or to use one you own", {{0.5f, 1}, {0, -255}, {900, 50}}, 36, kInk);
   GameObject* grid = BuildGrid(s, c);
   Button* close = MakeButton(s, c, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 110}, {400, 130}}, kAccent, 60);
+  close->key = ButtonKey::Back;
   close->onClick.AddPersistentListener([panel] { panel->SetActive(false); });
   panel->AddComponent<PopUpTransition>()->gameObjects = {card};
   panel->SetActive(false);

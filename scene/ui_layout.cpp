@@ -47,6 +47,7 @@ void BuildMainMenu(Scene& s, Transform* canvas, UiManger* ui) {
   ui->diamondScoreText = Label(s, m, "DiamondScore", "Diamonds : 0", {{0.5f, 1}, {0, -650}, {900, 90}}, 64, kInk);
   ui->mainMenuDiamond = Label(s, m, "MainMenuDiamond", "", {{0.5f, 1}, {0, -740}, {900, 80}}, 52, kInk);
   ui->playButton = MakeButton(s, m, "PlayButton", "TAP TO PLAY", {{0.5f, 0}, {0, 430}, {760, 200}}, kAccent, 90);
+  ui->playButton->key = ButtonKey::Confirm;
   // Its label pulses; shown as a ring round the button, the letters stay bright, as on a live button.
   ui->playButton->GetComponentInChildren<Text>()->alphaRing = kWarm;
   // The bottom row stands clear of the banner strip along the bottom edge.
@@ -68,6 +69,7 @@ void BuildGameOver(Scene& s, Transform* canvas, UiManger* ui) {
   Label(s, c, "DiamondsCaption", "DIAMONDS", {{0.5f, 1}, {0, -540}, {600, 70}}, 52, kInk);
   ui->diamondsText = Label(s, c, "DiamondsText", "0", {{0.5f, 1}, {0, -640}, {600, 120}}, 100, kAccent);
   ui->retryButton = MakeButton(s, &panel->transform, "RetryButton", "RETRY", {{0.5f, 0}, {0, 420}, {600, 180}}, kAccent, 90);
+  ui->retryButton->key = ButtonKey::Confirm;
   panel->SetActive(false);
 }
 
@@ -90,6 +92,7 @@ void BuildCredits(Scene& s, Transform* canvas, UiManger* ui) {
   Label(s, c, "Line2", "Sounds made with our own synthesiser", {{0.5f, 1}, {0, -340}, {820, 70}}, 42, kInk);
   Label(s, c, "Line3", "Font: DejaVu Sans", {{0.5f, 1}, {0, -420}, {820, 70}}, 42, kInk);
   Button* close = MakeButton(s, c, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 110}, {400, 130}}, kAccent, 60);
+  close->key = ButtonKey::Back;
   close->onClick.AddPersistentListener([panel] { panel->SetActive(false); });
   panel->SetActive(false);
 }

@@ -28,9 +28,11 @@ Verdict FromAnswer(const std::string& line) {
   v.diamonds = j["diamonds"].get<uint32_t>();
   v.frames = j["frames"].get<uint32_t>();
   v.matchesRecording = j.value("matchesRecording", false);
-  v.ended = j.value("isDead", false);
-  if (v.ended && j["fellAtFrame"].is_number_unsigned() && j["fellAtFrame"].get<uint32_t>() < v.frames)
-    v.framesAfterFall = v.frames - j["fellAtFrame"].get<uint32_t>();
+  // A ball that fell and was played on (Retry pressed by a tap key, say) ended its run all the same:
+  // what follows is played after the fall.
+  bool fell = j["fellAtFrame"].is_number_unsigned();
+  v.ended = j.value("isDead", false) || fell;
+  if (fell && j["fellAtFrame"].get<uint32_t>() < v.frames) v.framesAfterFall = v.frames - j["fellAtFrame"].get<uint32_t>();
   return v;
 }
 

@@ -60,9 +60,10 @@ void Clock(Digest& d, const Time::State& c) {
 void Inputs(Digest& d, const Replay& r) {
   for (const ReplayInput& in : r.inputs) {
     const InputFrame& f = in.input;
-    if (!f.pointerPressed && !f.pointerReleased && !f.pointerHeld && !f.keyTap) continue;
+    if (!f.pointerPressed && !f.pointerReleased && !f.pointerHeld && !f.keyTap && !f.backKey) continue;
     d.Number(in.frame);
-    d.Number(static_cast<uint8_t>(f.pointerPressed | f.pointerReleased << 1 | f.pointerHeld << 2 | f.keyTap << 3));
+    d.Number(static_cast<uint8_t>(f.pointerPressed | f.pointerReleased << 1 | f.pointerHeld << 2 | f.keyTap << 3 |
+                                  f.backKey << 4));
     d.Number(f.pointerPosition.x);
     d.Number(f.pointerPosition.y);
   }

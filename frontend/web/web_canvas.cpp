@@ -150,7 +150,12 @@ int WebCanvas::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
 }
 
 int WebCanvas::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
-  if (e->repeat || !IsTapKey(*e)) return EM_FALSE;
+  if (e->repeat) return EM_FALSE;
+  if (std::strcmp(e->key, "Escape") == 0) {
+    From(self).input_.OnBackKey();
+    return EM_TRUE;
+  }
+  if (!IsTapKey(*e)) return EM_FALSE;
   From(self).input_.OnTapKey();
   return EM_TRUE;  // Space would otherwise scroll
 }

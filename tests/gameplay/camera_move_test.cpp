@@ -37,7 +37,7 @@ TEST_F(CameraTest, StaysPutInTheMainMenuAndUntilTheFirstTap) {
   RunFrames(2);
   Vec3 at = Camera()->transform().position();
   for (int i = 0; i < 3; ++i) {
-    Tap();
+    TapOpenScreen();
     RunFrames(10);
   }
   EXPECT_EQ(Camera()->transform().position(), at);
@@ -67,7 +67,7 @@ TEST_F(CameraTest, StopsWhenTheRunEnds) {
   Tap();
   ASSERT_TRUE(RunUntilDead(600));
   Vec3 at = Camera()->transform().position();
-  Tap();
+  TapOpenScreen();
   RunFrames(60);
   EXPECT_EQ(Camera()->transform().position(), at);
 }

@@ -32,7 +32,7 @@ TEST_F(BallStateTest, TapInTheMainMenuNeitherMovesNorScores) {
   RunFrames(5);
   Vec3 before = BallAt();
   for (int i = 0; i < 3; ++i) {
-    Tap();
+    TapOpenScreen();
     RunFrames(10);
   }
   EXPECT_EQ(Player()->ScoreNum, 0);
@@ -64,7 +64,7 @@ TEST_F(BallStateTest, DeadBallKeepsItsHeadingAndIgnoresTaps) {
   int32_t score = Player()->ScoreNum;
   Vec3 before = BallAt();
   const int frames = 20;
-  for (int i = 0; i < frames; ++i) i % 2 ? RunFrame() : Tap();
+  for (int i = 0; i < frames; i += 2) TapOpenScreen();
   EXPECT_EQ(Heading(), heading);
   EXPECT_EQ(Player()->ScoreNum, score);
   Vec3 moved = BallAt() - before;

@@ -2,9 +2,11 @@
 // times, a retry) gives replays that end where the recording did, and edited replays do not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "gameplay/play_state.h"
 #include "gameplay/player_script.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
@@ -174,6 +176,34 @@ TEST(ReplayAtCloseTest, ARunUnderWayWhenTheGameClosesIsKeptAndRepeats) {
   Replay run = sent[0];
   s.session.reset();
   ExpectSameOutcome(PlayAgain(run), run.outcome);
+}
+
+// Keys read by the menu are inputs like any other: a run begun by Space after Escape closed the
+// shop re-plays from what the recording kept of them.
+TEST(ReplayOfKeysTest, ARunStartedAndSteeredByKeysRepeats) {
+  LogCapture log;
+  TempFolder temp;
+  RecordedSession s(temp);
+  for (int i = 0; i < 5; ++i) s.Frame();
+  s.Click(UiManger::Instance()->shopButton);
+  for (int i = 0; i < 30; ++i) s.Frame();
+  InputFrame escape, space;
+  escape.backKey = true;
+  space.keyTap = true;
+  s.Frame(escape);
+  s.Frame(space);
+  ASSERT_NE(PlayerScript::Instance()->playState, PlayState::MAINMENU) << "Space pressed Play once the shop closed";
+  for (int i = 0; i < 900; ++i) s.Frame(s.autopilot.WantsTap() ? space : InputFrame{});
+  for (int i = 0; i < 2000 && !PlayerScript::Instance()->isDead; ++i) s.Frame();
+  ASSERT_TRUE(s.recorder.lastRun());
+  Replay run = *s.recorder.lastRun();
+  s.session.reset();
+  EXPECT_GT(run.outcome.score, 10);
+  ReplayFormat::Decoded decoded = ReplayFormat::Decode(ReplayFormat::Encode(run));
+  ASSERT_TRUE(decoded.replay) << decoded.error;
+  EXPECT_TRUE(std::any_of(decoded.replay->inputs.begin(), decoded.replay->inputs.end(),
+                          [](const ReplayInput& in) { return in.input.backKey; }));
+  ExpectSameOutcome(PlayAgain(*decoded.replay), run.outcome);
 }
 
 struct Edit {

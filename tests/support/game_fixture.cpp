@@ -68,6 +68,13 @@ void GameFixture::Tap() {
   RunFrame(input);
 }
 
+void GameFixture::TapOpenScreen() {
+  // Between the game-over panel's doubling offers and below its figures; above the menu's Play.
+  Vec2 at{Screen::Width() / 2, Screen::Height() * 0.573f};
+  RunFrame(InputFrame::PressAt(at));
+  RunFrame(InputFrame::ReleaseAt(at));
+}
+
 void GameFixture::ClickButton(Button* button) {
   ASSERT_NE(button, nullptr);
   Vec2 at = ScreenPointOf(button->gameObject());

@@ -55,6 +55,9 @@ class GameFixture : public testing::Test {
   void RunFrames(int count);
   // A key tap on one frame.
   void Tap();
+  // A press on open screen (no button there, on any screen), released on the next frame: a tap
+  // where Space or Enter would press the screen's Play or Retry.
+  void TapOpenScreen();
   // Pressed over the button on one frame, released over it on the next.
   void ClickButton(Button* button);
   void PressPlay();

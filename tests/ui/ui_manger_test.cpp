@@ -51,7 +51,7 @@ TEST_F(HudTest, MainMenuTapWritesZeroButKeepsTheScoreHidden) {
   RunFrames(2);
   UiManger* ui = Ui();
   ui->ScoreLabel->text = "stale";
-  Tap();
+  TapOpenScreen();
   EXPECT_EQ(ui->ScoreLabel->text, "0");
   EXPECT_FALSE(ui->ScoreParent->gameObject().activeSelf());
   PressPlay();
