@@ -57,7 +57,11 @@ json ToJson(const Submission& s) {
 }
 
 json ToJson(const BoardEntry& e) {
-  return {{"rank", e.rank}, {"player", e.player}, {"score", e.score}, {"diamonds", e.diamonds}};
+  return {{"rank", e.rank}, {"player", e.player}, {"score", e.score}, {"diamonds", e.diamonds}, {"id", e.id}};
+}
+
+bool WellFormedId(const std::string& id) {
+  return id.size() == 64 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 int64_t Now() {
@@ -328,13 +332,38 @@ void LeaderboardServer::Record(const Lease& lease, const Submission& verdict) {
 }
 
 void LeaderboardServer::Status(const HttpRequest& req, HttpResponse& res) {
-  const std::string& id = req.matches[1];
-  bool wellFormed = id.size() == 64 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
-  if (!wellFormed) return Error(res, 404, "no such submission");
-  std::optional<Submission> s = store_.Find(id);
-  if (!s) return Busy(res, 503, "the store cannot be read now", 5);
+  const std::string& path = req.matches[1];
+  constexpr std::string_view kReplay = "/replay";
+  if (path.size() > kReplay.size() && path.compare(path.size() - kReplay.size(), kReplay.size(), kReplay) == 0)
+    return ServeReplay(req, res, path.substr(0, path.size() - kReplay.size()));
+  if (!WellFormedId(path)) return Error(res, 404, "no such submission");
+  std::optional<Submission> s = store_.Find(path);
+  std::optional<std::string> board = s && s->status == "verified" ? store_.BoardOf(path) : std::string();
+  if (!s || !board) return Busy(res, 503, "the store cannot be read now", 5);
   if (s->id.empty()) return Error(res, 404, "no such submission");
-  Reply(res, 200, ToJson(*s));
+  json j = ToJson(*s);
+  if (!board->empty()) j["board"] = *board;
+  if (*board == Boards::kReview) j["note"] = "under review: ranked apart until the operator has watched it";
+  if (*board == Boards::kHidden) j["note"] = "hidden: the operator took this run off the board after review";
+  Reply(res, 200, j);
+}
+
+// A verified run's file, for watching: the same id is always the same run, so clients and caches
+// may keep it; the tag lets them ask again cheaply.
+void LeaderboardServer::ServeReplay(const HttpRequest& req, HttpResponse& res, const std::string& id) {
+  if (!WellFormedId(id)) return Error(res, 404, "no such run");
+  std::optional<StoredReplay> replay = store_.ReplayOf(id);
+  if (!replay) return Busy(res, 503, "the store cannot be read now", 5);
+  if (replay->bytes.empty()) return Error(res, 404, "no verified run on the board has this id");
+  std::string etag = "\"" + replay->etag + "\"";
+  res.SetHeader("ETag", etag);
+  res.SetHeader("Cache-Control", "public, max-age=3600");
+  if (req.GetHeaderValue("If-None-Match") == etag) {
+    res.status = 304;
+    return;
+  }
+  res.status = 200;
+  res.SetContent(std::move(replay->bytes), "application/octet-stream");
 }
 
 void LeaderboardServer::Top(const HttpRequest& req, HttpResponse& res) {
@@ -345,11 +374,13 @@ void LeaderboardServer::Top(const HttpRequest& req, HttpResponse& res) {
     if (ec != std::errc() || ptr != v.data() + v.size() || n < 1 || n > config_.maxTop)
       return Error(res, 400, "n must be 1 to " + std::to_string(config_.maxTop));
   }
-  std::optional<std::vector<BoardEntry>> board = store_.Top(n);
+  std::string which = req.HasParam("board") ? req.GetParamValue("board") : Boards::kMain;
+  if (which != Boards::kMain && which != Boards::kReview) return Error(res, 400, "board must be main or review");
+  std::optional<std::vector<BoardEntry>> board = which == Boards::kMain ? store_.Top(n) : store_.ReviewTop(n);
   if (!board) return Busy(res, 503, "the board cannot be read now", 5);
   json entries = json::array();
   for (const BoardEntry& e : *board) entries.push_back(ToJson(e));
-  Reply(res, 200, {{"entries", entries}});
+  Reply(res, 200, {{"board", which}, {"entries", entries}});
 }
 
 void LeaderboardServer::Rank(const HttpRequest& req, HttpResponse& res) {

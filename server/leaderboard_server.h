@@ -3,7 +3,8 @@
 //   POST /api/runs            {"player", "replay": BASE64, "key": HEX, "signature": HEX}
 //                             -> 202 {"id", "status": "queued"}; 200 for a run already known
 //   GET  /api/runs/ID         what became of a submission (queued, verified, duplicate, refused, error)
-//   GET  /api/top?n=N         the best run of each player, best first
+//   GET  /api/runs/ID/replay  a verified run's replay file, to watch it
+//   GET  /api/top?n=N         the best run of each player, best first (board=review: those under review)
 //   GET  /api/rank?player=NAME
 //   GET  /api/health          200 while the store can take a write now, else 503
 // A submission is in the store before the 202; the workers take it from there, re-play it, and
@@ -46,6 +47,7 @@ class LeaderboardServer {
   void Routes();
   void Submit(const HttpRequest& req, HttpResponse& res);
   void Status(const HttpRequest& req, HttpResponse& res);
+  void ServeReplay(const HttpRequest& req, HttpResponse& res, const std::string& id);
   void Top(const HttpRequest& req, HttpResponse& res);
   void Rank(const HttpRequest& req, HttpResponse& res);
   void Health(HttpResponse& res);

@@ -11,6 +11,14 @@
 
 namespace sb::server {
 
+// The boards a verified run can be on: ranked, ranked apart until the operator decides (a run no
+// person could play so), or taken off every board by the operator.
+namespace Boards {
+inline constexpr const char* kMain = "main";
+inline constexpr const char* kReview = "review";
+inline constexpr const char* kHidden = "hidden";
+}  // namespace Boards
+
 struct VerifiedRun {
   std::string replayHash;  // the run's identity: one run counts once
   std::string player;      // verbatim
@@ -19,6 +27,8 @@ struct VerifiedRun {
   uint32_t frames = 0;
   std::string version;
   int64_t submittedAt = 0;  // seconds since the epoch
+  std::string board = Boards::kMain;
+  std::string measures;
 };
 
 struct BoardEntry {
@@ -26,6 +36,21 @@ struct BoardEntry {
   std::string player;
   int32_t score = 0;
   uint32_t diamonds = 0;
+  std::string id;  // the run behind the entry, to watch it
+};
+
+// A verified run's replay file as it was sent, and a tag that changes only with its bytes.
+struct StoredReplay {
+  std::string bytes;  // empty: no verified run of that id on a board
+  std::string etag;
+};
+
+// A run the measures of its taps put under review, or one the operator decided on.
+struct ReviewedRun {
+  std::string id, player;
+  int32_t score = 0;
+  std::string board;
+  std::string measures;  // JSON, as the verification measured the taps
 };
 
 // What became of a submission, as status lookups answer it.
@@ -39,6 +64,9 @@ struct Submission {
   uint32_t frames = 0;
   bool matchesRecording = false;
   std::string reason;
+  // Of a verified run: the board it is ranked on, and how its taps measured (JSON).
+  std::string board = Boards::kMain;
+  std::string measures;
 };
 
 struct NewSubmission {
@@ -102,6 +130,19 @@ class RunStore {
   virtual std::optional<std::vector<BoardEntry>> Top(int count) = 0;
   // The player's place on that board; an entry with rank 0 when the player has no run.
   virtual std::optional<BoardEntry> Rank(const std::string& player) = 0;
+
+  // The board under review: each player's best run there, best first.
+  virtual std::optional<std::vector<BoardEntry>> ReviewTop(int count) = 0;
+  // The board a verified run is on ("" when the id names none).
+  virtual std::optional<std::string> BoardOf(const std::string& id) = 0;
+  // The replay of a verified run that is on a board (main or review).
+  virtual std::optional<StoredReplay> ReplayOf(const std::string& id) = 0;
+  // Runs under review, oldest first, or every run the operator decided on too (all).
+  virtual std::optional<std::vector<ReviewedRun>> Reviewed(bool all) = 0;
+  // Moves a verified run to a board ("main" to accept it, "hidden" to take it off), keeps the
+  // player's best on the main board right, and logs the decision with its time; false when the
+  // id names no verified run or the store failed (error()).
+  virtual bool Decide(const std::string& id, const std::string& board, int64_t now) = 0;
 };
 
 }  // namespace sb::server

@@ -186,8 +186,8 @@ FinishResult SqlRunStore::Finish(const std::string& owner, const Submission& v, 
   if (v.status == "verified") {
     int inserted = 0;
     if (!db.Run(StoreSchema::kSeqOf, {v.id}, &seq) || seq.empty() ||
-        !InsertLocked({v.id, v.player, v.score, v.diamonds, v.frames, version, seq[0][1].Int()}, seq[0][0].Int(),
-                      &inserted))
+        !InsertLocked({v.id, v.player, v.score, v.diamonds, v.frames, version, seq[0][1].Int(), v.board, v.measures},
+                      seq[0][0].Int(), &inserted))
       return Fail(db), FinishResult::Failed;
   }
   if (!db.Commit()) return Fail(db), FinishResult::Failed;
@@ -221,11 +221,14 @@ bool SqlRunStore::InsertLocked(const VerifiedRun& run, int64_t seq, int* inserte
   SqlConnection& db = *writer_.db;
   int64_t changes = 0;
   if (!db.Run(StoreSchema::kInsertRun,
-              {run.replayHash, run.player, run.score, run.diamonds, run.frames, run.version, run.submittedAt, seq},
+              {run.replayHash, run.player, run.score, run.diamonds, run.frames, run.version, run.submittedAt, seq,
+               run.board, run.measures},
               nullptr, &changes))
     return false;
   *inserted = static_cast<int>(changes);
-  return changes == 0 || db.Run(StoreSchema::kUpsertBest, {run.player, run.score, run.diamonds, run.replayHash, seq});
+  // A run under review is ranked on its own board (a query over the runs), never on the main one.
+  return changes == 0 || run.board != Boards::kMain ||
+         db.Run(StoreSchema::kUpsertBest, {run.player, run.score, run.diamonds, run.replayHash, seq});
 }
 
 InsertResult SqlRunStore::Insert(const VerifiedRun& run) {
@@ -241,18 +244,24 @@ InsertResult SqlRunStore::Insert(const VerifiedRun& run) {
   return inserted == 0 ? InsertResult::Duplicate : InsertResult::Stored;
 }
 
-std::optional<std::vector<BoardEntry>> SqlRunStore::Top(int count) {
+std::optional<std::vector<BoardEntry>> SqlRunStore::Board(std::string_view sql, int count) {
   std::lock_guard lock(reader_.mutex);
   std::vector<SqlRow> rows;
-  if (!reader_.db->Run(StoreSchema::kTop, {int64_t{count}}, &rows)) {
+  if (!reader_.db->Run(sql, {int64_t{count}}, &rows)) {
     Note(reader_.db->error());
     return std::nullopt;
   }
   std::vector<BoardEntry> board;
   for (SqlRow& r : rows)
     board.push_back({static_cast<int64_t>(board.size()) + 1, r[0].Text(), static_cast<int32_t>(r[1].Int()),
-                     static_cast<uint32_t>(r[2].Int())});
+                     static_cast<uint32_t>(r[2].Int()), r[3].Text()});
   return board;
+}
+
+std::optional<std::vector<BoardEntry>> SqlRunStore::Top(int count) { return Board(StoreSchema::kTop, count); }
+
+std::optional<std::vector<BoardEntry>> SqlRunStore::ReviewTop(int count) {
+  return Board(StoreSchema::kReviewTop, count);
 }
 
 std::optional<BoardEntry> SqlRunStore::Rank(const std::string& player) {
@@ -290,6 +299,64 @@ bool SqlRunStore::CanWrite() {
   if (ok) writer_.db->Rollback();
   couldWrite_ = ok;
   return ok;
+}
+
+std::optional<std::string> SqlRunStore::BoardOf(const std::string& id) {
+  std::lock_guard lock(reader_.mutex);
+  std::vector<SqlRow> rows;
+  if (!reader_.db->Run(StoreSchema::kBoardOf, {id}, &rows)) {
+    Note(reader_.db->error());
+    return std::nullopt;
+  }
+  return rows.empty() ? std::string() : rows[0][0].Text();
+}
+
+std::optional<StoredReplay> SqlRunStore::ReplayOf(const std::string& id) {
+  std::lock_guard lock(reader_.mutex);
+  std::vector<SqlRow> rows;
+  if (!reader_.db->Run(StoreSchema::kReplayOf, {id}, &rows)) {
+    Note(reader_.db->error());
+    return std::nullopt;
+  }
+  if (rows.empty()) return StoredReplay{};
+  return StoredReplay{DecodeBase64(rows[0][0].Text()).value_or(""), rows[0][1].Text()};
+}
+
+std::optional<std::vector<ReviewedRun>> SqlRunStore::Reviewed(bool all) {
+  std::lock_guard lock(reader_.mutex);
+  std::vector<SqlRow> rows;
+  if (!reader_.db->Run(StoreSchema::kReviewed, {int64_t{all}}, &rows)) {
+    Note(reader_.db->error());
+    return std::nullopt;
+  }
+  std::vector<ReviewedRun> runs;
+  for (SqlRow& r : rows)
+    runs.push_back({r[0].Text(), r[1].Text(), static_cast<int32_t>(r[2].Int()), r[3].Text(), r[4].Text()});
+  return runs;
+}
+
+bool SqlRunStore::RebuildBestLocked(const std::string& player) {
+  SqlConnection& db = *writer_.db;
+  std::vector<SqlRow> best;
+  if (!db.Run(StoreSchema::kDropBest, {player}) || !db.Run(StoreSchema::kBestRunOf, {player}, &best)) return false;
+  return best.empty() ||
+         db.Run(StoreSchema::kUpsertBest, {player, best[0][0].Int(), best[0][1].Int(), best[0][2].Text(), best[0][3].Int()});
+}
+
+bool SqlRunStore::Decide(const std::string& id, const std::string& board, int64_t now) {
+  std::lock_guard lock(writer_.mutex);
+  SqlConnection& db = *writer_.db;
+  std::vector<SqlRow> run;
+  if (!db.Begin() || !db.Run(StoreSchema::kRunOf, {id}, &run)) return Fail(db);
+  if (run.empty()) {
+    db.Rollback();
+    Note("no verified run has the id " + id);
+    return false;
+  }
+  if (!db.Run(StoreSchema::kSetBoard, {id, board}) || !RebuildBestLocked(run[0][0].Text()) ||
+      !db.Run(StoreSchema::kLogDecision, {now, id, board}) || !db.Commit())
+    return Fail(db);
+  return true;
 }
 
 }  // namespace sb::server

@@ -30,6 +30,12 @@ class SqlRunStore : public RunStore {
   std::optional<std::vector<BoardEntry>> Top(int count) override;
   std::optional<BoardEntry> Rank(const std::string& player) override;
 
+  std::optional<std::vector<BoardEntry>> ReviewTop(int count) override;
+  std::optional<std::string> BoardOf(const std::string& id) override;
+  std::optional<StoredReplay> ReplayOf(const std::string& id) override;
+  std::optional<std::vector<ReviewedRun>> Reviewed(bool all) override;
+  bool Decide(const std::string& id, const std::string& board, int64_t now) override;
+
  protected:
   // claimSql: the statement that leases the oldest waiting submission.
   SqlRunStore(std::unique_ptr<SqlConnection> writer, std::unique_ptr<SqlConnection> reader, std::string claimSql);
@@ -77,6 +83,9 @@ class SqlRunStore : public RunStore {
   int SchemaVersionOn(SqlConnection& db);
   Admitted AdmitLocked(const NewSubmission& s);
   bool InsertLocked(const VerifiedRun& run, int64_t seq, int* inserted);
+  std::optional<std::vector<BoardEntry>> Board(std::string_view sql, int count);
+  // The player's entry on the main board, from their best run still on it.
+  bool RebuildBestLocked(const std::string& player);
   bool Fail(SqlConnection& db);
 
   Channel writer_, reader_;

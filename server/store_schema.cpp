@@ -48,6 +48,12 @@ const std::vector<std::string_view>& StoreSchema::Migrations() {
       "CREATE TABLE counters (name TEXT PRIMARY KEY, value BIGINT NOT NULL);"
       "INSERT INTO counters (name, value) SELECT 'seq', COALESCE(MAX(seq), 0) FROM runs;"
       "CREATE INDEX runs_by_seq ON runs (seq)",
+      // 3: a run no person could play so is ranked apart, under review, until the operator accepts
+      // or hides it; each decision is kept; how the run's taps measured is kept with it.
+      "ALTER TABLE runs ADD COLUMN board TEXT NOT NULL DEFAULT 'main';"
+      "ALTER TABLE runs ADD COLUMN measures TEXT NOT NULL DEFAULT '';"
+      "CREATE INDEX runs_by_board ON runs (board, score DESC, seq);"
+      "CREATE TABLE review_log (at BIGINT NOT NULL, id TEXT NOT NULL, board TEXT NOT NULL)",
   };
   return migrations;
 }

@@ -18,16 +18,37 @@ class StoreSchema {
   // One row counts up: constant time, and under PostgreSQL's row lock no two servers get one number.
   static constexpr std::string_view kNextSeq =
       "UPDATE counters SET value = value + 1 WHERE name = 'seq' RETURNING value";
-  // $1 hash, $2 player, $3 score, $4 diamonds, $5 frames, $6 version, $7 submitted, $8 seq
+  // $1 hash, $2 player, $3 score, $4 diamonds, $5 frames, $6 version, $7 submitted, $8 seq, $9 board,
+  // $10 measures
   static constexpr std::string_view kInsertRun =
-      "INSERT INTO runs (replay_hash, player, score, diamonds, frames, version, submitted_at, seq) "
-      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (replay_hash) DO NOTHING";
+      "INSERT INTO runs (replay_hash, player, score, diamonds, frames, version, submitted_at, seq, board, measures) "
+      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (replay_hash) DO NOTHING";
   static constexpr std::string_view kUpsertBest =
       "INSERT INTO best_scores (player, score, diamonds, replay_hash, seq) VALUES ($1, $2, $3, $4, $5) "
       "ON CONFLICT (player) DO UPDATE SET score = excluded.score, diamonds = excluded.diamonds, "
       "replay_hash = excluded.replay_hash, seq = excluded.seq WHERE excluded.score > best_scores.score";
   static constexpr std::string_view kTop =
-      "SELECT player, score, diamonds FROM best_scores ORDER BY score DESC, seq ASC LIMIT $1";
+      "SELECT player, score, diamonds, replay_hash FROM best_scores ORDER BY score DESC, seq ASC LIMIT $1";
+  // Each player's best under review, ties to the first sent, as the main board ranks them.
+  static constexpr std::string_view kReviewTop =
+      "SELECT r.player, r.score, r.diamonds, r.replay_hash FROM runs r WHERE r.board = 'review' AND NOT EXISTS "
+      "(SELECT 1 FROM runs o WHERE o.board = 'review' AND o.player = r.player AND "
+      "(o.score > r.score OR (o.score = r.score AND o.seq < r.seq))) ORDER BY r.score DESC, r.seq ASC LIMIT $1";
+  static constexpr std::string_view kBoardOf = "SELECT board FROM runs WHERE replay_hash = $1";
+  static constexpr std::string_view kReplayOf =
+      "SELECT s.replay, s.bytes_hash FROM submissions s JOIN runs r ON r.replay_hash = s.id "
+      "WHERE s.id = $1 AND r.board <> 'hidden'";
+  // $1: 1 for decided runs too
+  static constexpr std::string_view kReviewed =
+      "SELECT replay_hash, player, score, board, measures FROM runs WHERE board = 'review' OR "
+      "($1 = 1 AND replay_hash IN (SELECT id FROM review_log)) ORDER BY seq";
+  static constexpr std::string_view kRunOf = "SELECT player FROM runs WHERE replay_hash = $1";
+  static constexpr std::string_view kSetBoard = "UPDATE runs SET board = $2 WHERE replay_hash = $1";
+  static constexpr std::string_view kDropBest = "DELETE FROM best_scores WHERE player = $1";
+  static constexpr std::string_view kBestRunOf =
+      "SELECT score, diamonds, replay_hash, seq FROM runs WHERE player = $1 AND board = 'main' "
+      "ORDER BY score DESC, seq ASC LIMIT 1";
+  static constexpr std::string_view kLogDecision = "INSERT INTO review_log (at, id, board) VALUES ($1, $2, $3)";
   static constexpr std::string_view kBestOf = "SELECT score, diamonds, seq FROM best_scores WHERE player = $1";
   static constexpr std::string_view kAhead =
       "SELECT COUNT(*) FROM best_scores WHERE score > $1 OR (score = $1 AND seq < $2)";

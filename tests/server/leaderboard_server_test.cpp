@@ -61,6 +61,32 @@ TEST_F(LeaderboardServerTest, AnHonestRunIsRankedWithItsScore) {
   EXPECT_EQ(again.body["status"], "verified");
 }
 
+// A ranked run can be watched: its row names it, and its file comes back as it was sent, with a tag
+// that lets a client ask again for nothing.
+TEST_F(LeaderboardServerTest, ARankedRunsReplayIsServedByTheIdOnItsRow) {
+  json s = SubmitAndSettle(Submission("ann", *honest));
+  ASSERT_EQ(s["status"], "verified") << s.dump();
+  EXPECT_EQ(s["board"], "main");
+  json top = Get("/api/top").body;
+  ASSERT_EQ(top["entries"].size(), 1u) << top.dump();
+  std::string id = top["entries"][0].value("id", "");
+  EXPECT_EQ(id, s["id"]);
+  auto replay = client->Get(("/api/runs/" + id + "/replay").c_str());
+  ASSERT_TRUE(replay);
+  EXPECT_EQ(replay->status, 200);
+  EXPECT_TRUE(replay->body == *honest) << "the file as sent";
+  std::string etag = replay->get_header_value("ETag");
+  ASSERT_FALSE(etag.empty());
+  auto again = client->Get(("/api/runs/" + id + "/replay").c_str(), {{"If-None-Match", etag}});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 304);
+  EXPECT_TRUE(again->body.empty());
+  EXPECT_EQ(Get("/api/runs/" + std::string(64, 'a') + "/replay").status, 404);
+  EXPECT_EQ(Get("/api/runs/not-an-id/replay").status, 404);
+  EXPECT_TRUE(Get("/api/top?board=review").body["entries"].empty());
+  EXPECT_EQ(Get("/api/top?board=elsewhere").status, 400);
+}
+
 // Runs the game cannot make: each is refused, with its reason, and nothing reaches the board.
 struct Forgery {
   const char* name;

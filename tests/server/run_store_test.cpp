@@ -152,6 +152,46 @@ TEST(SqliteRestartTest, TakesOverTheLeasesOfAKilledServerAtOnce) {
   EXPECT_EQ(c.lease->attempts, 2);
 }
 
+// A run under review is ranked on its own board until the operator decides: accepted, it joins
+// the main board as its player's best; hidden, it leaves every board, and the player's best on
+// the main board is the best run still there.
+TEST_P(RunStoreTest, RunsUnderReviewAreRankedApartUntilDecided) {
+  auto put = [&](const std::string& player, int score, const std::string& hash, const char* board) {
+    VerifiedRun run = Run(player, score, hash);
+    run.board = board;
+    run.measures = "{\"taps\": 40}";
+    return store->Insert(run);
+  };
+  auto ids = [](const std::optional<std::vector<BoardEntry>>& board) {
+    std::vector<std::string> out;
+    for (const BoardEntry& e : board.value_or(std::vector<BoardEntry>{})) out.push_back(e.player + ":" + e.id);
+    return out;
+  };
+  ASSERT_EQ(put("ann", 40, "a1", Boards::kMain), InsertResult::Stored);
+  ASSERT_EQ(put("bot", 900, "b1", Boards::kReview), InsertResult::Stored);
+  ASSERT_EQ(put("bot", 950, "b2", Boards::kReview), InsertResult::Stored);
+  ASSERT_EQ(put("ann", 500, "a2", Boards::kReview), InsertResult::Stored);
+  EXPECT_EQ(ids(store->Top(10)), (std::vector<std::string>{"ann:a1"}));
+  EXPECT_EQ(ids(store->ReviewTop(10)), (std::vector<std::string>{"bot:b2", "ann:a2"}));
+  EXPECT_EQ(store->BoardOf("b1"), Boards::kReview);
+  EXPECT_EQ(store->BoardOf("nothing"), "");
+
+  ASSERT_TRUE(store->Decide("a2", Boards::kMain, 1700000100)) << store->error();
+  EXPECT_EQ(ids(store->Top(10)), (std::vector<std::string>{"ann:a2"}));
+  ASSERT_TRUE(store->Decide("a2", Boards::kHidden, 1700000200)) << store->error();
+  EXPECT_EQ(ids(store->Top(10)), (std::vector<std::string>{"ann:a1"})) << "back to her best still on the board";
+  ASSERT_TRUE(store->Decide("b2", Boards::kHidden, 1700000300)) << store->error();
+  EXPECT_EQ(ids(store->ReviewTop(10)), (std::vector<std::string>{"bot:b1"}));
+  EXPECT_FALSE(store->Decide("nothing", Boards::kMain, 1700000400));
+
+  auto under = store->Reviewed(false);
+  ASSERT_TRUE(under);
+  ASSERT_EQ(under->size(), 1u);
+  EXPECT_EQ((*under)[0].id, "b1");
+  EXPECT_EQ((*under)[0].measures, "{\"taps\": 40}");
+  EXPECT_EQ(store->Reviewed(true).value_or(std::vector<ReviewedRun>{}).size(), 3u) << "b1, and a2 and b2 decided";
+}
+
 const Backend kBackends[] = {{"Sqlite", OpenSqlite}, {"Postgres", OpenPostgres}};
 INSTANTIATE_TEST_SUITE_P(Stores, RunStoreTest, testing::ValuesIn(kBackends),
                          [](const testing::TestParamInfo<Backend>& p) { return std::string(p.param.name); });
