@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -115,6 +116,16 @@ TEST_F(SigningKeyTest, AKeyOthersMayReadIsMadeOwnerOnlyWithALine) {
   ASSERT_EQ(::stat(KeyFile().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_TRUE(log.Has(LogLevel::Warning, {"signing_key", "readable by other users"}));
+}
+
+// Another user's key (the folder was once used with sudo, say): not silently replaced.
+TEST_F(SigningKeyTest, AKeyThisUserCannotReadIsKeptAsideWithALine) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  std::string pub = MakeKey();
+  fs::permissions(KeyFile(), fs::perms::none);
+  EXPECT_NE(MakeKey(), pub);
+  ASSERT_EQ(KeptAside().size(), 1u);
+  EXPECT_TRUE(log.Has(LogLevel::Error, {"signing_key", "cannot be read", "kept aside as", "player_name.txt"}));
 }
 
 TEST_F(SigningKeyTest, GamesMakingTheFirstKeyAtOnceShareOne) {
