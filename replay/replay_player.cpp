@@ -1,5 +1,6 @@
 #include "replay/replay_player.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/url_opener.h"
@@ -75,7 +76,9 @@ void ReplayPlayer::Step(const std::function<void()>& draw) {
     const ReplayResize& r = replay_.resizes[nextResize_++];
     Screen::SetSize(r.width, r.height);
   }
+  timing_.BeforeFrame();
   session_->Frame(replay_.frameTimes[frame_], input, draw);
+  timing_.AfterFrame(replay_.frameTimes[frame_]);
   ++frame_;
   PlayerScript* p = fellAt_ ? nullptr : PlayerScript::Instance();
   if (p && p->isDead) fellAt_ = frame_;
@@ -112,6 +115,14 @@ std::string ReplayPlayer::Summary() const {
   if (fellAt_) j["fellAtFrame"] = *fellAt_;
   j["ball"] = {o.ball.x, o.ball.y, o.ball.z};
   j["matchesRecording"] = MatchesRecording();
+  TapMeasures m = timing_.Measures();
+  auto rounded = [](double x) { return std::round(x * 1000) / 1000; };
+  j["taps"] = {{"turns", m.turns},
+               {"meanMs", rounded(m.meanMs)},
+               {"spreadMs", rounded(m.spreadMs)},
+               {"tightestWindowMs", rounded(m.tightestWindowMs)},
+               {"firstFrameShare", rounded(m.firstFrameShare)},
+               {"boundFrameShare", rounded(m.boundFrameShare)}};
   // The version is the file's bytes; a file whose checksum holds may still carry any.
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "replay/replay.h"
+#include "replay/tap_timing.h"
 #include "scene/game_session.h"
 #include "engine/world.h"
 
@@ -28,7 +29,7 @@ class ReplayPlayer {
   // What the re-play saw, in the replay's own terms.
   ReplayOutcome Outcome() const;
   // One JSON line: score, diamonds, frames, the ball, the frames played when it fell (if it did),
-  // and whether the recording saw the same.
+  // whether the recording saw the same, and how its turns fell against its corners ("taps").
   std::string Summary() const;
   // Whether the re-play ended as the recording saw its run end (score, diamonds, the ball to the bit).
   bool MatchesRecording() const;
@@ -51,6 +52,7 @@ class ReplayPlayer {
   size_t nextResize_ = 0;
   size_t nextWallStep_ = 0;
   std::optional<size_t> fellAt_;  // frames played when the ball was first seen fallen
+  TapTiming timing_;
 };
 
 }  // namespace sb

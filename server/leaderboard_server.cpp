@@ -16,6 +16,7 @@
 #include "server/encoding.h"
 #include "server/player_name.h"
 #include "server/run_identity.h"
+#include "server/run_review.h"
 
 namespace sb::server {
 
@@ -312,6 +313,10 @@ Submission LeaderboardServer::Judge(const Lease& lease) {
     s.reason = "the re-play does not match its recording";
   else
     s.status = "verified";
+  if (s.status == "verified") {
+    s.measures = v.taps;
+    if (RunReview::NoPersonCouldPlay(v.taps)) s.board = Boards::kReview;
+  }
   return s;
 }
 
@@ -326,8 +331,9 @@ void LeaderboardServer::Record(const Lease& lease, const Submission& verdict) {
     std::this_thread::sleep_for(std::chrono::duration<double>(delay));
   }
   const char* outcome = result == FinishResult::Done ? "" : result == FinishResult::LeaseLost ? " (lease lost)" : " (not recorded)";
-  std::fprintf(stderr, "run %s %s%s%s%s\n", lease.id.c_str(), verdict.status.c_str(),
+  std::fprintf(stderr, "run %s %s%s%s%s%s\n", lease.id.c_str(), verdict.status.c_str(),
                verdict.status == "verified" ? (" " + std::to_string(verdict.score)).c_str() : "",
+               verdict.board == Boards::kReview ? (" under review: " + verdict.measures).c_str() : "",
                verdict.reason.empty() ? "" : (": " + verdict.reason).c_str(), outcome);
 }
 

@@ -14,6 +14,7 @@
 
 #include "server/leaderboard_server.h"
 #include "server/postgres_run_store.h"
+#include "server/review_command.h"
 #include "server/sqlite_run_store.h"
 
 namespace {
@@ -31,6 +32,7 @@ std::filesystem::path BesideMe(const char* name) {
 
 int main(int argc, char** argv) {
   using namespace sb::server;
+  if (argc >= 2 && std::string_view(argv[1]) == "review") return RunReviewCommand({argv + 2, argv + argc});
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("switchback-server %s\n", SWITCHBACK_VERSION);
     return 0;

@@ -33,6 +33,7 @@ Verdict FromAnswer(const std::string& line) {
   bool fell = j["fellAtFrame"].is_number_unsigned();
   v.ended = j.value("isDead", false) || fell;
   if (fell && j["fellAtFrame"].get<uint32_t>() < v.frames) v.framesAfterFall = v.frames - j["fellAtFrame"].get<uint32_t>();
+  if (j["taps"].is_object()) v.taps = j["taps"].dump();
   return v;
 }
 

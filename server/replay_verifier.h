@@ -26,6 +26,7 @@ struct Verdict {
   // file the game did not make (another key's re-play of a copied run falls early, for one).
   uint32_t framesAfterFall = 0;
   std::string reason;  // why it was not played
+  std::string taps;    // how the turns fell against their corners (JSON), as the re-play measured
 };
 
 struct VerifierOptions {

@@ -18,6 +18,7 @@ bool Number(const std::string& text, T& out) {
 
 const char* ServerUsage() {
   return "Usage: switchback-server [options]\n"
+         "       switchback-server review (--db FILE | --postgres CONNINFO) (list [--all] | accept ID | hide ID)\n"
          "  --host ADDR            address to listen on (default 127.0.0.1; :: for every IPv6 and IPv4 address)\n"
          "  --port N               port (default 8080; 0 picks a free one and prints it)\n"
          "  --db FILE              SQLite file (default switchback-runs.sqlite)\n"

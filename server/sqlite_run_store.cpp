@@ -31,7 +31,17 @@ SqliteRunStore::SqliteRunStore(const std::filesystem::path& file, uint64_t diskR
     Refuse("another switchback-server is using " + file.string() + " (one server per SQLite file; use --postgres to run several)");
 }
 
-bool SqliteRunStore::Migrate() { return SqlRunStore::Migrate() && ReleaseEveryLease(); }
+SqliteRunStore::SqliteRunStore(const std::filesystem::path& file, Operator)
+    : SqlRunStore(std::make_unique<SqliteConnection>(file), std::make_unique<SqliteConnection>(file), ClaimSql()),
+      file_(file),
+      diskReserve_(0),
+      server_(false) {}
+
+std::unique_ptr<SqliteRunStore> SqliteRunStore::ForOperator(const std::filesystem::path& file) {
+  return std::unique_ptr<SqliteRunStore>(new SqliteRunStore(file, Operator{}));
+}
+
+bool SqliteRunStore::Migrate() { return SqlRunStore::Migrate() && (!server_ || ReleaseEveryLease()); }
 
 bool SqliteRunStore::CanWrite() {
   struct statvfs disk {};
