@@ -192,8 +192,9 @@ std::vector<std::string> Addresses(int count, const std::function<std::string(in
   return out;
 }
 
-// The abuses, each from addresses of its own (none of them the honest senders' 127.0.0.x).
-std::vector<sb::tools::CrowdPlan> Attacks() {
+// The abuses, each from addresses of its own (none of them the honest senders'). `large`: a path
+// whose answer is large (a ranked run's replay), asked for again and again by clients that never read.
+std::vector<sb::tools::CrowdPlan> Attacks(const std::string& large) {
   size_t maxBody = sb::server::BodyBytesFor(216'000);
   std::string announce = "POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
                          std::to_string(maxBody) + "\r\n\r\n";
@@ -204,7 +205,7 @@ std::vector<sb::tools::CrowdPlan> Attacks() {
   std::string junk = "POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
                      std::to_string(junkBody.size()) + "\r\n\r\n" + junkBody;
   std::string pipelined;
-  for (int i = 0; i < 200; ++i) pipelined += "GET /api/top?n=100 HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (int i = 0; i < 100; ++i) pipelined += "GET " + large + " HTTP/1.1\r\nHost: x\r\n\r\n";
   // Address i of a block, each in a /24 of its own (the per-network cap is not what is tried here).
   auto in = [](int block) {
     return [block](int i) { return "127." + std::to_string(block) + "." + std::to_string(i % 250) + "." + std::to_string(1 + i / 250); };
@@ -214,7 +215,7 @@ std::vector<sb::tools::CrowdPlan> Attacks() {
       {"bodies announced, never sent (2 x 27)", Addresses(2, in(7)), 27, announce, 0, true, false},
       {"bodies announced, never sent (64 x 30)", Addresses(64, in(3)), 30, announce, 0, true, false},
       {"bodies trickled, a byte a second (64 x 8)", Addresses(64, in(4)), 8, announce + "{", 1, true, false},
-      {"answers never read (8 x 32)", Addresses(8, in(5)), 32, pipelined, 0, false, false},
+      {"answers never read (64 x 1, 100 replays each)", Addresses(64, in(5)), 1, pipelined, 0, false, false},
       {"idle connections, 130 networks x 32", Addresses(130, in(1)), 32, "", 0, true, false},
       {"malformed heads (16 x 4)", Addresses(16, in(6)),
        4, "POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nContent-Length: 50\r\n\r\n", 0, true, false},
@@ -222,7 +223,7 @@ std::vector<sb::tools::CrowdPlan> Attacks() {
 }
 
 int RunAttacks(const Options& o, const sb::Replay& base, const sb::SigningKey& key) {
-  std::vector<sb::tools::CrowdPlan> attacks = Attacks();
+  std::vector<sb::tools::CrowdPlan> attacks = Attacks("/api/top?n=100");
   if (!o.db.empty()) {
     long long before = StoreBytes(o.db);
     SendRuns(o, base, key, 1'000'000, 1000, {}, true);
@@ -232,7 +233,7 @@ int RunAttacks(const Options& o, const sb::Replay& base, const sb::SigningKey& k
   std::printf("%d honest runs per phase from %d senders (each run from one of %d addresses); submission latency is "
               "from the first try to the answer that took it\n",
               o.submissions, o.senders, 250 * o.senders);
-  std::printf("%-44s %10s %10s %12s %12s %10s %12s\n", "attack", "p50 ms", "p99 ms", "verified/s", "health p99", "resent",
+  std::printf("%-48s %10s %10s %12s %12s %10s %12s\n", "attack", "p50 ms", "p99 ms", "verified/s", "health p99", "resent",
               "crowd cut off");
   std::fflush(stdout);
   for (size_t phase = 0; phase <= attacks.size(); ++phase) {
@@ -251,8 +252,9 @@ int RunAttacks(const Options& o, const sb::Replay& base, const sb::SigningKey& k
     double seconds = Seconds(start);
     std::vector<double> healthMs = health.Stop();
     long cutOff = crowd ? crowd->CutOff() : 0;
+    if (phase == 0 && !sent.ids.empty()) attacks = Attacks("/api/runs/" + sent.ids.back() + "/replay");
     crowd.reset();
-    std::printf("%-44s %10.1f %10.1f %12.1f %12.1f %10d %12ld   (%d/%d of the last settled verified)\n", name.c_str(),
+    std::printf("%-48s %10.1f %10.1f %12.1f %12.1f %10d %12ld   (%d/%d of the last settled verified)\n", name.c_str(),
                 Percentile(sent.acceptMs, 0.5), Percentile(sent.acceptMs, 0.99), o.submissions / seconds,
                 Percentile(healthMs, 0.99), sent.turnedAway, cutOff, verified, verified + other);
     std::fflush(stdout);
