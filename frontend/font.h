@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/glyph_set.h"
 #include "engine/math.h"
 
 namespace sb {
@@ -22,10 +23,10 @@ struct GlyphQuad {
 class Font {
  public:
   static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-  // The code points baked: printable ASCII, then Latin-1's letters and signs and Latin Extended-A.
-  static constexpr int kAsciiFirst = 32, kAsciiCount = 95;
-  static constexpr int kLatinFirst = 160, kLatinCount = 224;
-  static constexpr int kGlyphCount = kAsciiCount + kLatinCount;
+  // The code points baked: the game's glyph set.
+  static constexpr int kAsciiFirst = GlyphSet::kAsciiFirst, kAsciiCount = GlyphSet::kAsciiCount;
+  static constexpr int kLatinFirst = GlyphSet::kLatinFirst, kLatinCount = GlyphSet::kLatinCount;
+  static constexpr int kGlyphCount = GlyphSet::kCount;
   // Big enough that a large score stays sharp, and small enough that every letter fits a
   // 2048 x 1024 atlas; mipmaps keep small text smooth.
   static constexpr float kDefaultBakeHeight = 112.0f;

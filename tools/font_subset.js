@@ -8,7 +8,7 @@
 const fs = require('fs');
 
 const KEEP = ['cmap', 'head', 'hhea', 'hmtx', 'maxp', 'loca', 'glyf', 'kern', 'GPOS', 'GDEF', 'OS/2'];
-// Code point ranges, inclusive; the same as the atlas bakes (frontend/font.h).
+// Code point ranges, inclusive; the same as the atlas bakes (engine/glyph_set.h).
 const RANGES = [[32, 126], [160, 383]];
 
 function tables(font) {
