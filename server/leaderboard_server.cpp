@@ -13,6 +13,7 @@
 #include "replay/replay_format.h"
 #include "replay/run_rules.h"
 #include "signing/signing_key.h"
+#include "server/arrival_check.h"
 #include "server/encoding.h"
 #include "server/player_name.h"
 #include "server/run_identity.h"
@@ -65,9 +66,12 @@ bool WellFormedId(const std::string& id) {
   return id.size() == 64 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+int64_t NowMillis() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
+
+int64_t Now() { return NowMillis() / 1000; }
 
 HttpLimits Limits(const ServerConfig& c) {
   HttpLimits l;
@@ -218,7 +222,9 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
   const std::string* signature = StringField(body, "signature");
   if (!player) return Error(res, 400, "\"player\" must be a name");
   PlayerName name = CheckPlayerName(*player, config_.maxNameChars);
-  if (!name.refusal.empty()) return Error(res, 400, "\"player\": " + name.refusal);
+  // Said apart from other bad requests: the game asks its player for another name.
+  if (!name.refusal.empty())
+    return Reply(res, 400, {{"error", "\"player\": " + name.refusal}, {"status", "name-refused"}, {"reason", name.refusal}});
   if (!replay) return Error(res, 400, "\"replay\" must be the replay file in base64");
   std::optional<std::string> bytes = DecodeBase64(*replay);
   if (!bytes) return Error(res, 400, "\"replay\" is not valid base64");
@@ -242,21 +248,28 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
   NewSubmission n;
   // Signed as sent; kept as the board keeps names, so one name in two spellings is one name.
   n.submission = {RunIdentity(*decoded.replay), name.text, *key, "queued"};
-  if (auto why = RunRules::Refusal(*decoded.replay)) {
+  int64_t arrival = NowMillis();
+  std::optional<std::string> why = RunRules::Refusal(*decoded.replay);
+  if (!why) why = ArrivalRefusal(*decoded.replay, arrival);
+  if (why) {
     n.submission.status = "refused";
     n.submission.reason = *why;
   }
   n.bytesHash = Sha256Hex(*bytes);
   n.version = decoded.replay->version;
   n.replay = std::move(*bytes);
-  n.submittedAt = Now();
+  n.submittedAt = arrival / 1000;
   Admitted a = store_.Admit(n);
   switch (a.kind) {
     case Admission::Failed:
       storeWritable_ = false;  // until the next probe finds otherwise: the next senders learn it at once
       return Busy(res, 503, "the store cannot take the run now: " + store_.error(), 5);
     case Admission::NameTaken:
-      return Reply(res, 409, {{"error", "the name \"" + name.text + "\" belongs to another player"},
+      return Reply(res, 409, {{"error", "the name \"" + name.text + "\", or one that looks like it, belongs to another player"},
+                              {"status", "name-taken"}});
+    case Admission::TooManyNames:
+      return Reply(res, 409, {{"error", "this player has " + std::to_string(kNamesPerKey) +
+                                            " names already: send the run under one of them"},
                               {"status", "name-taken"}});
     case Admission::Standing:
       // Another key sent this run first: it is theirs, and the name they sent it under is not told.
@@ -269,13 +282,13 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
   }
   if (n.submission.status == "refused") {
     std::fprintf(stderr, "run %s refused: %s\n", n.submission.id.c_str(), n.submission.reason.c_str());
-    json j = ToJson(n.submission);
+    json j = ToJson(a.standing);
     j["error"] = "replay refused: " + n.submission.reason;
     return Reply(res, 422, j);
   }
   ++waiting_;
   pool_->Wake();
-  Reply(res, 202, ToJson(n.submission));
+  Reply(res, 202, ToJson(a.standing));
 }
 
 bool LeaderboardServer::VerifyOne() {

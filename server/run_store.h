@@ -58,7 +58,7 @@ struct Submission {
   std::string id;
   std::string player;
   std::string publicKey;
-  std::string status;  // "queued", "verified", "duplicate", "refused" or "error"
+  std::string status;  // "queued", "verified", "duplicate", "refused", "name-taken" or "error"
   int32_t score = 0;
   uint32_t diamonds = 0;
   uint32_t frames = 0;
@@ -77,15 +77,19 @@ struct NewSubmission {
   int64_t submittedAt = 0;
 };
 
+// A key may hold this many names; a name is bound to a key by the key's first verified run under it.
+constexpr int64_t kNamesPerKey = 3;
+
 enum class Admission {
-  Added,      // new, or tried again after an error or a refusal of other bytes
-  Standing,   // known: `standing` is what became of it
-  NameTaken,  // the name belongs to another key
+  Added,         // new, or tried again after an error, a taken name or a refusal of other bytes
+  Standing,      // known: `standing` is what became of it
+  NameTaken,     // the name, or one that looks like it, belongs to another key
+  TooManyNames,  // the name is free, but the key holds kNamesPerKey names already
   Failed,
 };
 struct Admitted {
   Admission kind = Admission::Failed;
-  Submission standing;
+  Submission standing;  // Added: the submission as kept (its name in the spelling it was bound in)
 };
 
 // A submission leased to one verifier until `leaseUntil`.
@@ -109,13 +113,16 @@ class RunStore {
   virtual int SchemaVersion() = 0;
   virtual std::string error() const = 0;
 
-  // Binds the player's name to its key on first use, then adds the submission unless its run is known.
+  // Adds the submission unless its run is known, its name is another key's, or its key can bind no
+  // more names. Claims no name: a name is bound when a run under it is verified.
   virtual Admitted Admit(const NewSubmission& s) = 0;
   // nullopt with error() set when the store failed; a submission with an empty id when there is none.
   virtual std::optional<Submission> Find(const std::string& id) = 0;
   // The oldest queued submission nobody holds a live lease on, leased to owner until now + seconds.
   virtual Claimed Claim(const std::string& owner, int64_t now, int64_t leaseSeconds) = 0;
-  // Records the verdict (and, when verified, the run) if owner still holds the lease.
+  // Records the verdict (and, when verified, the run, binding its name to its key) if owner still
+  // holds the lease. A verified run whose name was bound to another key meanwhile, or whose key
+  // holds its names already, is recorded as "name-taken" instead, to be sent again under another.
   virtual FinishResult Finish(const std::string& owner, const Submission& verdict, const std::string& version) = 0;
   // Gives back owner's leases (a clean stop), so a restart carries on at once.
   virtual void Release(const std::string& owner) = 0;

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "server/encoding.h"
+#include "server/player_name.h"
 #include "server/store_schema.h"
 
 namespace sb::server {
@@ -36,11 +37,12 @@ Submission FromRow(const SqlRow& r) {
   return s;
 }
 
-// A submission that ended in an error is tried again; one that was refused, only with other bytes
-// (a mended file), so a refused forgery cannot make the server play it again and again.
+// A submission that ended in an error or under a taken name is tried again; one that was refused,
+// only with other bytes (a mended file), so a refused forgery cannot make the server play it again
+// and again.
 bool MayTryAgain(const SqlRow& standing, const NewSubmission& s) {
   std::string status = standing[3].Text();
-  return status == "error" || (status == "refused" && standing[9].Text() != s.bytesHash);
+  return status == "error" || status == "name-taken" || (status == "refused" && standing[9].Text() != s.bytesHash);
 }
 
 }  // namespace
@@ -100,12 +102,24 @@ bool SqlRunStore::Migrate() {
   const auto& migrations = StoreSchema::Migrations();
   size_t n = static_cast<size_t>(std::max(version, 0)) + 1;
   for (; ok && n <= migrations.size(); ++n)
-    ok = db.Script(migrations[n - 1]) && db.Run(StoreSchema::kRecordVersion, {static_cast<int64_t>(n)});
+    ok = db.Script(migrations[n - 1]) &&
+         (n != StoreSchema::kNamesBySkeleton || BindRankedNames(db)) &&
+         db.Run(StoreSchema::kRecordVersion, {static_cast<int64_t>(n)});
   if (ok && db.Commit()) return true;
   std::string why = db.error();
   db.Rollback();
   Note(version < 0 ? why : "migration " + std::to_string(n - 1) + " failed: " + why);
   return false;
+}
+
+// Names that were bound by their text: those with a run on the board keep their keys, the first
+// ranked of look-alikes keeps the name; a name no run of which was verified is free again.
+bool SqlRunStore::BindRankedNames(SqlConnection& db) {
+  std::vector<SqlRow> ranked;
+  if (!db.Run(StoreSchema::kRankedNames, {}, &ranked)) return false;
+  for (const SqlRow& r : ranked)
+    if (!db.Run(StoreSchema::kBindName, {NameSkeleton(r[0].Text()), r[0].Text(), r[1].Text(), r[2].Int()})) return false;
+  return db.Script(StoreSchema::kDropNamesByText);
 }
 
 Admitted SqlRunStore::Admit(const NewSubmission& s) {
@@ -122,17 +136,31 @@ Admitted SqlRunStore::Admit(const NewSubmission& s) {
   return a;
 }
 
+std::optional<Admission> SqlRunStore::NameAdmission(SqlConnection& db, const std::string& player, const std::string& key,
+                                                    std::string& spelling) {
+  std::vector<SqlRow> owner, names;
+  if (!db.Run(StoreSchema::kNameOf, {NameSkeleton(player)}, &owner)) return std::nullopt;
+  if (!owner.empty()) {
+    spelling = owner[0][0].Text();
+    return owner[0][1].Text() == key ? Admission::Added : Admission::NameTaken;
+  }
+  spelling = player;
+  if (!db.Run(StoreSchema::kNamesOfKey, {key}, &names) || names.empty()) return std::nullopt;
+  return names[0][0].Int() < kNamesPerKey ? Admission::Added : Admission::TooManyNames;
+}
+
 Admitted SqlRunStore::AdmitLocked(const NewSubmission& s) {
   SqlConnection& db = *writer_.db;
-  const Submission& sub = s.submission;
-  std::vector<SqlRow> key, standing, seq;
-  if (!db.Run(StoreSchema::kClaimName, {sub.player, sub.publicKey}) || !db.Run(StoreSchema::kKeyOf, {sub.player}, &key) ||
-      key.empty())
-    return {};
-  if (key[0][0].Text() != sub.publicKey) return {Admission::NameTaken, {}};
+  Submission sub = s.submission;
+  std::vector<SqlRow> standing, seq;
+  std::optional<Admission> name = NameAdmission(db, s.submission.player, sub.publicKey, sub.player);
+  if (!name) return {};
+  if (*name != Admission::Added) return {*name, {}};
   if (!db.Run(StoreSchema::kFind, {sub.id}, &standing)) return {};
-  std::vector<SqlValue> values = {sub.id,         sub.player, sub.publicKey,           sub.status,
-                                  sub.reason,     s.bytesHash, s.version, EncodeBase64(s.replay), s.submittedAt};
+  // Only a run still to be played needs its bytes; one refused at the door keeps its hash alone.
+  std::string replay = sub.status == "queued" ? EncodeBase64(s.replay) : "";
+  std::vector<SqlValue> values = {sub.id,     sub.player,  sub.publicKey, sub.status,       sub.reason,
+                                  s.bytesHash, s.version,  std::move(replay), s.submittedAt};
   int64_t changed = 0;
   if (!standing.empty()) {
     if (!MayTryAgain(standing[0], s)) return {Admission::Standing, FromRow(standing[0])};
@@ -168,14 +196,51 @@ Claimed SqlRunStore::Claim(const std::string& owner, int64_t now, int64_t leaseS
   return {true, std::move(lease)};
 }
 
+// Binds a verified run's name to its key, unless it is another's (or the key holds its names):
+// then why says so. spelling is the name as it was bound.
+bool SqlRunStore::BindName(SqlConnection& db, const std::string& player, const std::string& key, int64_t seq,
+                           std::string& spelling, std::string& why) {
+  std::optional<Admission> name = NameAdmission(db, player, key, spelling);
+  if (!name) return false;
+  if (*name == Admission::TooManyNames) {
+    why = "this player has " + std::to_string(kNamesPerKey) + " names already";
+    return true;
+  }
+  std::vector<SqlRow> owner;
+  // Two servers may bind one name at once: the second's insert waits for the first, then does
+  // nothing, and the owner read after it is the first's.
+  if (*name == Admission::Added &&
+      (!db.Run(StoreSchema::kBindName, {NameSkeleton(player), player, key, seq}) ||
+       !db.Run(StoreSchema::kNameOf, {NameSkeleton(player)}, &owner) || owner.empty()))
+    return false;
+  if (!owner.empty()) {
+    spelling = owner[0][0].Text();
+    if (owner[0][1].Text() != key) name = Admission::NameTaken;
+  }
+  if (*name == Admission::NameTaken) why = "the name \"" + player + "\" belongs to another player, whose run was verified first";
+  return true;
+}
+
 FinishResult SqlRunStore::Finish(const std::string& owner, const Submission& v, const std::string& version) {
   std::lock_guard lock(writer_.mutex);
   SqlConnection& db = *writer_.db;
   int64_t changed = 0;
   std::vector<SqlRow> seq;
-  if (!db.Begin() ||
-      !db.Run(StoreSchema::kFinish, {v.id, owner, v.status, v.score, v.diamonds, v.frames,
-                                     int64_t{v.matchesRecording}, v.reason},
+  Submission verdict = v;
+  std::string player = v.player;
+  if (!db.Begin()) return Fail(db), FinishResult::Failed;
+  if (v.status == "verified") {
+    if (!db.Run(StoreSchema::kSeqOf, {v.id}, &seq)) return Fail(db), FinishResult::Failed;
+    if (seq.empty()) return db.Rollback(), FinishResult::LeaseLost;
+    std::string why;
+    if (!BindName(db, v.player, seq[0][2].Text(), seq[0][0].Int(), player, why)) return Fail(db), FinishResult::Failed;
+    if (!why.empty()) {
+      verdict.status = "name-taken";
+      verdict.reason = why;
+    }
+  }
+  if (!db.Run(StoreSchema::kFinish, {verdict.id, owner, verdict.status, verdict.score, verdict.diamonds, verdict.frames,
+                                     int64_t{verdict.matchesRecording}, verdict.reason},
               nullptr, &changed))
     return Fail(db), FinishResult::Failed;
   if (changed == 0) {
@@ -183,13 +248,11 @@ FinishResult SqlRunStore::Finish(const std::string& owner, const Submission& v, 
     db.Rollback();
     return FinishResult::LeaseLost;
   }
-  if (v.status == "verified") {
-    int inserted = 0;
-    if (!db.Run(StoreSchema::kSeqOf, {v.id}, &seq) || seq.empty() ||
-        !InsertLocked({v.id, v.player, v.score, v.diamonds, v.frames, version, seq[0][1].Int(), v.board, v.measures},
-                      seq[0][0].Int(), &inserted))
-      return Fail(db), FinishResult::Failed;
-  }
+  int inserted = 0;
+  if (verdict.status == "verified" &&
+      !InsertLocked({v.id, player, v.score, v.diamonds, v.frames, version, seq[0][1].Int(), v.board, v.measures},
+                    seq[0][0].Int(), &inserted))
+    return Fail(db), FinishResult::Failed;
   if (!db.Commit()) return Fail(db), FinishResult::Failed;
   return FinishResult::Done;
 }

@@ -82,6 +82,13 @@ class SqlRunStore : public RunStore {
   };
   int SchemaVersionOn(SqlConnection& db);
   Admitted AdmitLocked(const NewSubmission& s);
+  // Whether a run under player from key may be taken (Added), and the name's spelling as bound;
+  // nothing when the store failed.
+  std::optional<Admission> NameAdmission(SqlConnection& db, const std::string& player, const std::string& key,
+                                         std::string& spelling);
+  bool BindName(SqlConnection& db, const std::string& player, const std::string& key, int64_t seq,
+                std::string& spelling, std::string& why);
+  bool BindRankedNames(SqlConnection& db);
   bool InsertLocked(const VerifiedRun& run, int64_t seq, int* inserted);
   std::optional<std::vector<BoardEntry>> Board(std::string_view sql, int count);
   // The player's entry on the main board, from their best run still on it.

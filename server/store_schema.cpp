@@ -54,6 +54,17 @@ const std::vector<std::string_view>& StoreSchema::Migrations() {
       "ALTER TABLE runs ADD COLUMN measures TEXT NOT NULL DEFAULT '';"
       "CREATE INDEX runs_by_board ON runs (board, score DESC, seq);"
       "CREATE TABLE review_log (at BIGINT NOT NULL, id TEXT NOT NULL, board TEXT NOT NULL)",
+      // 4: a submission that was refused or failed keeps its verdict and its bytes' hash, not its
+      // replay (a sender could otherwise fill the disk with refusals).
+      "UPDATE submissions SET replay = '' WHERE status NOT IN ('queued', 'verified')",
+      // 5: a name belongs to the key of its first verified run, and names that look alike are one:
+      // kept by the name's skeleton. The store binds the names already ranked (kRankedNames).
+      "CREATE TABLE player_names ("
+      " skeleton TEXT PRIMARY KEY,"
+      " player TEXT NOT NULL,"
+      " public_key TEXT NOT NULL,"
+      " seq BIGINT NOT NULL);"
+      "CREATE INDEX player_names_by_key ON player_names (public_key)",
   };
   return migrations;
 }

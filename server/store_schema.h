@@ -53,10 +53,19 @@ class StoreSchema {
   static constexpr std::string_view kAhead =
       "SELECT COUNT(*) FROM best_scores WHERE score > $1 OR (score = $1 AND seq < $2)";
 
-  // $1 player, $2 key
-  static constexpr std::string_view kClaimName =
-      "INSERT INTO player_keys (player, public_key) VALUES ($1, $2) ON CONFLICT (player) DO NOTHING";
-  static constexpr std::string_view kKeyOf = "SELECT public_key FROM player_keys WHERE player = $1";
+  // Names by their skeletons: $1 skeleton, $2 player as bound, $3 key, $4 the binding run's seq.
+  static constexpr std::string_view kNameOf = "SELECT player, public_key FROM player_names WHERE skeleton = $1";
+  static constexpr std::string_view kNamesOfKey = "SELECT COUNT(*) FROM player_names WHERE public_key = $1";
+  static constexpr std::string_view kBindName =
+      "INSERT INTO player_names (skeleton, player, public_key, seq) VALUES ($1, $2, $3, $4) "
+      "ON CONFLICT (skeleton) DO NOTHING";
+  // The migration that keys names by skeleton binds those already ranked, in the order of their
+  // first runs, from the table it then drops.
+  static constexpr int kNamesBySkeleton = 5;
+  static constexpr std::string_view kRankedNames =
+      "SELECT k.player, k.public_key, MIN(r.seq) FROM player_keys k JOIN runs r ON r.player = k.player "
+      "GROUP BY k.player, k.public_key ORDER BY MIN(r.seq)";
+  static constexpr std::string_view kDropNamesByText = "DROP TABLE player_keys";
   static constexpr std::string_view kFind =
       "SELECT id, player, public_key, status, score, diamonds, frames, matches, reason, bytes_hash "
       "FROM submissions WHERE id = $1";
@@ -75,11 +84,13 @@ class StoreSchema {
       "UPDATE submissions SET lease_owner = $1, lease_until = $2 + $3, attempts = attempts + 1 "
       "WHERE id = (SELECT id FROM submissions WHERE status = 'queued' AND lease_until < $2 ORDER BY seq LIMIT 1";
   static constexpr std::string_view kClaimTail = ") RETURNING id, player, version, replay, attempts";
-  // $1 id, $2 owner, $3 status, $4 score, $5 diamonds, $6 frames, $7 matches, $8 reason
+  // $1 id, $2 owner, $3 status, $4 score, $5 diamonds, $6 frames, $7 matches, $8 reason. Only a
+  // verified run keeps its replay: a verdict and the bytes' hash are all a refusal needs to stand.
   static constexpr std::string_view kFinish =
       "UPDATE submissions SET status = $3, score = $4, diamonds = $5, frames = $6, matches = $7, reason = $8, "
+      "replay = CASE WHEN $3 = 'verified' THEN replay ELSE '' END, "
       "lease_owner = '', lease_until = 0 WHERE id = $1 AND lease_owner = $2 AND status = 'queued'";
-  static constexpr std::string_view kSeqOf = "SELECT seq, submitted_at FROM submissions WHERE id = $1";
+  static constexpr std::string_view kSeqOf = "SELECT seq, submitted_at, public_key FROM submissions WHERE id = $1";
   static constexpr std::string_view kRelease =
       "UPDATE submissions SET lease_owner = '', lease_until = 0 WHERE lease_owner = $1 AND status = 'queued'";
   // Every lease a live server may hold: for a store that only one server can open at a time.

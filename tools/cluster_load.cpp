@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "replay/replay_format.h"
+#include "server/run_store.h"
 #include "signing/signing_key.h"
 #include "tools/replay_rate.h"
 #include "tools/signed_submission.h"
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
   std::thread reader([&] {
     for (size_t k = 0; !settled; ++k) {
       Clock::time_point t0 = Clock::now();
-      auto r = service.Get(k, (k % 2) ? "/api/top?n=10" : "/api/rank?player=load-7");
+      auto r = service.Get(k, (k % 2) ? "/api/top?n=10" : "/api/rank?player=load-1");
       double ms = Seconds(t0) * 1000;
       if (r && (r->status == 200 || r->status == 404)) {
         std::lock_guard lock(readMutex);
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
   for (int t = 0; t < o.senders; ++t)
     senders.emplace_back([&] {
       for (int i; (i = next++) < o.submissions;) {
-        std::string body = sb::tools::SignedSubmission(*key, "load-" + std::to_string(i % 500), Variant(*base.replay, o.tag, i));
+        std::string body = sb::tools::SignedSubmission(*key, "load-" + std::to_string(i % sb::server::kNamesPerKey), Variant(*base.replay, o.tag, i));
         auto r = service.Post(static_cast<size_t>(i), body);
         if (r->status == 202 || r->status == 200) ids[static_cast<size_t>(i)] = json::parse(r->body).value("id", "");
       }

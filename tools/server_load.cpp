@@ -29,6 +29,7 @@
 
 #include "replay/replay_format.h"
 #include "sdk/services/run_poster.h"
+#include "server/run_store.h"
 #include "server/server_config.h"
 #include "signing/signing_key.h"
 #include "tools/attack_crowd.h"
@@ -60,7 +61,7 @@ std::string Variant(const sb::Replay& base, int i, const sb::SigningKey& key, bo
   if (!prefs.is_object()) prefs = json::object();
   prefs["ints"]["loadTestRun"] = i;
   r.prefs = prefs.dump();
-  return sb::RunPoster::SignedRun(key, "load-" + std::to_string(i % 500), sb::ReplayFormat::Encode(r));
+  return sb::RunPoster::SignedRun(key, "load-" + std::to_string(i % sb::server::kNamesPerKey), sb::ReplayFormat::Encode(r));
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -319,7 +320,7 @@ int main(int argc, char** argv) {
     int k = 0;
     while (!done) {
       auto t0 = Clock::now();
-      auto r = (k++ % 2) ? c.Get("/api/top?n=10") : c.Get("/api/rank?player=load-7");
+      auto r = (k++ % 2) ? c.Get("/api/top?n=10") : c.Get("/api/rank?player=load-1");
       double ms = Seconds(t0) * 1000;
       if (r && (r->status == 200 || r->status == 404)) {
         std::lock_guard lock(readMutex);

@@ -58,9 +58,10 @@ class DurabilityTest : public testing::Test {
     args.insert(args.end(), {"--workers", workers, "--verify-seconds", "4"});
     return std::make_unique<ServerProcess>(args, temp / (name + ".log"));
   }
-  // Sends run i as player "p<i>"; its id once acknowledged (202), else empty.
+  // Sends run i under one of the key's names (it may hold kNamesPerKey); its id once acknowledged
+  // (202), else empty.
   std::string Send(const ServerProcess& s, int i) {
-    std::string player = "p" + std::to_string(i), bytes = Distinct(i);
+    std::string player = "p" + std::to_string(i % kNamesPerKey), bytes = Distinct(i);
     json body = {{"player", player},
                  {"replay", EncodeBase64(bytes)},
                  {"key", key->PublicKeyHex()},
@@ -136,7 +137,7 @@ TEST_P(KilledServerTest, AnswersAndVerifiesEveryRunItAcknowledgedOnceRestarted) 
   ASSERT_TRUE(server->Start()) << server->Log();
   for (auto& [id, status] : Settle(*server, ids)) EXPECT_EQ(status, "verified") << id;
   for (auto& [id, times] : RecordedVerdicts({server.get()})) EXPECT_EQ(times, 1) << id;
-  EXPECT_EQ(BoardSize(*server), 8);
+  EXPECT_EQ(BoardSize(*server), kNamesPerKey) << "each name's best";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, KilledServerTest,
@@ -171,7 +172,7 @@ TEST_F(DurabilityTest, OnPostgresThreeServersAreOneServiceThroughAKill) {
   std::map<std::string, int> recorded = RecordedVerdicts({servers[0].get(), servers[1].get(), servers[2].get()});
   for (auto& [id, times] : recorded) EXPECT_EQ(times, 1) << id << " recorded more than once";
   EXPECT_GE(recorded.size(), size_t{kRuns - 2}) << "only a verdict the kill cut off before its log line is unseen";
-  EXPECT_EQ(BoardSize(*servers[2]), kRuns);
+  EXPECT_EQ(BoardSize(*servers[2]), kNamesPerKey) << "each name's best";
 }
 
 }  // namespace

@@ -255,22 +255,55 @@ const Interception kInterceptions[] = {
 INSTANTIATE_TEST_SUITE_P(Copies, InterceptedRunTest, testing::ValuesIn(kInterceptions),
                          [](const testing::TestParamInfo<Interception>& p) { return std::string(p.param.name); });
 
-TEST_F(LeaderboardServerTest, ANameBelongsToTheFirstKeyThatClaimsIt) {
-  json mine = SubmitAndSettle(Submission("ann", *honest));
+// A name belongs to the key whose run under it was verified first; names that look like it are
+// that name too, and another key's send under any of them is answered 409 at once.
+TEST_F(LeaderboardServerTest, ANameBelongsToTheKeyOfItsFirstVerifiedRun) {
+  json mine = SubmitAndSettle(Submission("Zo\u00EB", *honest));
   ASSERT_EQ(mine["status"], "verified") << mine.dump();
   Replay other = *ReplayFormat::Decode(*honest).replay;
   other.random.x ^= 1;  // another run
   other.publicKey = otherKey->PublicKey();  // played by the other installation
-  Answer a = Post(Submission("ann", ReplayFormat::Encode(other), &*otherKey));
-  EXPECT_EQ(a.status, 409) << a.body.dump();
-  EXPECT_EQ(a.body["status"], "name-taken");
-  Answer composed = Post(Submission("Zo\u00EB", *honest));
-  Answer decomposed = Post(Submission("Zoe\u0308", ReplayFormat::Encode(other), &*otherKey));
-  EXPECT_EQ(decomposed.status, 409) << "one name in two spellings is one name: " << composed.body.dump()
-                                    << decomposed.body.dump();
-  json forged = Submission("ann", *honest);
+  for (const char* lookAlike : {"Zo\u00EB", "Zoe\u0308", "zo\u00EB", "ZO\u00CB"}) {
+    Answer a = Post(Submission(lookAlike, ReplayFormat::Encode(other), &*otherKey));
+    EXPECT_EQ(a.status, 409) << lookAlike << ": " << a.body.dump();
+    EXPECT_EQ(a.body["status"], "name-taken") << lookAlike;
+  }
+  json forged = Submission("Zo\u00EB", *honest);
   forged["key"] = otherKey->PublicKeyHex();  // another's key under a signature it did not make
   EXPECT_EQ(Post(forged).status, 403);
+}
+
+// A send that is refused, at the door or by its re-play, claims nothing: the name's true owner is
+// ranked under it after.
+TEST_F(LeaderboardServerTest, ARefusedSendClaimsNoName) {
+  Replay fast = *ReplayFormat::Decode(*honest).replay;
+  fast.publicKey = otherKey->PublicKey();
+  fast.frameTimes[3] = 0.5f;  // no window gives a frame that long
+  Answer doorRefused = Post(Submission("ann", ReplayFormat::Encode(fast), &*otherKey));
+  EXPECT_EQ(doorRefused.status, 422) << doorRefused.body.dump();
+  Replay rekeyed = *ReplayFormat::Decode(*honest).replay;
+  rekeyed.publicKey = otherKey->PublicKey();  // plays another path: refused by its re-play
+  json playRefused = SubmitAndSettle(Submission("Ann", ReplayFormat::Encode(rekeyed), &*otherKey));
+  EXPECT_EQ(playRefused["status"], "refused") << playRefused.dump();
+
+  json mine = SubmitAndSettle(Submission("ann", *honest));
+  EXPECT_EQ(mine["status"], "verified") << mine.dump();
+  json top = Get("/api/top").body;
+  ASSERT_EQ(top["entries"].size(), 1u) << top.dump();
+  EXPECT_EQ(top["entries"][0]["player"], "ann");
+}
+
+// A run whose clock says it began after it arrived (a device clock set years ahead) is refused at
+// the door, kept as its verdict alone, and never played.
+TEST_F(LeaderboardServerTest, ARunFromTheFutureIsRefusedBeforeItIsPlayed) {
+  Replay r = *ReplayFormat::Decode(*honest).replay;
+  r.clock.wallStart = 4'102'441'200;  // 2099-12-31T23:00:00Z
+  Answer a = Post(Submission("ann", ReplayFormat::Encode(r)));
+  EXPECT_EQ(a.status, 422) << a.body.dump();
+  EXPECT_EQ(a.body["status"], "refused");
+  EXPECT_NE(a.body.value("reason", "").find("after it can have begun"), std::string::npos) << a.body.dump();
+  server->WaitIdle();
+  EXPECT_TRUE(Get("/api/top").body["entries"].empty());
 }
 
 struct BadSubmission {
@@ -287,6 +320,11 @@ TEST_P(BadSubmissionTest, IsRefusedAtTheDoor) {
   EXPECT_EQ(a.status, GetParam().status) << a.body.dump();
   EXPECT_NE(a.body.dump().find(GetParam().says), std::string::npos) << a.body.dump();
   EXPECT_TRUE(Get("/api/top").body["entries"].empty());
+}
+
+// Unsigned: a name is looked at before anything else of the body.
+std::string Named(const std::string& player, const std::string& replay) {
+  return json{{"player", player}, {"replay", EncodeBase64(replay)}}.dump();
 }
 
 std::optional<SigningKey>& DoorKey() {
@@ -311,6 +349,11 @@ const BadSubmission kBad[] = {
     {"DirectionOverrideInTheName",
      [](const std::string& h) { return json{{"player", "ann\u202Egnp.exe"}, {"replay", EncodeBase64(h)}}.dump(); },
      400, "direction"},
+    {"TrailingSpaceInTheName", [](const std::string& h) { return Named("Ann ", h); }, 400, "ends with a space"},
+    {"NoBreakSpaceInTheName", [](const std::string& h) { return Named("Ann\u00A0", h); }, 400, "space other than"},
+    {"HangulFillerInTheName", [](const std::string& h) { return Named("Ann\u3164", h); }, 400, "filler"},
+    {"BlankBraillePatternAsAName", [](const std::string& h) { return Named("\u2800", h); }, 400, "filler"},
+    {"CyrillicLetterInTheName", [](const std::string& h) { return Named("\u0410nn", h); }, 400, "cannot draw"},
     {"Unsigned", [](const std::string& h) { return json{{"player", "p"}, {"replay", EncodeBase64(h)}}.dump(); }, 403,
      "signature"},
     {"ReplayNotBase64", [](const std::string&) { return json{{"player", "p"}, {"replay", "***"}}.dump(); }, 400,

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/encoding.h"
 #include "server/postgres_run_store.h"
 #include "server/store_schema.h"
 #include "tests/engine/temp_folder.h"
@@ -107,6 +109,91 @@ TEST_P(RunStoreTest, NamesComeBackByteForByte) {
   EXPECT_EQ(store->Rank("Robert'); DROP TABLE runs;")->rank, 0) << "no prefix matching";
 }
 
+NewSubmission Sent(const std::string& id, const std::string& status, const std::string& bytes) {
+  NewSubmission n;
+  n.submission = {id, "ann", "key-1", status};
+  if (status == "refused") n.submission.reason = "refused at the door";
+  n.bytesHash = "hash-of-" + bytes;
+  n.version = "0.1.0";
+  n.replay = bytes;
+  n.submittedAt = 1700000000;
+  return n;
+}
+
+// The replay bytes each submission keeps, by id.
+std::map<std::string, int64_t> KeptBytes(SqlConnection& db) {
+  std::vector<SqlRow> rows;
+  EXPECT_TRUE(db.Run("SELECT id, LENGTH(replay) FROM submissions", {}, &rows)) << db.error();
+  std::map<std::string, int64_t> kept;
+  for (const SqlRow& r : rows) kept[r[0].Text()] = r[1].Int();
+  return kept;
+}
+
+// Only a run still to be played or verified keeps its bytes: a refusal or an error is its verdict
+// and its bytes' hash, so a sender of refused runs fills no disk.
+TEST_P(RunStoreTest, OnlyRunsToPlayAndVerifiedRunsKeepTheirReplay) {
+  const std::string bytes(3000, 'r');
+  // Leased in the order sent, each ended with its verdict; "waiting" is never leased.
+  const std::pair<const char*, const char*> verdicts[] = {{"verified", "verified"}, {"refused", "refused"}, {"error", "error"}};
+  for (const char* id : {"verified", "refused", "error", "waiting"})
+    ASSERT_EQ(store->Admit(Sent(id, "queued", bytes)).kind, Admission::Added);
+  ASSERT_EQ(store->Admit(Sent("door", "refused", bytes)).kind, Admission::Added);
+  for (auto [id, status] : verdicts) {
+    Claimed c = store->Claim("me", 100, 60);
+    ASSERT_TRUE(c.lease) << store->error();
+    ASSERT_EQ(c.lease->id, id);
+    ASSERT_EQ(store->Finish("me", {id, "ann", "", status}, "0.1.0"), FinishResult::Done) << store->error();
+  }
+  auto db = Peek(GetParam(), temp);
+  std::map<std::string, int64_t> expected = {{"verified", 4000}, {"refused", 0}, {"error", 0}, {"waiting", 4000}, {"door", 0}};
+  EXPECT_EQ(KeptBytes(*db), expected) << "(in base64, 3,000 bytes are 4,000)";
+  // A mended file sent again is to be played, so it keeps its bytes until its verdict.
+  ASSERT_EQ(store->Admit(Sent("refused", "queued", "mended")).kind, Admission::Added);
+  Claimed again = store->Claim("me", 200, 60);
+  ASSERT_TRUE(again.lease);
+  EXPECT_EQ(again.lease->id, "refused");
+  EXPECT_EQ(again.lease->replay, "mended");
+}
+
+// A database as the last server left it: its refusals' replays are let go, its queue plays on.
+class StoreMigrationTest : public testing::TestWithParam<Backend> {
+ protected:
+  TempFolder temp;
+};
+
+TEST_P(StoreMigrationTest, AnOlderDatabaseKeepsItsRunsAndQueueAndLetsGoOfRefusedReplays) {
+  if (!GetParam().open(temp)) GTEST_SKIP() << kNoPostgres;  // a fresh, empty database
+  {
+    auto db = Peek(GetParam(), temp);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->Run(StoreSchema::kCreateVersionTable, {})) << db->error();
+    for (int64_t n = 1; n <= 2; ++n)
+      ASSERT_TRUE(db->Script(StoreSchema::Migrations()[n - 1]) && db->Run(StoreSchema::kRecordVersion, {n}))
+          << db->error();
+    const std::string replay = EncodeBase64(std::string(600, 'x'));
+    struct Row {
+      const char* id;
+      const char* status;
+    };
+    int64_t seq = 0;
+    for (Row r : {Row{"a-verified", "verified"}, Row{"a-refused", "refused"}, Row{"an-error", "error"},
+                  Row{"a-queued", "queued"}})
+      ASSERT_TRUE(db->Run(StoreSchema::kAdd, {r.id, "ann", "key-1", r.status, "", "hash", "0.1.0", replay,
+                                              int64_t{1700000000}, ++seq}))
+          << db->error();
+  }
+  auto reopened = Reopen(GetParam(), temp);
+  ASSERT_TRUE(reopened->Migrate()) << reopened->error();
+  EXPECT_EQ(reopened->SchemaVersion(), static_cast<int>(StoreSchema::Migrations().size()));
+  auto db = Peek(GetParam(), temp);
+  std::map<std::string, int64_t> expected = {{"a-verified", 800}, {"a-refused", 0}, {"an-error", 0}, {"a-queued", 800}};
+  EXPECT_EQ(KeptBytes(*db), expected);
+  Claimed c = reopened->Claim("me", 100, 60);
+  ASSERT_TRUE(c.lease) << reopened->error();
+  EXPECT_EQ(c.lease->id, "a-queued");
+  EXPECT_EQ(c.lease->replay, std::string(600, 'x'));
+}
+
 // Servers of one service started together on an empty database: each finds the schema made, once.
 TEST(PostgresStartupTest, ServersStartingTogetherOnAnEmptyDatabaseAllMigrate) {
   std::string conninfo = PostgresScratch("startup_test");
@@ -194,6 +281,8 @@ TEST_P(RunStoreTest, RunsUnderReviewAreRankedApartUntilDecided) {
 
 const Backend kBackends[] = {{"Sqlite", OpenSqlite}, {"Postgres", OpenPostgres}};
 INSTANTIATE_TEST_SUITE_P(Stores, RunStoreTest, testing::ValuesIn(kBackends),
+                         [](const testing::TestParamInfo<Backend>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stores, StoreMigrationTest, testing::ValuesIn(kBackends),
                          [](const testing::TestParamInfo<Backend>& p) { return std::string(p.param.name); });
 
 }  // namespace

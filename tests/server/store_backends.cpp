@@ -6,7 +6,9 @@
 #include <pqxx/pqxx>
 #include <string>
 
+#include "server/postgres_connection.h"
 #include "server/postgres_run_store.h"
+#include "server/sqlite_connection.h"
 #include "server/sqlite_run_store.h"
 
 namespace sb::server {
@@ -14,6 +16,16 @@ namespace sb::server {
 std::unique_ptr<RunStore> OpenSqlite(const test::TempFolder& temp) {
   return std::make_unique<SqliteRunStore>(temp / "runs.sqlite");
 }
+
+namespace {
+
+constexpr const char* kStoreSchema = "store_test";
+
+std::string InSchema(const char* base, const std::string& schema) {
+  return std::string(base) + " options='-csearch_path=" + schema + "'";
+}
+
+}  // namespace
 
 std::string PostgresScratch(const std::string& schema) {
   const char* base = std::getenv("SWITCHBACK_TEST_PG");
@@ -28,13 +40,27 @@ std::string PostgresScratch(const std::string& schema) {
     ADD_FAILURE() << "cannot prepare the test schema: " << e.what();
     return "";
   }
-  return std::string(base) + " options='-csearch_path=" + schema + "'";
+  return InSchema(base, schema);
 }
 
 std::unique_ptr<RunStore> OpenPostgres(const test::TempFolder&) {
-  std::string conninfo = PostgresScratch("store_test");
+  std::string conninfo = PostgresScratch(kStoreSchema);
   if (conninfo.empty()) return nullptr;
   return std::make_unique<PostgresRunStore>(conninfo);
+}
+
+std::unique_ptr<RunStore> Reopen(const Backend& backend, const test::TempFolder& temp) {
+  if (std::string(backend.name) == "Sqlite") return OpenSqlite(temp);
+  const char* base = std::getenv("SWITCHBACK_TEST_PG");
+  if (!base) return nullptr;
+  return std::make_unique<PostgresRunStore>(InSchema(base, kStoreSchema));
+}
+
+std::unique_ptr<SqlConnection> Peek(const Backend& backend, const test::TempFolder& temp) {
+  if (std::string(backend.name) == "Sqlite") return std::make_unique<SqliteConnection>(temp / "runs.sqlite");
+  const char* base = std::getenv("SWITCHBACK_TEST_PG");
+  if (!base) return nullptr;
+  return std::make_unique<PostgresConnection>(InSchema(base, kStoreSchema));
 }
 
 }  // namespace sb::server
