@@ -10,6 +10,7 @@
 #include "app/command_checks.h"
 #include "app/replay_command.h"
 #include "app/services_command.h"
+#include "app/key_command.h"
 #include "app/submit_command.h"
 #include "app/window_command.h"
 #include "sim/sim_batch.h"
@@ -37,7 +38,9 @@ void PrintUsage() {
       "       switchback notifications [--data-dir DIR]  the pending reminder notifications\n"
       "       switchback catalogue ...        write the ball catalogue (switchback catalogue --help)\n"
       "       switchback submit FILE [--server URL] [--name NAME] [--data-dir DIR]\n"
-      "                                       send a replay to a leaderboard server as the game does\n");
+      "                                       send a replay to a leaderboard server as the game does\n"
+      "       switchback key export|import FILE [--data-dir DIR]\n"
+      "                                       back up the signing key (your leaderboard name), or bring it back\n");
 }
 
 void PrintHelp() {
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "notifications") return sb::RunNotificationsCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "replay") return sb::RunReplayCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "submit") return sb::RunSubmitCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "key") return sb::RunKeyCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "catalogue") return sb::RunCatalogueCommand({args.begin() + 1, args.end()});
   return sb::RunWindowCommand(args);
 }

@@ -131,6 +131,53 @@ std::optional<SigningKey> SigningKey::LoadOrCreate(const std::filesystem::path& 
   return fail("the signing key " + file.string() + " keeps changing");
 }
 
+bool SigningKey::Export(const std::filesystem::path& file, std::string* error) const {
+  std::string why;
+  switch (files::CreateNew(file, Hex(reinterpret_cast<const unsigned char*>(seed_.data()), seed_.size()) + "\n", 0600,
+                           &why)) {
+    case files::NewFile::Created:
+      return true;
+    case files::NewFile::Exists:
+      why = file.string() + " exists already: the key is written only to a new file";
+      break;
+    case files::NewFile::Failed:
+      why = "cannot write " + file.string() + " (" + why + ")";
+      break;
+  }
+  if (error) *error = why;
+  return false;
+}
+
+std::optional<SigningKey> SigningKey::Import(const std::filesystem::path& file, const std::filesystem::path& dataDir,
+                                             std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<SigningKey> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  std::string problem;
+  std::optional<std::string> seed = ReadSeed(file, problem);
+  if (!seed) return fail(file.string() + " " + (problem.empty() ? "cannot be read" : problem) + ": no key imported");
+  std::filesystem::path own = dataDir / kFileName;
+  std::string ownProblem;
+  std::optional<std::string> before = ReadSeed(own, ownProblem);
+  if (before == seed) return SigningKey(*seed);
+  std::string contents = Hex(reinterpret_cast<const unsigned char*>(seed->data()), seed->size()) + "\n";
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (!files::Exists(own)) {
+    if (files::CreateNew(own, contents, 0600, &problem) != files::NewFile::Created)
+      return fail("cannot write the key into " + dataDir.string() + " (" + problem + ")");
+    return SigningKey(*seed);
+  }
+  // The key it replaces may still be wanted (runs played with it, a name bound to it).
+  std::filesystem::path aside = own.string() + ".replaced";
+  for (int n = 2; files::Exists(aside); ++n) aside = own.string() + ".replaced-" + std::to_string(n);
+  if (::link(own.c_str(), aside.c_str()) != 0) return fail("cannot keep the present key aside as " + aside.string());
+  ::chmod(own.c_str(), 0600);  // the replacement keeps the file's mode: owner-only
+  if (!files::WriteAtomic(own, contents)) return fail("cannot write the key into " + dataDir.string());
+  return SigningKey(*seed);
+}
+
 std::string SigningKey::PlayerKey(const std::filesystem::path& dataDir) {
   std::string why;
   std::optional<SigningKey> key = LoadOrCreate(dataDir, &why);

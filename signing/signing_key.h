@@ -22,6 +22,15 @@ class SigningKey {
   // the board, and says so in one log line (never the key).
   static std::string PlayerKey(const std::filesystem::path& dataDir);
 
+  // Writes the key to file, owner-only (mode 0600), so another installation can import it; false,
+  // with why in error, when file exists already or cannot be written.
+  bool Export(const std::filesystem::path& file, std::string* error = nullptr) const;
+  // Makes the key in file (as Export writes it) dataDir's key. A different key there before is kept
+  // aside beside it (signing_key.replaced, then .replaced-2 ...); nothing changes when file holds
+  // no key or the key cannot be written.
+  static std::optional<SigningKey> Import(const std::filesystem::path& file, const std::filesystem::path& dataDir,
+                                          std::string* error = nullptr);
+
   // The 32 bytes of the public key ("" if OpenSSL cannot derive it), as a replay records it.
   std::string PublicKey() const;
   // Hex: 64 digits for the public key, 128 for a signature.

@@ -128,6 +128,18 @@ echo '{"leaderboardServer": "http://127.0.0.1:9"}' >"$work/config/switchback/set
 ran 1 out 'no answer from the server'                       env XDG_CONFIG_HOME="$work/config" "$game" submit "$work/run.replay" --data-dir "$work/d4"
 ran 1 err 'longer than a replay holds'                      "$game" sim --frames 432001 --record "$work/long.replay" --data-dir "$work/d4"
 [ ! -e "$work/long.replay" ] || fail "sim wrote a replay cut at its limit"
+
+check 0 out 'export FILE'                                   "$game" key --help
+check 2 err '^switchback key: say export or import'         "$game" key
+check 2 err '^switchback key: no key file given'            "$game" key export --data-dir "$work/d3"
+check 2 err '^switchback key: unknown argument'             "$game" key rotate "$work/k"
+check 1 err '^switchback key: .*no-such.key cannot be read' "$game" key import "$work/no-such.key" --data-dir "$work/d3"
+check 1 err '^switchback key: .* does not hold a key'        "$game" key import "$work/claim.txt" --data-dir "$work/d3"
+check 0 out 'readable by you alone'                         "$game" key export "$work/d3.key" --data-dir "$work/d3"
+check 1 err 'exists already'                                "$game" key export "$work/d3.key" --data-dir "$work/d3"
+check 0 out 'now signs with the key'                        "$game" key import "$work/d3.key" --data-dir "$work/d5"
+[ "$(stat -c %a "$work/d3.key")" = 600 ] || fail "the exported key is not owner-only"
+cmp -s "$work/d3/signing_key" "$work/d5/signing_key" || fail "the imported key is not the exported one"
 [ ! -e "$work/missing" ] || fail "a refused --screenshot made its folder"
 [ "$failures" -eq 0 ] || exit 1
 echo ok

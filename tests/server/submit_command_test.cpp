@@ -72,5 +72,37 @@ TEST_F(SubmitCommandTest, SendsASignedRunThatIsVerifiedAndBindsTheNameToItsDataF
   EXPECT_EQ(stolen.answer.value("status", ""), "name-taken") << stolen.answer.dump();
 }
 
+// The player's key, exported from one machine and imported on another (which had made a key of its
+// own): the new machine signs as the old one did, so the name stays the player's.
+TEST_F(SubmitCommandTest, AKeyExportedAndImportedOnANewMachineKeepsTheName) {
+  Result sent = Submit("ann", "install-a", run);
+  ASSERT_EQ(sent.exitCode, 0) << sent.answer.dump();
+  server->WaitIdle();
+  ASSERT_EQ(Get("/api/runs/" + sent.answer.value("id", "")).body["status"], "verified");
+  std::filesystem::path backup = temp / "ann.key";
+  std::string game = std::string(SWITCHBACK_GAME) + " key ";
+  ASSERT_EQ(std::system((game + "export " + backup.string() + " --data-dir " + (temp / "install-a").string() +
+                         " >/dev/null").c_str()), 0);
+  EXPECT_EQ(std::filesystem::status(backup).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_NE(std::system((game + "export " + backup.string() + " --data-dir " + (temp / "install-a").string() +
+                         " 2>/dev/null").c_str()), 0) << "an existing file is never written over";
+
+  ASSERT_FALSE(SigningKey::PlayerKey(temp / "install-new").empty());  // the new machine's first start
+  std::string ownKey = test::TempFolder::ReadText(temp / "install-new" / SigningKey::kFileName);
+  ASSERT_EQ(std::system((game + "import " + backup.string() + " --data-dir " + (temp / "install-new").string() +
+                         " >/dev/null").c_str()), 0);
+  EXPECT_EQ(SigningKey::PlayerKey(temp / "install-new"), SigningKey::PlayerKey(temp / "install-a"));
+  EXPECT_EQ(test::TempFolder::ReadText(temp / "install-new" / "signing_key.replaced"), ownKey)
+      << "the key it replaced is kept beside it";
+
+  Replay next = *ReplayFormat::Decode(test::TempFolder::ReadText(run)).replay;
+  next.random.x ^= 1;  // another run, played on the new machine with the imported key
+  test::TempFolder::WriteText(temp / "next.replay", ReplayFormat::Encode(next));
+  Result fromNew = Submit("ann", "install-new", temp / "next.replay");
+  EXPECT_EQ(fromNew.exitCode, 0) << fromNew.answer.dump();
+  EXPECT_EQ(fromNew.answer.value("status", ""), "queued") << "the name is still the player's";
+}
+
 }  // namespace
 }  // namespace sb::server
