@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/portable_math.h"
+
 namespace sb {
 
 constexpr float kPi = 3.14159265358979323846f;
@@ -82,8 +84,9 @@ struct Quat {
   static Quat AngleAxis(float degrees, Vec3 axis) {
     Vec3 n = Vec3::Normalize(axis);
     float h = degrees * kDegToRad * 0.5f;
-    float s = std::sin(h);
-    return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+    // Our own sine and cosine: the C libraries of the desktop and the browser round some differently.
+    float s = portable_math::Sin(h);
+    return {n.x * s, n.y * s, n.z * s, portable_math::Cos(h)};
   }
   // Degrees about z, then x, then y (each about the fixed world axes, i.e. y * x * z).
   static Quat Euler(float ex, float ey, float ez) {

@@ -1,6 +1,5 @@
 #include "scene/tutorial_layout.h"
 
-#include <cmath>
 
 #include "scene/ui_factory.h"
 #include "scene/ui_palette.h"
@@ -10,6 +9,7 @@
 #include "ui/tutorial_user_interface.h"
 #include "engine/game_object.h"
 #include "engine/math.h"
+#include "engine/portable_math.h"
 #include "engine/physics_world.h"
 #include "engine/scene.h"
 #include "engine/transform.h"
@@ -42,7 +42,7 @@ constexpr float kLookReach = 3.0f;  // the left ray meets the tile tops one tile
 // soon as the run starts. Left points across the path (+z), tilted down to the tile tops one tile
 // away: it finds a "TopTile" beside the ball only at the corner where the path turns.
 Quat TutorialLookRotation() {
-  float tilt = std::atan(kLookAboveTiles / kLookReach) * kRadToDeg;
+  float tilt = portable_math::Atan(kLookAboveTiles / kLookReach) * kRadToDeg;
   Quat downwardWithLeftAcross = Quat::AngleAxis(90, Vec3::Up()) * Quat::AngleAxis(90, Vec3::Right());
   return Quat::AngleAxis(tilt, Vec3::Right()) * downwardWithLeftAcross;
 }
