@@ -51,3 +51,15 @@ add_dependencies(switchback sb_web_font)
 add_custom_command(TARGET switchback POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/web -DDIST=${SB_WEB_DIST} -P ${CMAKE_SOURCE_DIR}/web/finish_page.cmake
   VERBATIM)
+
+# The recorded traces played by the browser build (not part of the page): tests/web/trace_test.js
+# runs it in chromium and holds every frame to tests/sim/traces, as the native test does.
+# The page's own backends behind the sdk's (notifications, sharing) come along; the traces use neither.
+add_executable(switchback_traces tests/web/play_traces.cpp tests/sim/trace_player.cpp
+               frontend/web/browser_notifier.cpp frontend/web/web_share_sheet.cpp)
+target_include_directories(switchback_traces PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(switchback_traces PRIVATE sb_game)
+set_target_properties(switchback_traces PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/traces SUFFIX ".js")
+target_link_options(switchback_traces PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.wav"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/sim/traces/uneven_frames.txt@/traces/uneven_frames.txt")
