@@ -129,6 +129,7 @@ LeaderboardServer::LeaderboardServer(const ServerConfig& config, RunStore& store
       addressBytes_(config.addressBytesPerDay / kSecondsPerDay, config.addressBytesPerDay, clock),
       keyBytes_(config.keyBytesPerDay / kSecondsPerDay, config.keyBytesPerDay, clock),
       owner_(OwnerName()),
+      crossOrigin_(config.allowOrigins),
       http_(std::make_unique<HttpService>(Limits(config))) {
   pool_ = std::make_unique<VerifyPool>(config.workers, config.pollSeconds, [this] { return VerifyOne(); });
   http_->SetErrorBody([](HttpResponse& res, const std::string& why) { Error(res, res.status, why); });
@@ -173,14 +174,23 @@ void LeaderboardServer::Stop() {
 }
 
 void LeaderboardServer::Routes() {
-  auto route = [this](const char* method, const char* path, void (LeaderboardServer::*handler)(const HttpRequest&, HttpResponse&)) {
-    http_->Route(method, path, [this, handler](const HttpRequest& q, HttpResponse& r) { (this->*handler)(q, r); });
+  // Each answer names the allowed page that asked, and each path answers that page's preflight.
+  auto route = [this](const char* method, const char* path, std::function<void(const HttpRequest&, HttpResponse&)> handler) {
+    http_->Route(method, path, [this, handler](const HttpRequest& q, HttpResponse& r) {
+      handler(q, r);
+      crossOrigin_.Allow(q, r);
+    });
+    if (crossOrigin_.Enabled())
+      http_->Route("OPTIONS", path, [this](const HttpRequest& q, HttpResponse& r) { crossOrigin_.Preflight(q, r); });
   };
-  route("POST", "/api/runs", &LeaderboardServer::Submit);
-  route("GET", "/api/runs/*", &LeaderboardServer::Status);
-  route("GET", "/api/top", &LeaderboardServer::Top);
-  route("GET", "/api/rank", &LeaderboardServer::Rank);
-  http_->Route("GET", "/api/health", [this](const HttpRequest&, HttpResponse& r) { Health(r); });
+  auto member = [this](void (LeaderboardServer::*handler)(const HttpRequest&, HttpResponse&)) {
+    return [this, handler](const HttpRequest& q, HttpResponse& r) { (this->*handler)(q, r); };
+  };
+  route("POST", "/api/runs", member(&LeaderboardServer::Submit));
+  route("GET", "/api/runs/*", member(&LeaderboardServer::Status));
+  route("GET", "/api/top", member(&LeaderboardServer::Top));
+  route("GET", "/api/rank", member(&LeaderboardServer::Rank));
+  route("GET", "/api/health", [this](const HttpRequest&, HttpResponse& r) { Health(r); });
 }
 
 bool LeaderboardServer::Screen(const HttpRequest& head, HttpResponse& res) {

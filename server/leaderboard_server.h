@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "server/cross_origin.h"
 #include "server/http_service.h"
 #include "server/rate_limiter.h"
 #include "server/replay_verifier.h"
@@ -76,6 +77,7 @@ class LeaderboardServer {
   bool watching_ = false;
   std::thread watcher_;
   std::string owner_;  // names this server's leases
+  CrossOrigin crossOrigin_;
   std::unique_ptr<HttpService> http_;
   std::unique_ptr<VerifyPool> pool_;  // after what its workers use: it stops first
   int port_ = 0;

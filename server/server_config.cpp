@@ -14,6 +14,17 @@ bool Number(const std::string& text, T& out) {
   return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
 }
 
+// What a browser sends as Origin: http or https, a host, maybe a port, and nothing after.
+bool IsOrigin(const std::string& text) {
+  size_t host = text.rfind("https://", 0) == 0 ? 8 : text.rfind("http://", 0) == 0 ? 7 : 0;
+  if (host == 0 || host == text.size()) return false;
+  for (size_t i = host; i < text.size(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(text[i]);
+    if (ch <= ' ' || ch >= 0x7f || ch == '/' || ch == '?' || ch == '#' || ch == '@' || ch == ',') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* ServerUsage() {
@@ -46,6 +57,8 @@ const char* ServerUsage() {
          "  --per-address N        connections open at once from one client address (default 32)\n"
          "  --per-network N        from one IPv4 /24 or IPv6 /64 (default 256)\n"
          "  --max-connections N    connections open at once in all (default 4096)\n"
+         "  --allow-origin ORIGIN  a web page (e.g. https://play.example.org) whose scripts may send runs and\n"
+         "                         read the board; may be given more than once (default: none)\n"
          "  --version              print the version\n";
 }
 
@@ -85,6 +98,7 @@ ConfigParse ParseServerConfig(const std::vector<std::string>& args) {
       {"--per-address", size(c.connectionsPerAddress, 1)},
       {"--per-network", size(c.connectionsPerNetwork, 1)},
       {"--max-connections", size(c.maxConnections, 1)},
+      {"--allow-origin", [&](const std::string& v) { return IsOrigin(v) && (c.allowOrigins.push_back(v), true); }},
   };
   bool bodyGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {

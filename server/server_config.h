@@ -48,6 +48,9 @@ struct ServerConfig {
   uint64_t diskReserveBytes = uint64_t{64} << 20;  // SQLite: below this free the store takes no writes
   size_t maxNameChars = 32;
   int maxTop = 100;
+  // Web pages (scheme://host[:port]) whose scripts may call the API: a page served from another
+  // origin than the server's. None by default: browsers then keep every other page's scripts out.
+  std::vector<std::string> allowOrigins;
 };
 
 struct ConfigParse {
