@@ -12,6 +12,7 @@
 #include "app/services_command.h"
 #include "app/key_command.h"
 #include "app/submit_command.h"
+#include "app/watch_command.h"
 #include "app/window_command.h"
 #include "sim/sim_batch.h"
 #include "sim/simulator.h"
@@ -40,7 +41,9 @@ void PrintUsage() {
       "       switchback submit FILE [--server URL] [--name NAME] [--data-dir DIR]\n"
       "                                       send a replay to a leaderboard server as the game does\n"
       "       switchback key export|import FILE [--data-dir DIR]\n"
-      "                                       back up the signing key (your leaderboard name), or bring it back\n");
+      "                                       back up the signing key (your leaderboard name), or bring it back\n"
+      "       switchback watch RANK|ID [--server URL] [--board review] [--headless | --screenshot PNG]\n"
+      "                                       play a ranked run from the server in the window\n");
 }
 
 void PrintHelp() {
@@ -74,7 +77,7 @@ int RunSim(const std::vector<std::string>& args) {
 // The command a first argument names ("" for the window), and whether it takes a data folder.
 std::string CommandOf(const std::vector<std::string>& args) {
   if (args.empty()) return "";
-  for (const char* command : {"sim", "analytics", "notifications", "replay", "catalogue", "submit"})
+  for (const char* command : {"sim", "analytics", "notifications", "replay", "catalogue", "submit", "watch"})
     if (args[0] == command) return command;
   return "";
 }
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
   std::string command = CommandOf(args);
   bool helpAsked = std::find(args.begin(), args.end(), "--help") != args.end() ||
                    std::find(args.begin(), args.end(), "-h") != args.end();
-  if (!helpAsked && command != "replay" && command != "catalogue") {
+  if (!helpAsked && command != "replay" && command != "catalogue" && command != "watch") {
     // A command that only reads a data folder (or signs with its key) must not make an empty one.
     bool reads = command == "analytics" || command == "notifications" || command == "submit";
     if (std::optional<std::string> problem = sb::FolderArgumentProblem(args, !reads)) {
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "replay") return sb::RunReplayCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "submit") return sb::RunSubmitCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "key") return sb::RunKeyCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "watch") return sb::RunWatchCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "catalogue") return sb::RunCatalogueCommand({args.begin() + 1, args.end()});
   return sb::RunWindowCommand(args);
 }

@@ -58,7 +58,7 @@ void SceneRenderer::Collect(Scene& scene) {
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 }
 
-void SceneRenderer::Draw(Scene& scene, int width, int height) {
+void SceneRenderer::Draw(Scene& scene, int width, int height, const std::function<void()>& overlay) {
   Collect(scene);
   const Camera* camera = nullptr;
   for (Camera* c : cameras_)
@@ -67,6 +67,7 @@ void SceneRenderer::Draw(Scene& scene, int width, int height) {
   if (camera) DrawWorld(*camera, width, height);
   for (Canvas* canvas : canvases_)
     if (canvas->isActiveAndEnabled()) DrawCanvas(*canvas, height);
+  if (overlay) overlay();
   renderer_.End();
 }
 

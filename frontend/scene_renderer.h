@@ -1,6 +1,7 @@
 #pragma once
 // Draws a scene: the world through its camera (tiles, ball, diamonds, shadows, break effects,
 // pickup texts), then every canvas of the user interface over it.
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,8 @@ class Text;
 class SceneRenderer {
  public:
   explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
-  void Draw(Scene& scene, int width, int height);
+  // overlay draws over the scene's interface, before the frame ends (a caption of the front end's).
+  void Draw(Scene& scene, int width, int height, const std::function<void()>& overlay = {});
 
  private:
   void Collect(Scene& scene);

@@ -23,6 +23,7 @@
 #include "frontend/renderer.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/screen_capture.h"
+#include "gameplay/player_script.h"
 #include "platform/game_services.h"
 #include "platform/share_sheet.h"
 #include "replay/replay_format.h"
@@ -194,9 +195,18 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
 
 // Each recorded frame waits for its time to come; the screen keeps the recorded size for the scene.
 // With a screenshot file the frames run as fast as they can and the last one is saved.
+// A watched run's caption, along the top: whose run it is and the score as it counts up.
+void DrawWatchCaption(Renderer& renderer, const std::string& player, int width, int height) {
+  PlayerScript* p = PlayerScript::Instance();
+  std::string text = "WATCHING " + player + "   " + std::to_string(p ? p->ScoreNum : 0);
+  float size = std::max(24.0f, std::min(width, height) * 0.045f);
+  renderer.DrawTextWithHalo(text, static_cast<float>(width) / 2, size * 1.4f, size, Color::White(), TextAlign::Center);
+}
+
 int PlayReplay(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
   ReplayPlayer player(*options.replay);
   SceneRenderer sceneRenderer(renderer);
+  bool firstFrame = true;
   double start = GameWindow::Now(), due = 0;
   int width = 1, height = 1;
   while (!window.ShouldClose() && !player.Finished()) {
@@ -207,7 +217,18 @@ int PlayReplay(const WindowAppOptions& options, GameWindow& window, Renderer& re
     window.FramebufferSize(width, height);
     width = std::max(width, 1);
     height = std::max(height, 1);
-    player.Step([&] { sceneRenderer.Draw(player.session().scene(), width, height); });
+    player.Step([&] {
+      if (options.watchedPlayer.empty()) return sceneRenderer.Draw(player.session().scene(), width, height);
+      sceneRenderer.Draw(player.session().scene(), width, height,
+                         [&] { DrawWatchCaption(renderer, options.watchedPlayer, width, height); });
+    });
+    if (firstFrame && !options.watchedPlayer.empty())
+      Log::Info("watching " + options.watchedPlayer + ": first frame " +
+                std::to_string(static_cast<int>(std::chrono::duration<double, std::milli>(
+                                                     std::chrono::steady_clock::now() - options.watchAskedAt)
+                                                     .count())) +
+                " ms after the run was asked for");
+    firstFrame = false;
     if (player.Finished() && options.screenshot && !ScreenCapture::SavePng(*options.screenshot, width, height))
       return 1;
     window.SwapBuffers();

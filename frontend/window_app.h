@@ -1,5 +1,6 @@
 #pragma once
 // The game in a window: GLFW input in, the scene drawn with OpenGL ES 2, sound through OpenAL.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,9 @@ struct WindowAppOptions {
   std::optional<std::string> tapsFile;
   // A recorded run to play back at its own pace, in a window of the size it was recorded in.
   std::optional<Replay> replay;
+  // Whose run it is, when it was fetched from the board: shown over it with the score so far.
+  std::string watchedPlayer;
+  std::chrono::steady_clock::time_point watchAskedAt;
 };
 
 int RunWindowApp(const WindowAppOptions& options);
