@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <optional>
 #include <string>
 #include <thread>
@@ -75,8 +76,15 @@ struct Options {
   std::string replayFile, keyDir, db;
 };
 
-// The SQLite store's bytes on disk, its write-ahead log included.
+// The SQLite store's bytes on disk, once its write-ahead log is folded in (the log grows by
+// megabytes before the server folds it, whatever is kept).
 long long StoreBytes(const std::string& db) {
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(handle, 5000);
+    sqlite3_exec(handle, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(handle);
   long long bytes = 0;
   for (const std::string& f : {db, db + "-wal"}) {
     std::error_code ec;
