@@ -32,19 +32,20 @@ target_link_libraries(switchback PRIVATE sb_game)
 set_target_properties(switchback PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SB_WEB_DIST} SUFFIX ".js")
 
 set(sb_web_pre ${CMAKE_SOURCE_DIR}/web/switchback_pre.js)
+set(sb_board_pre ${CMAKE_SOURCE_DIR}/web/board_pre.js)  # the page's key and its runs' way to the board
 target_link_options(switchback PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
-  -sEXPORTED_FUNCTIONS=_main,_switchback_state
+  -sEXPORTED_FUNCTIONS=_main,_switchback_state,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
   -lidbfs.js -lopenal
-  --pre-js ${sb_web_pre}
+  "SHELL:--pre-js ${sb_web_pre}" "SHELL:--pre-js ${sb_board_pre}"
   # Every asset but the sounds, which the page synthesises at load.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.wav"
   "SHELL:--preload-file ${sb_web_font}@/assets/font.ttf")
 file(GLOB_RECURSE sb_web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*.json)
-set_property(TARGET switchback APPEND PROPERTY LINK_DEPENDS ${sb_web_pre} ${sb_web_font} ${sb_web_assets})
+set_property(TARGET switchback APPEND PROPERTY LINK_DEPENDS ${sb_web_pre} ${sb_board_pre} ${sb_web_font} ${sb_web_assets})
 add_dependencies(switchback sb_web_font)
 
 # The static files beside the program, and a service worker whose cache name follows their contents.

@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 #include <emscripten/html5.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -14,11 +16,15 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/time.h"
+#include "frontend/web/signing/page_key.h"
 #include "frontend/web/web_backends.h"
 #include "frontend/window_app.h"
 #include "gameplay/player_script.h"
+#include "platform/game_services.h"
 #include "progress/player_data.h"
 #include "audio/sound_synth.h"
+#include "replay/replay_format.h"
+#include "replay/run_rules.h"
 #include "ui/ui_manger.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -57,6 +63,13 @@ bool WebApp::Start(double nowSeconds) {
   config.dataDir = kDataDir;
   config.cacheDir = kCacheDir;
   config.interactiveAds = true;  // the player skips or closes each advert, as in the window
+  // The player's own settings (the leaderboard server, the name) live in the persisted data folder.
+  setenv("XDG_CONFIG_HOME", kConfigDir, 1);
+  config.userSettings = true;
+  // Played as this installation, as the window plays: each run keyed, recorded and sent.
+  config.playerKey = PageKey::PublicKey();
+  recorder_.Attach(config);
+  recorder_.onRunEnded = [](const Replay& run) { InstalledGameServices::Get().SubmitRun(ReplayFormat::Encode(run)); };
   session_ = std::make_unique<GameSession>(config);
   canvas_.SetVisibilityHandler([this](bool hidden) { OnVisibility(hidden); });
   last_ = nowSeconds;
@@ -79,23 +92,33 @@ bool WebApp::StartRenderer() {
   return true;
 }
 
+// The wall clock keeps to the device's; each step is recorded with the frame it comes before.
+void WebApp::FollowDeviceClock() {
+  if (int64_t step = Time::FollowDeviceClock(Time::DeviceMilliseconds()); step != 0) recorder_.NoteWallClockStep(step);
+}
+
 void WebApp::OnVisibility(bool hidden) {
   if (hidden == paused_) return;
   paused_ = hidden;
-  Time::FollowDeviceClock(Time::DeviceMilliseconds());  // the tab may have slept for hours
+  FollowDeviceClock();  // the tab may have slept for hours
   session_->loop().SetPaused(hidden);
+  recorder_.NotePause(hidden);
   WebBackends::FlushIfChanged();  // what the pause hooks saved goes to disk before the tab may be closed
 }
 
 void WebApp::Frame(double nowSeconds) {
   if (!session_ || paused_) return;
+  // A frame shorter than any display's is no frame the board accepts: its time and its touches
+  // wait for the next one, so the run holds only frames a person's screen shows.
+  double elapsed = nowSeconds - last_;
+  if (elapsed < RunRules::kMinFrameSeconds) return;
   WindowFrame frame = canvas_.TakeFrame();
-  float dt = std::clamp(static_cast<float>(nowSeconds - last_), 0.0f, kMaxFrameSeconds);
+  float dt = std::min(static_cast<float>(elapsed), kMaxFrameSeconds);
   last_ = nowSeconds;
-  Time::FollowDeviceClock(Time::DeviceMilliseconds());
+  FollowDeviceClock();
   canvas_.SyncSize(width_, height_);
   Screen::SetSize(static_cast<float>(width_), static_cast<float>(height_));
-  session_->Frame(dt, frame.input, [&] {
+  recorder_.Frame(*session_, dt, frame.input, [&] {
     if (sceneRenderer_ && !canvas_.ContextLost()) sceneRenderer_->Draw(session_->scene(), width_, height_);
   });
   WebBackends::FlushIfChanged();
@@ -123,6 +146,7 @@ std::string WebApp::State() const {
     };
     if (ui->playButton) j["playButton"] = point(ui->playButton);
     if (ui->rateUsButton) j["rateButton"] = point(ui->rateUsButton);
+    if (ui->retryButton) j["retryButton"] = point(ui->retryButton);
   }
   return j.dump();
 }

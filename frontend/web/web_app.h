@@ -9,6 +9,7 @@
 #include "frontend/renderer.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/web/web_canvas.h"
+#include "replay/replay_recorder.h"
 #include "scene/game_session.h"
 
 namespace sb {
@@ -18,6 +19,8 @@ class WebApp {
   // Folders of the page's file system: data is persisted, cache lives in memory.
   static constexpr const char* kDataDir = "/data";
   static constexpr const char* kCacheDir = "/cache";
+  // The player's settings file is config/switchback/settings.json in the persisted folder.
+  static constexpr const char* kConfigDir = "/data/config";
   static constexpr const char* kAssetsDir = "/assets";
   // The page's own font (printable ASCII only), in place of the desktop's font setting.
   static constexpr const char* kFontFile = "/assets/font.ttf";
@@ -30,7 +33,7 @@ class WebApp {
   // False (logged) when the page cannot run the game: no WebGL, or no font.
   bool Start(double nowSeconds);
   void Frame(double nowSeconds);
-  // Score, best score, state, game clock and pause as JSON, with the Play button's point in CSS pixels, for the page's checks.
+  // Score, best score, state, game clock and pause as JSON, with the Play and Retry buttons' points in CSS pixels, for the page's checks.
   std::string State() const;
 
  private:
@@ -41,8 +44,11 @@ class WebApp {
   std::unique_ptr<SceneRenderer> sceneRenderer_;
   std::unique_ptr<OpenAlAudio> audio_;
   GlScreenGrabber grabber_;
+  // Records each run, keyed to the page's key, for the leaderboard server to play again.
+  ReplayRecorder recorder_;
   std::unique_ptr<GameSession> session_;
   void OnVisibility(bool hidden);
+  void FollowDeviceClock();
 
   double last_ = 0;
   bool paused_ = false;  // hidden: no frames run until it is shown again

@@ -67,7 +67,18 @@ LeaderboardPage JsonGameServices::LoadPage(const std::string& leaderboardId, int
 }
 
 void JsonGameServices::ShowLeaderboardUI(const std::string& leaderboardId) {
-  if (LeaderboardScreenHost* host = screenHost()) host->Present(LoadPage(leaderboardId, 10));
+  LeaderboardScreenHost* host = screenHost();
+  if (!host) return;
+  LeaderboardPage page = LoadPage(leaderboardId, 10);
+  if (sender_) {
+    ShowGlobalBoard(sender_->Board(), page);
+    sender_->RetryNow();  // fresher for the next look
+  }
+  host->Present(page);
+}
+
+void JsonGameServices::SubmitRun(const std::string& replayBytes) {
+  if (sender_) sender_->Submit(replayBytes);
 }
 
 }  // namespace sb

@@ -1,14 +1,17 @@
 #pragma once
 // Game services in the browser: the page's one player is signed in, each score report is a row
 // (leaderboard, player, score, time) of a small JSON file in the persisted data folder, and the
-// leaderboard page is the ten best runs with the player's best and its rank.
+// leaderboard page is the ten best runs with the player's best and its rank, beside the shared
+// server's top ten when a run sender is set.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/game_services.h"
 #include "engine/json_record.h"
+#include "sdk/services/global_board.h"
 
 namespace sb {
 
@@ -47,6 +50,10 @@ class JsonGameServices final : public GameServices {
   void Authenticate(ResultCallback callback) override;
   void ReportScore(int64_t score, const std::string& leaderboardId, ResultCallback callback) override;
   void ShowLeaderboardUI(const std::string& leaderboardId) override;
+  void SubmitRun(const std::string& replayBytes) override;
+
+  // Where finished runs go to be ranked, and whose board the GLOBAL column shows.
+  void SetRunSender(std::unique_ptr<RunSender> sender) { sender_ = std::move(sender); }
 
   LeaderboardPage LoadPage(const std::string& leaderboardId, int count) const;
 
@@ -57,6 +64,7 @@ class JsonGameServices final : public GameServices {
   bool active_ = false;
   bool authenticated_ = false;
   bool debugLogging_ = false;
+  std::unique_ptr<RunSender> sender_;
 };
 
 }  // namespace sb

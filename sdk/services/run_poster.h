@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/game_services.h"
+#include "sdk/services/global_board.h"
 #include "signing/signing_key.h"
 
 namespace sb {
@@ -33,15 +34,6 @@ struct RunPosterOptions {
   std::string player;
   size_t maxQueued = 50;
   std::string nameRefusal;  // the name file's name cannot be sent: runs wait, and the card says why
-};
-
-// What the main loop knows of the server; updated through the main-thread queue.
-struct GlobalBoard {
-  bool answered = false;  // the last exchange with the server succeeded
-  int failedTries = 0;    // since it last did
-  bool nameTaken = false;  // the server gave the player's name to another installation's key
-  std::string nameRefused;  // why the name cannot be sent (not text, or refused by the server); "" when it can
-  std::vector<LeaderboardEntry> top;
 };
 
 class RunPoster {

@@ -232,12 +232,7 @@ void SqliteGameServices::ShowLeaderboardUI(const std::string& leaderboardId) {
   if (!host) return;
   LeaderboardPage page = LoadPage(leaderboardId, 10);
   if (poster_) {
-    page.globalShown = true;
-    page.globalTop = poster_->board().top;
-    if (!poster_->board().answered) page.globalNote = "offline: runs will be sent later";
-    // Runs wait (they are kept) until the player picks a free name in the settings file.
-    if (poster_->board().nameTaken) page.globalNote = "your name is another player's: choose another";
-    if (!poster_->board().nameRefused.empty()) page.globalNote = "your name cannot be used: choose another";
+    ShowGlobalBoard(poster_->board(), page);
     poster_->RetryNow();  // fresher for the next look
   }
   host->Present(page);

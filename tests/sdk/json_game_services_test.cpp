@@ -1,8 +1,14 @@
 // The browser's leaderboard file: the same page as the desktop's database gives, kept across
-// launches, capped in size, and a bad file kept aside.
+// launches, capped in size, and a bad file kept aside; with a run sender, finished runs go to it
+// and the page carries the server's GLOBAL column.
 #include "sdk/services/json_game_services.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "engine/time.h"
 #include "tests/engine/log_capture.h"
@@ -86,6 +92,76 @@ TEST_F(JsonGameServicesTest, ABadFileIsKeptAsideAndANewTableTakesTheScores) {
   for (const auto& entry : std::filesystem::directory_iterator(temp.Path()))
     aside += entry.path().filename().string().find(".bad-") != std::string::npos;
   EXPECT_EQ(aside, 1);
+}
+
+// A server's board as a test sets it, and the runs handed to it.
+class FakeSender final : public RunSender {
+ public:
+  FakeSender(GlobalBoard board, std::vector<std::string>* sent, int* retries) : board_(std::move(board)), sent_(sent), retries_(retries) {}
+  void Submit(std::string replayBytes) override { sent_->push_back(std::move(replayBytes)); }
+  void RetryNow() override { ++*retries_; }
+  GlobalBoard Board() const override { return board_; }
+
+ private:
+  GlobalBoard board_;
+  std::vector<std::string>* sent_;
+  int* retries_;
+};
+
+class CapturedPage final : public LeaderboardScreenHost {
+ public:
+  void Present(const LeaderboardPage& page) override { shown = page; }
+  LeaderboardPage shown;
+};
+
+struct GlobalCase {
+  const char* name;
+  GlobalBoard board;
+  const char* note;
+};
+
+void PrintTo(const GlobalCase& c, std::ostream* out) { *out << c.name; }
+
+const GlobalCase kGlobalCases[] = {
+    {"AnsweredShowsTheTopTen", {.answered = true, .top = {{1, "zoe", 120, 0}}}, ""},
+    {"UnreachableSaysRunsWait", {.answered = false, .failedTries = 3}, "offline: runs will be sent later"},
+    {"ARefusalIsTold", {.answered = true, .refusal = "the replay goes on after the ball fell"},
+     "last run refused: the replay goes on after the ball fell"},
+    {"ATakenNameIsTold", {.answered = true, .nameTaken = true}, "your name is another player's: choose another"},
+    {"ARefusedNameIsTold", {.answered = true, .nameRefused = "not text"}, "your name cannot be used: choose another"},
+};
+
+class JsonGlobalColumnTest : public JsonGameServicesTest, public testing::WithParamInterface<GlobalCase> {};
+
+TEST_P(JsonGlobalColumnTest, ShowsTheServersBoardBesideThePagesOwn) {
+  std::vector<std::string> sent;
+  int retries = 0;
+  JsonGameServices services(File(), "bob");
+  services.SetRunSender(std::make_unique<FakeSender>(GetParam().board, &sent, &retries));
+  Report(services, 7);
+  services.SubmitRun("replay bytes");
+  CapturedPage host;
+  services.SetScreenHost(&host);
+  services.ShowLeaderboardUI("board");
+  EXPECT_EQ(sent, std::vector<std::string>{"replay bytes"});
+  EXPECT_EQ(retries, 1) << "a look at the card asks the server again";
+  EXPECT_TRUE(host.shown.globalShown);
+  EXPECT_EQ(host.shown.globalNote, GetParam().note);
+  EXPECT_EQ(host.shown.globalTop.size(), GetParam().board.top.size());
+  ASSERT_EQ(host.shown.top.size(), 1u);
+  EXPECT_EQ(host.shown.top[0].score, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, JsonGlobalColumnTest, testing::ValuesIn(kGlobalCases),
+                         [](const testing::TestParamInfo<GlobalCase>& p) { return std::string(p.param.name); });
+
+TEST_F(JsonGameServicesTest, WithoutARunSenderThereIsNoGlobalColumnAndRunsStayHere) {
+  JsonGameServices services(File(), "bob");
+  services.SubmitRun("replay bytes");
+  CapturedPage host;
+  services.SetScreenHost(&host);
+  services.ShowLeaderboardUI("board");
+  EXPECT_FALSE(host.shown.globalShown);
 }
 
 }  // namespace

@@ -7,20 +7,9 @@
 const fs = require('fs');
 const path = require('path');
 
-const SKIP = 77;
-const inCi = !!process.env.CI;
+const { skipOrFail, loadBrowser } = require('./skip.js');
 
-function skipOrFail(reason) {
-  console.log(`${inCi ? 'FAIL' : 'SKIP'}: ${reason}`);
-  process.exit(inCi ? 1 : SKIP);
-}
-
-let browser;
-try {
-  browser = require('./browser.js');
-} catch (err) {
-  skipOrFail(`playwright-core is not installed (npm ci in tests/web): ${err.message}`);
-}
+const browser = loadBrowser();
 
 const FRAME_LINE = /^\d+ -?\d+ \d+ [0-9a-f]{16}$/;
 

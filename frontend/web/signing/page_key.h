@@ -1,0 +1,22 @@
+#pragma once
+// The page installation's signing key, made and kept by the browser (web/board_pre.js) before the
+// game starts: its public half keys the runs played here, its private half never leaves the browser.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sb {
+
+class PageKey {
+ public:
+  // The 32 bytes of the public key; "" when this browser could not make or keep one.
+  static std::string PublicKey();
+  // The salt of the key's runs (the browser hashes it: the page has no SHA-256 of its own).
+  static std::optional<uint64_t> Salt();
+  // The name runs are sent under: the data folder's player_name.txt when the player has chosen
+  // one, else "player-" and the key's first six hex digits, so no two installations start alike.
+  static std::string PlayerName(const std::filesystem::path& dataDir);
+};
+
+}  // namespace sb
