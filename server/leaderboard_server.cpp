@@ -133,7 +133,12 @@ LeaderboardServer::LeaderboardServer(const ServerConfig& config, RunStore& store
       http_(std::make_unique<HttpService>(Limits(config))) {
   pool_ = std::make_unique<VerifyPool>(config.workers, config.pollSeconds, [this] { return VerifyOne(); });
   http_->SetErrorBody([](HttpResponse& res, const std::string& why) { Error(res, res.status, why); });
-  http_->SetScreen([this](const HttpRequest& head, HttpResponse& refusal) { return Screen(head, refusal); });
+  // A refusal at the head names the allowed page too: its scripts can then tell it from a lost connection.
+  http_->SetScreen([this](const HttpRequest& head, HttpResponse& refusal) {
+    if (Screen(head, refusal)) return true;
+    crossOrigin_.Allow(head, refusal);
+    return false;
+  });
   http_->SetLogger([](const HttpRequest& req, const HttpResponse& res, double ms) {
     std::fprintf(stderr, "%s %s %d %.1f ms\n", Printable(req.method).c_str(), Printable(req.path).c_str(), res.status, ms);
   });

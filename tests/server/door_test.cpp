@@ -188,5 +188,19 @@ const Share kShares[] = {
 INSTANTIATE_TEST_SUITE_P(Shares, DailyShareTest, testing::ValuesIn(kShares),
                          [](const testing::TestParamInfo<Share>& p) { return std::string(p.param.name); });
 
+TEST_F(DoorTest, ARefusalAtTheHeadNamesTheAllowedPage) {
+  ServerConfig c;
+  c.submitPerSecond = 1;
+  c.submitBurst = 1;
+  c.allowOrigins = {"http://localhost:8080"};
+  StartServer(c);
+  httplib::Headers page{{"Origin", "http://localhost:8080"}};
+  client->Post("/api/runs", page, "{}", "application/json");
+  auto r = client->Post("/api/runs", page, "{}", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 429);
+  EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), "http://localhost:8080");
+}
+
 }  // namespace
 }  // namespace sb::server
