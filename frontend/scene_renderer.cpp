@@ -178,12 +178,16 @@ void SceneRenderer::DrawLabel(const Text& text, float x, float y, float w, float
 }
 
 void SceneRenderer::DrawPickupTexts(const Mat4& vp, float pixelsPerUnit, int width, int height) {
+  pickupTexts_.Clear();
   for (TextMesh* text : texts_) {
     if (!text->isActiveAndEnabled() || !text->material) continue;
     Vec2 at = CameraMath::WorldToPixels(vp, text->transform().position(), static_cast<float>(width),
                                         static_cast<float>(height));
+    float px = text->characterSize * pixelsPerUnit;
+    float half = renderer_.MeasureText(text->text, px) / 2 + px * 0.1f;
+    TextStack::Box box = pickupTexts_.Place({at.x - half, at.y - px, at.x + half, at.y + px * 0.15f});
     // A dark outline: the pickup text's bright colour alone is weak over some path colours.
-    renderer_.DrawTextWithOutline(text->text, at.x, at.y, text->characterSize * pixelsPerUnit, text->material->color,
+    renderer_.DrawTextWithOutline(text->text, at.x, box.bottom - px * 0.15f, px, text->material->color,
                                   Color::FromBytes(25, 20, 40, 255), TextAlign::Center);
   }
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/text_stack.h"
 #include "engine/camera.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particle_system.h"
@@ -47,6 +48,7 @@ class SceneRenderer {
   std::vector<ParticleSystem*> particles_;
   std::vector<Canvas*> canvases_;
   std::vector<std::string_view> lines_;  // of the label being drawn
+  TextStack pickupTexts_;  // this frame's, kept from covering each other
 };
 
 }  // namespace sb
