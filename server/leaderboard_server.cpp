@@ -358,7 +358,10 @@ void LeaderboardServer::Record(const Lease& lease, const Submission& verdict) {
     std::fprintf(stderr, "run %s: cannot record its verdict: %s\n", lease.id.c_str(), store_.error().c_str());
     std::this_thread::sleep_for(std::chrono::duration<double>(delay));
   }
-  const char* outcome = result == FinishResult::Done ? "" : result == FinishResult::LeaseLost ? " (lease lost)" : " (not recorded)";
+  const char* outcome = result == FinishResult::Done        ? ""
+                        : result == FinishResult::NameTaken ? " (recorded as name-taken: another key's name, or a fourth)"
+                        : result == FinishResult::LeaseLost ? " (lease lost)"
+                                                            : " (not recorded)";
   std::fprintf(stderr, "run %s %s%s%s%s%s\n", lease.id.c_str(), verdict.status.c_str(),
                verdict.status == "verified" ? (" " + std::to_string(verdict.score)).c_str() : "",
                verdict.board == Boards::kReview ? (" under review: " + verdict.measures).c_str() : "",

@@ -103,7 +103,8 @@ struct Claimed {
 };
 
 enum class InsertResult { Stored, Duplicate, Failed };
-enum class FinishResult { Done, LeaseLost, Failed };
+// NameTaken: recorded, but as "name-taken" (the verdict was "verified").
+enum class FinishResult { Done, NameTaken, LeaseLost, Failed };
 
 class RunStore {
  public:

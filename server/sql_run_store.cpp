@@ -254,7 +254,7 @@ FinishResult SqlRunStore::Finish(const std::string& owner, const Submission& v, 
                     seq[0][0].Int(), &inserted))
     return Fail(db), FinishResult::Failed;
   if (!db.Commit()) return Fail(db), FinishResult::Failed;
-  return FinishResult::Done;
+  return verdict.status == v.status ? FinishResult::Done : FinishResult::NameTaken;
 }
 
 void SqlRunStore::Release(const std::string& owner) {

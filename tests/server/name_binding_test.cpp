@@ -36,8 +36,12 @@ class NameStore {
     if (!c.lease) return "nothing to settle: " + store_.error();
     Submission verdict{c.lease->id, c.lease->player, "", status};
     verdict.score = 10;
-    if (store_.Finish("verifier", verdict, "0.1.0") != FinishResult::Done) return "not recorded: " + store_.error();
-    return store_.Find(c.lease->id)->status;
+    FinishResult result = store_.Finish("verifier", verdict, "0.1.0");
+    if (result != FinishResult::Done && result != FinishResult::NameTaken) return "not recorded: " + store_.error();
+    std::string recorded = store_.Find(c.lease->id)->status;
+    if ((result == FinishResult::NameTaken) != (recorded == "name-taken" && status == "verified"))
+      return "said otherwise than recorded: " + recorded;
+    return recorded;
   }
   // Sent and verified at once.
   std::string Verify(const std::string& player, const std::string& key) {
