@@ -35,15 +35,54 @@ void SetLimit(int resource, rlim_t value) {
   setrlimit(resource, &r);
 }
 
+// A folder another server made for its replayers, once that server is gone (killed, so it could
+// not remove it): removed, when it is empty.
+void RemoveFoldersOfGoneServers(const std::filesystem::path& temp, const std::string& prefix) {
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(temp, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() ||
+        name.find_first_not_of("0123456789", prefix.size()) != std::string::npos || name.size() > prefix.size() + 9)
+      continue;
+    pid_t owner = static_cast<pid_t>(std::stol(name.substr(prefix.size())));
+    if (owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH) rmdir(it->path().c_str());
+  }
+}
+
+// The empty folder every replayer of this process works in, instead of the server's folder: named
+// by the process's id, readable but not writable, removed at exit. Empty when it cannot be made.
+const std::string& WorkingFolder() {
+  static const struct Folder {
+    std::string path;
+    Folder() {
+      std::error_code ec;
+      std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+      if (ec) return;
+      const std::string prefix = "switchback-replayer-";
+      RemoveFoldersOfGoneServers(temp, prefix);
+      std::string p = (temp / (prefix + std::to_string(getpid()))).string();
+      struct stat st {};
+      bool ours = mkdir(p.c_str(), 0500) == 0 ||
+                  (errno == EEXIST && lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid());
+      if (ours) path = p;
+    }
+    ~Folder() {
+      if (!path.empty()) rmdir(path.c_str());
+    }
+  } folder;
+  return folder.path;
+}
+
 // Between fork and exec in a threaded server: async-signal-safe calls only.
 [[noreturn]] void BecomeReplayer(const char* program, char* const argv[], char* const envp[], int in, int out,
                                  const VerifierLimits& limits, const char* folder) {
   setpgid(0, 0);
+  if (chdir(folder) != 0) _exit(127);
   // Namespaces of its own where the kernel allows them: users, network (no interface to reach
   // anything through) and mounts; for root where user namespaces are refused (a container), the
   // other two; else none. The replayer's own lockdown holds either way.
   if (unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0) unshare(CLONE_NEWNET | CLONE_NEWNS);
-  if (chdir(folder) != 0) _exit(127);
   dup2(in, 0);
   dup2(out, 1);
   syscall(SYS_close_range, 3u, ~0u, 0u);  // no socket, database or pipe of the server's
@@ -65,23 +104,20 @@ std::unique_ptr<VerifierProcess> VerifierProcess::Start(const std::filesystem::p
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   char* argv[] = {path.data(), nullptr};
-  // An empty working folder that it cannot write to, instead of the server's.
-  std::string folder = (std::filesystem::temp_directory_path() / "switchback-replayer-XXXXXX").string();
-  if (!mkdtemp(folder.data()) || chmod(folder.c_str(), 0500) != 0) {
-    why = "cannot make the replayer's working folder in " + std::filesystem::temp_directory_path().string();
+  const std::string& folder = WorkingFolder();
+  if (folder.empty()) {
+    why = "cannot make the replayers' working folder in the temporary folder";
     return nullptr;
   }
   int toChild[2], fromChild[2];
   // Close-on-exec: a replayer started by another worker must not hold these open.
   if (pipe2(toChild, O_CLOEXEC) != 0) {
-    rmdir(folder.c_str());
     why = "no pipes";
     return nullptr;
   }
   if (pipe2(fromChild, O_CLOEXEC) != 0) {
     close(toChild[0]);
     close(toChild[1]);
-    rmdir(folder.c_str());
     why = "no pipes";
     return nullptr;
   }
@@ -92,21 +128,19 @@ std::unique_ptr<VerifierProcess> VerifierProcess::Start(const std::filesystem::p
   if (pid < 0) {
     close(toChild[1]);
     close(fromChild[0]);
-    rmdir(folder.c_str());
     why = std::string("cannot start a process: ") + std::strerror(errno);
     return nullptr;
   }
   setpgid(pid, pid);  // also here: the group must exist before any kill of it
   fcntl(toChild[1], F_SETFL, O_NONBLOCK);
   fcntl(fromChild[0], F_SETFL, O_NONBLOCK);
-  return std::unique_ptr<VerifierProcess>(new VerifierProcess(pid, toChild[1], fromChild[0], std::move(folder)));
+  return std::unique_ptr<VerifierProcess>(new VerifierProcess(pid, toChild[1], fromChild[0]));
 }
 
 VerifierProcess::~VerifierProcess() {
   close(in_);
   close(out_);
   Reap();
-  rmdir(folder_.c_str());
 }
 
 // Until its leader is reaped the group's id cannot be reused, so the kill reaches only its members.

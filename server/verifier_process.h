@@ -2,7 +2,7 @@
 // One long-lived replayer process (switchback-replayer) and the pipes to it. It runs in a process
 // group of its own, so whatever it leaves running dies with it, under limits on its address space,
 // file size and core dumps, with a minimal environment and no descriptor of the server's but its
-// two pipes (and stderr, for a crash report), in an empty folder of its own and, where the kernel
+// two pipes (and stderr, for a crash report), in an empty working folder it cannot write to and, where the kernel
 // allows, its own user, network and mount namespaces.
 #include <sys/types.h>
 
@@ -42,15 +42,13 @@ class VerifierProcess {
   size_t runs() const { return runs_; }
 
  private:
-  VerifierProcess(pid_t pid, int in, int out, std::string folder)
-      : pid_(pid), in_(in), out_(out), folder_(std::move(folder)) {}
+  VerifierProcess(pid_t pid, int in, int out) : pid_(pid), in_(in), out_(out) {}
   bool Send(std::string_view bytes, Deadline deadline);
   bool ReadLine(Deadline deadline, std::string& line);
   std::string Reap();
 
   pid_t pid_;
   int in_, out_;
-  std::string folder_;  // its working folder, empty, removed with it
   bool reaped_ = false;
   size_t runs_ = 0;
   std::string buffer_;
