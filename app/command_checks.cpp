@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/assets.h"
+#include "engine/settings.h"
+
 namespace sb {
 
 std::optional<std::string> FolderArgumentProblem(const std::vector<std::string>& args, bool mayMake) {
@@ -26,6 +29,18 @@ std::optional<std::string> OutputFileProblem(const std::string& file) {
   std::error_code ec;
   if (folder.empty() || fs::is_directory(folder, ec)) return std::nullopt;
   return "the folder " + folder.string() + " of " + file + " does not exist";
+}
+
+std::optional<RunPoster::Endpoint> LeaderboardEndpoint(std::string url, std::string& why) {
+  if (url.empty()) {
+    // As the window reads them: the build's settings, then the user's file over them.
+    Settings::Load(Assets::Path("settings.json"));
+    Settings::LoadUserFile();
+    url = Settings::Get("leaderboardServer");
+  }
+  std::optional<RunPoster::Endpoint> at = RunPoster::ParseUrl(url);
+  if (!at) why = url.empty() ? "no server: give --server http://host:port" : "\"" + url + "\" is not an http://host:port address";
+  return at;
 }
 
 }  // namespace sb

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sdk/services/run_poster.h"
+
 namespace sb {
 
 // The problem with a --data-dir or --cache-dir among the arguments, in one line, or nothing: a
@@ -17,5 +19,9 @@ std::optional<std::string> OutputFileProblem(const std::string& file);
 // A flag's value must not be the next flag: `--screenshot --frames 5` lacks the file name.
 // (A negative number, as --seed -5 takes, is a value.)
 inline bool IsFlag(const std::string& arg) { return arg.size() > 2 && arg.rfind("--", 0) == 0; }
+
+// The leaderboard server a command talks to: --server's URL, or (empty) the settings' as the
+// window reads them. Nothing, with why, when it is not an http://host:port address.
+std::optional<RunPoster::Endpoint> LeaderboardEndpoint(std::string url, std::string& why);
 
 }  // namespace sb

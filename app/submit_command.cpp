@@ -6,9 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "engine/assets.h"
+#include "app/command_checks.h"
 #include "engine/data_folders.h"
-#include "engine/settings.h"
 #include "engine/utf8.h"
 #include "replay/replay_format.h"
 #include "sdk/services/run_poster.h"
@@ -98,15 +97,9 @@ int RunSubmitCommand(const std::vector<std::string>& args) {
   }
   DataFolders::Configure(o->dataDir, std::nullopt);
   std::filesystem::path dataDir = DataFolders::Data();
-  if (o->server.empty()) {
-    // As the window reads them: the build's settings, then the user's file over them.
-    Settings::Load(Assets::Path("settings.json"));
-    Settings::LoadUserFile();
-    o->server = Settings::Get("leaderboardServer");
-  }
-  std::optional<RunPoster::Endpoint> at = RunPoster::ParseUrl(o->server);
-  if (!at) return Fail(o->server.empty() ? "no server: give --server http://host:port" : "\"" + o->server + "\" is not an http://host:port address");
   std::string problem;
+  std::optional<RunPoster::Endpoint> at = LeaderboardEndpoint(o->server, problem);
+  if (!at) return Fail(problem);
   std::optional<std::string> replay = ReplayFormat::ReadBytes(o->file, problem);
   if (!replay) return Fail(o->file + ": " + problem);
   if (replay->size() > ReplayFormat::kMaxReplayBytes) return Fail(o->file + ": larger than a replay can be");

@@ -9,9 +9,7 @@
 #include <optional>
 
 #include "app/command_checks.h"
-#include "engine/assets.h"
 #include "engine/log.h"
-#include "engine/settings.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
 #include "sdk/services/run_poster.h"
@@ -145,13 +143,8 @@ int RunWatchCommand(const std::vector<std::string>& args) {
     std::printf("%s", kUsage);
     return 0;
   }
-  if (o->server.empty()) {
-    Settings::Load(Assets::Path("settings.json"));
-    Settings::LoadUserFile();
-    o->server = Settings::Get("leaderboardServer");
-  }
-  std::optional<RunPoster::Endpoint> at = RunPoster::ParseUrl(o->server);
-  if (!at) return Fail(o->server.empty() ? "no server: give --server http://host:port" : "\"" + o->server + "\" is not an http://host:port address");
+  std::optional<RunPoster::Endpoint> at = LeaderboardEndpoint(o->server, error);
+  if (!at) return Fail(error);
   httplib::Client client(at->host, at->port);
   client.set_connection_timeout(5);
   client.set_read_timeout(30);
