@@ -1,23 +1,10 @@
 #pragma once
-// Pointer and tap input of one frame, filled in by the front end (window or simulator).
-// Screen positions are in pixels with the origin at the top-left corner.
+// The input of the frame, as game code reads it; the front end (window or simulator) sets it.
+#include "engine/input_frame.h"
 #include "engine/math.h"
 #include "engine/world.h"
 
 namespace sb {
-
-struct InputFrame {
-  bool pointerPressed = false;   // a mouse button or touch went down this frame
-  bool pointerReleased = false;  // ... and came up this frame
-  bool pointerHeld = false;
-  Vec2 pointerPosition;
-  bool keyTap = false;   // Space or Enter: a tap, or the press of the panel's key button
-  bool backKey = false;  // Escape: closes the open panel
-
-  // The two halves of a click at a screen point, for scripted input.
-  static InputFrame PressAt(Vec2 at) { return {true, false, true, at, false, false}; }
-  static InputFrame ReleaseAt(Vec2 at) { return {false, true, false, at, false, false}; }
-};
 
 class Input {
  public:
@@ -41,18 +28,9 @@ class Input {
   static void Clear() { SetFrame({}); }
 
  private:
-  static InputFrame& frame() {
-    static WorldLocal<InputFrame> f;
-    return *f;
-  }
-  static bool& pressClaimed() {
-    static WorldLocal<bool> claimed;
-    return *claimed;
-  }
-  static bool& keyClaimed() {
-    static WorldLocal<bool> claimed;
-    return *claimed;
-  }
+  static InputFrame& frame() { return World::Current().input; }
+  static bool& pressClaimed() { return World::Current().pressClaimed; }
+  static bool& keyClaimed() { return World::Current().keyClaimed; }
 };
 
 }  // namespace sb

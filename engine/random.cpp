@@ -5,16 +5,6 @@ namespace sb {
 
 namespace {
 
-// Spreads the seed over the four words, as a linear congruential warm-up does.
-Random::State Seeded(int32_t seed) {
-  Random::State s{};
-  s.x = static_cast<uint32_t>(seed);
-  s.y = s.x * 1812433253u + 1u;
-  s.z = s.y * 1812433253u + 1u;
-  s.w = s.z * 1812433253u + 1u;
-  return s;
-}
-
 // One step of splitmix64: a full-period 64-bit mixer whose outputs pass the usual statistical tests.
 uint64_t SplitMix(uint64_t& s) {
   uint64_t z = (s += 0x9E3779B97F4A7C15ull);
@@ -36,18 +26,12 @@ Random::State Salted(int32_t seed, uint64_t salt) {
 
 }  // namespace
 
-uint64_t& Random::saltSlot() {
-  static WorldLocal<uint64_t> s([] { return uint64_t{0}; });
-  return *s;
-}
+Random::State& Random::state() { return World::Current().random; }
 
-Random::State& Random::state() {
-  static WorldLocal<State> s([] { return Seeded(0); });
-  return *s;
-}
+void Random::SetSalt(uint64_t salt) { World::Current().randomSalt = salt; }
 
 void Random::InitState(int32_t seed) {
-  uint64_t salt = saltSlot();
+  uint64_t salt = World::Current().randomSalt;
   state() = salt == 0 ? Seeded(seed) : Salted(seed, salt);
 }
 

@@ -6,17 +6,12 @@ namespace sb {
 
 class Screen {
  public:
-  static float Width() { return size().w; }
-  static float Height() { return size().h; }
-  static void SetSize(float w, float h) { size() = {w, h}; }
-
- private:
-  struct Size {
-    float w = 1080, h = 1920;
-  };
-  static Size& size() {
-    static WorldLocal<Size> s;
-    return *s;
+  static float Width() { return World::Current().screenWidth; }
+  static float Height() { return World::Current().screenHeight; }
+  static void SetSize(float w, float h) {
+    World& world = World::Current();
+    world.screenWidth = w;
+    world.screenHeight = h;
   }
 };
 

@@ -6,11 +6,6 @@
 
 namespace sb {
 
-Time::State& Time::state() {
-  static WorldLocal<State> s;
-  return *s;
-}
-
 void Time::Reset() {
   bool keepWall = state().wallStartSet;
   std::time_t wall = state().wallStart;

@@ -68,9 +68,13 @@ class Time {
   static void Restore(const State& s) { state() = s; }
 
  private:
+  // In world.h: the clock is a member of the World.
   static State& state();
   // Milliseconds of wall clock past the start's whole second, once the clock has reached `precise`.
   static int64_t WallMillisAt(double precise);
 };
 
 }  // namespace sb
+
+// Last: the World holds a Time::State, so world.h needs all of the above first.
+#include "engine/world.h"

@@ -15,7 +15,8 @@ World::~World() {
   current_ = this;
   // Later slots may refer to earlier ones (an Instance cache to its scene's events), so they go
   // first, as statics would in reverse order of construction.
-  // A slot may still be read while it goes; it no longer answers once gone.
+  // A slot may still be read while it goes; once gone, a read of it stops the program.
+  tornDown_ = true;
   while (!owned_.empty()) {
     std::unique_ptr<SlotBase> last = std::move(owned_.back());
     owned_.pop_back();
@@ -27,6 +28,11 @@ World::~World() {
 
 void World::NoCurrentWorld() {
   std::fputs("switchback: game state used on a thread with no current World\n", stderr);
+  std::abort();
+}
+
+void World::ReadAfterTeardown() {
+  std::fputs("switchback: game state read after its World was torn down\n", stderr);
   std::abort();
 }
 

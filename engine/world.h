@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "engine/file_system.h"
+#include "engine/input_frame.h"
 #include "engine/main_thread_queue.h"
+#include "engine/random.h"
+#include "engine/time.h"
 
 namespace sb {
 
@@ -42,6 +45,15 @@ class World {
   files::ChangeHook fileChangeHook;
   // What this game could not write yet; made with the World, as the game's threads write files too.
   files::UnwrittenFiles unwrittenFiles;
+  // What every frame reads, as members rather than slots: a read is a load from the current World.
+  Time::State time;
+  InputFrame input;
+  bool pressClaimed = false;  // this frame's press went to an interface button
+  bool keyClaimed = false;    // ... and its tap key
+  Random::State random = Random::Seeded(0);
+  uint64_t randomSalt = 0;
+  float screenWidth = 1080, screenHeight = 1920;
+
   // Handlers subscribed to this game's events, for leak checks.
   std::atomic<int64_t>& liveEventHandlers() { return liveHandlers_; }
 
@@ -68,6 +80,7 @@ class World {
   // stays a few instructions with nothing to save and restore.
   template <class T, class Make>
   [[gnu::noinline, gnu::cold]] T& Create(std::size_t id, const Make& make) {
+    if (tornDown_) ReadAfterTeardown();
     auto holder = std::make_unique<Holder<T>>(make);
     T& value = holder->value;
     holder->id = id;
@@ -78,13 +91,19 @@ class World {
   }
 
   [[noreturn]] static void NoCurrentWorld();
+  // A slot read once the World's teardown has destroyed it (or before it was ever made): it would
+  // otherwise be made again, empty, and outlive its World.
+  [[noreturn]] static void ReadAfterTeardown();
 
   static constinit thread_local World* current_;
   MainThreadQueue queue_;
   std::atomic<int64_t> liveHandlers_{0};
   std::vector<SlotBase*> slots_;                  // by slot id, for the lookup
   std::vector<std::unique_ptr<SlotBase>> owned_;  // in creation order; destroyed in reverse
+  bool tornDown_ = false;
 };
+
+inline Time::State& Time::state() { return World::Current().time; }
 
 // Makes a World current on this thread for the scope's lifetime, and puts back the one before.
 // Leave and Enter end it early and take it up again (an owner's constructor and destructor).

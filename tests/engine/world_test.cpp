@@ -83,5 +83,40 @@ TEST(WorldTest, AVariableIsMadeFreshInEachWorldAndGoesWithIt) {
   EXPECT_EQ(*values, std::vector<int>{7});
 }
 
+struct Tally {
+  int reads = 0;
+};
+WorldLocal<Tally> tally;
+// Reads the tally as its World tears it down.
+struct ReadsTallyAsItGoes {
+  ReadsTallyAsItGoes() = default;
+  ReadsTallyAsItGoes(ReadsTallyAsItGoes&& other) noexcept : armed(other.armed) { other.armed = false; }
+  ~ReadsTallyAsItGoes() {
+    if (armed) ++tally->reads;
+  }
+  bool armed = true;
+};
+WorldLocal<ReadsTallyAsItGoes> reader;
+
+// Slots go in reverse order of making: one may read those made before it as it goes, never one
+// already gone, which would be made again, empty, and outlive its World.
+TEST(WorldTest, ASlotReadOnceTeardownDestroyedItStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  {
+    World world;
+    WorldScope in(world);
+    tally->reads = 0;
+    *reader;
+  }
+  EXPECT_DEATH(
+      {
+        World world;
+        WorldScope in(world);
+        *reader;
+        tally->reads = 0;
+      },
+      "^switchback: game state read after its World was torn down\n$");
+}
+
 }  // namespace
 }  // namespace sb::test
