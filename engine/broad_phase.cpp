@@ -81,10 +81,13 @@ bool BroadPhase::Update(ProxyId id) {
   Proxy& p = proxies_[id];
   const Bounds& now = p.collider->WorldBounds();
   // Bounds of NaN are enclosed by nothing, so the common case costs one test.
-  if (p.fat.Encloses(now)) {
-    p.tight = now;
-    return true;
-  }
+  if (!p.fat.Encloses(now)) return Refile(id, now);
+  p.tight = now;
+  return true;
+}
+
+bool BroadPhase::Refile(ProxyId id, const Bounds& now) {
+  Proxy& p = proxies_[id];
   if (!now.IsFinite()) {
     p.collider->proxy_ = kNullProxy;
     DestroyProxy(id);
@@ -116,8 +119,17 @@ void BroadPhase::UpdateMoved() {
 
 void BroadPhase::UpdateDynamic() {
   for (std::vector<ProxyId>* list : {&dynamicSolids_, &dynamicSensors_})
-    for (size_t i = 0; i < list->size();)
-      if (Update((*list)[i])) ++i;
+    for (size_t i = 0; i < list->size();) {
+      Proxy& p = proxies_[(*list)[i]];
+      Bounds now = p.collider->BoundsNow();
+      // Most steps a proxy stays within its fat bounds (never so with NaN).
+      if (p.fat.Encloses(now)) {
+        p.tight = now;
+        ++i;
+      } else if (Refile((*list)[i], now)) {
+        ++i;
+      }
+    }
 }
 
 bool BroadPhase::MayTouch(const Proxy& solid, const Proxy& sensor) const {

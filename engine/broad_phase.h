@@ -96,6 +96,8 @@ class BroadPhase {
   static Bounds Fattened(const Bounds& tight, Vec3 moved);
   // Takes the proxy to its bounds of now; false when those are not finite and it was destroyed.
   bool Update(ProxyId id);
+  // The same, once they have left its fat bounds: filed again, its pairs found again.
+  [[gnu::noinline]] bool Refile(ProxyId id, const Bounds& now);
   void File(ProxyId id);
   void Unfile(ProxyId id);
   void AddPairs(ProxyId id);

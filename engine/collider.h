@@ -26,6 +26,10 @@ class Collider : public Component {
   Tracked<Vec3, Collider> center;
 
   const Bounds& WorldBounds() const { return boundsStale_ ? ComputeBounds() : bounds_; }
+  // The same bounds, not kept: the broad phase reads a falling box every step, and a box on an
+  // object with no parent is worked out from its local position without making its transform
+  // keep (and so tell of) world values that the next step drops again.
+  Bounds BoundsNow() const;
   // Distance along a unit ray to the surface, or a negative value for a miss. A ray that starts
   // inside the shape does not hit it.
   virtual float Raycast(Vec3 origin, Vec3 direction) const = 0;

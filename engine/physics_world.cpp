@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/rigidbody.h"
 #include "engine/scene.h"
+#include "engine/transform.h"
 
 namespace sb {
 
@@ -150,8 +151,15 @@ const std::vector<Rigidbody*>& PhysicsWorld::Falling() {
 
 void PhysicsWorld::Integrate(Rigidbody& body, float dt) {
   if (body.useGravity) body.velocity += gravity * dt;
-  body.transform().TranslateWorld(body.velocity.get() * dt);
-  if (Vec3::SqrMagnitude(body.angularVelocity) > 0) body.transform().Rotate(body.angularVelocity * dt);
+  Transform& t = body.transform();
+  Vec3 step = body.velocity.get() * dt;
+  // A root's world position is its local one. Written without reading it back, a falling tile's
+  // transform keeps what it knows is stale, so the next step's write tells no one again.
+  if (!t.parent())
+    t.localPosition = t.localPosition.get() + step;
+  else
+    t.TranslateWorld(step);
+  if (Vec3::SqrMagnitude(body.angularVelocity) > 0) t.Rotate(body.angularVelocity * dt);
 }
 
 void PhysicsWorld::SolidBoxesNear(const Bounds& area, const GameObject* except) {
