@@ -10,6 +10,11 @@ namespace sb {
 // Every front end clamps to it.
 inline constexpr float kMaxFrameSeconds = 1.0f / 30.0f;
 
+// Shortest frame time the game is given. The fastest displays sold refresh at 500 Hz (2 ms); half
+// that leaves room for a late frame's successor arriving early. A front end that would step a
+// shorter frame waits (or skips the step) first, so what it records is what it played.
+inline constexpr float kMinFrameSeconds = 1.0f / 1000.0f;
+
 // How far the wall clock may drift from the device's before a front end steps it back on.
 inline constexpr int64_t kWallClockSlackMillis = 100;
 

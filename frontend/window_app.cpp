@@ -16,6 +16,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "frontend/focus_pause.h"
+#include "frontend/frame_timer.h"
 #include "frontend/game_window.h"
 #include "frontend/gl_screen_grabber.h"
 #include "frontend/glfw_clipboard.h"
@@ -178,12 +179,13 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   FocusPause away(session, audio, &recorder);
   StopSignals signals;
   clock.Mark("scene");
-  double last = GameWindow::Now();
+  FrameTimer timer(GameWindow::Now());
   for (int frameNo = 0; !window.ShouldClose() && !signals.Stopped(); ++frameNo) {
+    // A frame quicker than the game takes (the first one after the load, say) waits its turn.
+    if (double wait = timer.WaitBefore(GameWindow::Now()); wait > 0)
+      std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     const WindowFrame& frame = window.PollEvents();
-    double now = GameWindow::Now();
-    float dt = std::clamp(static_cast<float>(now - last), 0.0f, kMaxFrameSeconds);
-    last = now;
+    float dt = timer.Take(GameWindow::Now());
     SyncScreen(window, width, height);
     away.Frame(frame, dt, [&] { sceneRenderer.Draw(session.scene(), width, height); });
     window.SwapBuffers();

@@ -31,21 +31,29 @@ std::optional<std::string> FrameRefusal(const Replay& replay) {
 }
 
 std::optional<std::string> TapRefusal(const Replay& replay) {
-  // Game time at the start of each frame, summed as the frames pass.
-  double at = 0, lastTap = -1;
-  size_t frame = 0;
+  std::optional<uint32_t> lastTap;
   for (const ReplayInput& in : replay.inputs) {
     if (in.frame >= replay.frameTimes.size()) return "an input after the last frame";
-    for (; frame < in.frame; ++frame) at += replay.frameTimes[frame];
     if (!in.input.pointerPressed && !in.input.keyTap) continue;
-    if (lastTap >= 0 && at - lastTap < RunRules::kMinTapGapSeconds)
-      return "taps " + Seconds(at - lastTap) + " apart at frame " + std::to_string(in.frame) + ", faster than a person taps";
-    lastTap = at;
+    if (lastTap) {
+      double gap = RunRules::LongestTapGap(replay, *lastTap, in.frame);
+      if (gap < RunRules::kMinTapGapSeconds)
+        return "taps at most " + Seconds(gap) + " apart at frame " + std::to_string(in.frame) +
+               ", faster than a person taps";
+    }
+    lastTap = in.frame;
   }
   return std::nullopt;
 }
 
 }  // namespace
+
+double RunRules::LongestTapGap(const Replay& replay, uint32_t firstTapFrame, uint32_t secondTapFrame) {
+  double gap = 0;
+  for (uint32_t frame = firstTapFrame; frame <= secondTapFrame && frame < replay.frameTimes.size(); ++frame)
+    gap += replay.frameTimes[frame];
+  return gap;
+}
 
 std::optional<std::string> RunRules::Refusal(const Replay& replay) {
   if (replay.frameTimes.empty()) return "the run has no frames";

@@ -12,13 +12,19 @@ namespace sb {
 
 class RunRules {
  public:
-  // The longest frame is the game's own clamp. The shortest: the fastest displays sold refresh at
-  // 500 Hz (2 ms); half that leaves room for a late frame's successor arriving early.
-  static constexpr float kMinFrameSeconds = 1.0f / 1000;
+  // The frame times every front end keeps to (it waits out a shorter frame and cuts a longer one).
+  static constexpr float kMinFrameSeconds = sb::kMinFrameSeconds;
   static constexpr float kMaxFrameSeconds = sb::kMaxFrameSeconds;
   // Two taps closer than this are not a person's: 30 taps a second is beyond the fastest
-  // two-finger drumming, and a bot tapping faster would outrun any player.
+  // two-finger drumming, and a bot tapping faster would outrun any player. A press on a button
+  // is a tap of the finger too.
   static constexpr double kMinTapGapSeconds = 1.0 / 30;
+
+  // The longest two taps can have been apart. A tap reaches the game with the first frame after
+  // it, somewhere within that frame's time, so the gap may be as long as the frames from the
+  // start of the first tap's frame to the end of the second's: counting less would refuse a
+  // person whose second tap came in a frame that stalled.
+  static double LongestTapGap(const Replay& replay, uint32_t firstTapFrame, uint32_t secondTapFrame);
 
   // Why the game could not have made this replay (one line), or nothing when it could have.
   static std::optional<std::string> Refusal(const Replay& replay);
