@@ -8,6 +8,7 @@
 #include "engine/physics_world.h"
 #include "engine/rigidbody.h"
 #include "engine/transform.h"
+#include "replay/run_rules.h"
 
 namespace sb {
 
@@ -36,13 +37,15 @@ Vec3 Autopilot::PathHeading(Vec3 ball, Bounds* tile) {
   return Vec3::Zero();
 }
 
-bool Autopilot::WantsTap() {
+bool Autopilot::FingerReady(double sinceLastTap) { return sinceLastTap >= RunRules::kMinTapGapSeconds; }
+
+bool Autopilot::WantsTap(double sinceLastTap) {
   PlayerScript* player = PlayerScript::Instance();
   if (!player || player->isDead || player->playState == PlayState::MAINMENU) return false;
   auto* movement = player->GetComponent<PlayerMovement>();
   Vec3 dir = movement->dir;
   // Standing still: the first tap starts the run; a tutorial pause is answered by a tap too.
-  if (dir == Vec3::Zero() || player->speed == 0) return true;
+  if (dir == Vec3::Zero() || player->speed == 0) return FingerReady(sinceLastTap);
   Vec3 ball = player->transform().position();
   bool onKnownTile = known_ && ball.x >= tile_.min.x && ball.x <= tile_.max.x && ball.z >= tile_.min.z &&
                      ball.z <= tile_.max.z;
@@ -54,7 +57,7 @@ bool Autopilot::WantsTap() {
   Vec3 centre = (tile_.min + tile_.max) * 0.5f;
   if (want == Vec3::Zero() || want == dir) return false;
   bool reachedMiddle = dir == Vec3::Left() ? ball.x <= centre.x : ball.z >= centre.z;
-  return reachedMiddle;
+  return reachedMiddle && FingerReady(sinceLastTap);
 }
 
 }  // namespace sb

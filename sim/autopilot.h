@@ -10,7 +10,13 @@ namespace sb {
 class Autopilot {
  public:
   // Whether to tap this frame (called before the frame runs, reading the state after the last).
-  bool WantsTap();
+  // sinceLastTap: game seconds from the start of the frame of the last press (a tap or a button)
+  // to this frame. Like a finger, the bot taps no sooner than the board's tap gap after it; a
+  // moment that comes sooner is answered as soon as it may be.
+  bool WantsTap(double sinceLastTap = kNoTapYet);
+  static constexpr double kNoTapYet = 1e9;
+  // Whether a finger that pressed sinceLastTap ago may tap again.
+  static bool FingerReady(double sinceLastTap);
 
  private:
   // The heading the path asks for from the tile under the ball: left, forward, or zero if unknown.

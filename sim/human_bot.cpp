@@ -34,7 +34,7 @@ HumanBot::Situation HumanBot::Now() {
   return {dir, player->speed == 0 || dir == Vec3::Zero()};
 }
 
-bool HumanBot::WantsTap(double frameSeconds) {
+bool HumanBot::WantsTap(double frameSeconds, double sinceLastTap) {
   bool asked = eyes_.WantsTap();
   // A new moment to tap: the perfect bot stopped asking, or asks again after the ball turned or
   // started (a corner right after the start).
@@ -59,6 +59,7 @@ bool HumanBot::WantsTap(double frameSeconds) {
     delayLeft_ -= frameSeconds;
     return false;
   }
+  if (!Autopilot::FingerReady(sinceLastTap)) return false;
   Answer();
   return true;
 }

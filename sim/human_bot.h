@@ -20,8 +20,10 @@ class HumanBot {
   explicit HumanBot(uint32_t seed) : HumanBot(seed, Habits{}) {}
   HumanBot(uint32_t seed, Habits habits);
 
-  // Whether to tap this frame, given the time the frame will last.
-  bool WantsTap(double frameSeconds);
+  // Whether to tap this frame, given the time the frame will last and the game seconds since the
+  // start of the frame of the last press (see Autopilot): an answer due sooner than the board's
+  // tap gap after it waits until the finger may tap again.
+  bool WantsTap(double frameSeconds, double sinceLastTap = Autopilot::kNoTapYet);
 
   int decisions() const { return decisions_; }
   int misses() const { return misses_; }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
 
 #include "engine/data_folders.h"
@@ -108,9 +109,11 @@ int SimBatch::Run(std::FILE* out) {
 
 std::string SimBatch::Totals(const std::vector<std::string>& summaries) {
   std::vector<double> scores, seconds, diamonds;
+  std::optional<size_t> rulesRefused;
   for (const std::string& line : summaries) {
     auto j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded()) continue;
+    if (j.contains("rules")) rulesRefused = rulesRefused.value_or(0) + (j["rules"] != "pass");
     scores.push_back(j.value("score", 0.0));
     seconds.push_back(j.value("seconds", 0.0));
     diamonds.push_back(j.value("runDiamonds", 0.0));
@@ -120,6 +123,7 @@ std::string SimBatch::Totals(const std::vector<std::string>& summaries) {
   totals["score"] = Spread(scores);
   totals["seconds"] = Spread(seconds);
   totals["diamonds"] = Spread(diamonds);
+  if (rulesRefused) totals["rulesRefused"] = *rulesRefused;
   return totals.dump();
 }
 

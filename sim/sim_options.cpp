@@ -190,6 +190,9 @@ const char* SimOptionsHelp() {
          "  --retries N       with --retry: stop a second into the N-th retry (before --frames if sooner)\n"
          "  --trace FILE      write one JSON object per frame\n"
          "  --record FILE     write the replay of the last run that ended (or of the run so far)\n"
+         "  --rules           check the run's recording against the leaderboard server's rules: the\n"
+         "                    summary's \"rules\" is \"pass\" or why the server would refuse it (with\n"
+         "                    --runs, the batch's line counts the refused as \"rulesRefused\")\n"
          "  --signed          play as this data folder's installation: its signing key, made there if\n"
          "                    missing, keys the run as the game does (a leaderboard server ranks only\n"
          "                    keyed runs, sent with that key: switchback submit FILE --data-dir DIR)\n"
@@ -296,6 +299,8 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
     } else if (flag == "--trace") {
       if (!value(v) || v.empty()) return fail("--trace needs a file");
       o.traceFile = v;
+    } else if (flag == "--rules") {
+      o.rules = true;
     } else if (flag == "--signed") {
       o.signedRun = true;
     } else if (flag == "--record") {

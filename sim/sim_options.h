@@ -50,6 +50,7 @@ struct SimOptions {
   int64_t retries = 0;  // with retry: stop a second after the scene of this retry loads; 0: no limit
   std::optional<std::string> traceFile;
   std::optional<std::string> recordFile;  // the replay of the last run that ended (or of the run so far)
+  bool rules = false;  // the summary says whether that replay keeps to the leaderboard server's rules
   // --signed: played as the data folder's installation, its runs keyed to its signing key as the
   // window's are. The program fills playerKey (the public key) before it makes the simulator.
   bool signedRun = false;

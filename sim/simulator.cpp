@@ -26,6 +26,7 @@
 #include "engine/ui_button.h"
 #include "progress/player_data.h"
 #include "replay/replay_format.h"
+#include "replay/run_rules.h"
 #include "ui/ui_manger.h"
 
 namespace sb {
@@ -44,7 +45,7 @@ Simulator::Simulator(SimOptions options, World* world) : options_(std::move(opti
   config.adsMode = options_.ads;
   if (options_.clock) config.wallClockStart = *ParseLocalClock(*options_.clock);
   config.screenSize = Vec2{static_cast<float>(options_.width), static_cast<float>(options_.height)};
-  if (options_.recordFile) {
+  if (options_.recordFile || options_.rules) {
     recorder_ = std::make_unique<ReplayRecorder>();
     recorder_->Attach(config);
   }
@@ -81,7 +82,9 @@ double Simulator::FrameSeconds(int64_t frame) const {
   return std::min(dt, static_cast<double>(kMaxFrameSeconds));
 }
 
-bool Simulator::BotWantsTap() { return human_ ? human_->WantsTap(FrameSeconds(frame_)) : autopilot_.WantsTap(); }
+bool Simulator::BotWantsTap() {
+  return human_ ? human_->WantsTap(FrameSeconds(frame_), sinceTap_) : autopilot_.WantsTap(sinceTap_);
+}
 
 InputFrame Simulator::ScriptedInput(int64_t frame) {
   auto it = options_.taps.find(frame);
@@ -145,6 +148,8 @@ void Simulator::Step(const std::function<void()>& draw) {
   WorldScope playing(session_->world());
   InputFrame input = NextInput();
   auto dt = static_cast<float>(FrameSeconds(frame_));
+  if (input.pointerPressed || input.keyTap) sinceTap_ = 0;
+  sinceTap_ += dt;  // in the frame times the game is given, as the board sums them
   if (recorder_)
     recorder_->Frame(*session_, dt, input, draw);
   else
@@ -228,8 +233,11 @@ std::string Simulator::Summary() const {
   j["tilesPlaced"] = tiles->tilesPlaced();
   j["pools"] = {{"left", tiles->leftTile.size()}, {"top", tiles->topTile.size()}};
   j["runs"] = runs_;
+  if (options_.rules) j["rules"] = RunRules::Refusal(RecordedRun()).value_or("pass");
   return j.dump();
 }
+
+Replay Simulator::RecordedRun() const { return recorder_->lastRun() ? *recorder_->lastRun() : recorder_->RunSoFar(); }
 
 bool Simulator::WriteRecording() const {
   // A file cut at the limit would only fail to match its recording when played again.
@@ -238,8 +246,7 @@ bool Simulator::WriteRecording() const {
                  ReplayFormat::kMaxFrames, options_.recordFile->c_str());
     return false;
   }
-  Replay run = recorder_->lastRun() ? *recorder_->lastRun() : recorder_->RunSoFar();
-  return files::WriteAtomic(*options_.recordFile, ReplayFormat::Encode(run));
+  return files::WriteAtomic(*options_.recordFile, ReplayFormat::Encode(RecordedRun()));
 }
 
 int Simulator::Run(std::FILE* out) {
@@ -257,7 +264,7 @@ int Simulator::Run(std::FILE* out) {
     return 2;
   }
   std::fprintf(out, "%s\n", Summary().c_str());
-  return recorder_ && !WriteRecording() ? 1 : 0;
+  return options_.recordFile && !WriteRecording() ? 1 : 0;
 }
 
 }  // namespace sb

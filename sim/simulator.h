@@ -60,6 +60,8 @@ class Simulator {
   // The press of a click over a button; the release comes with the next frame's input.
   InputFrame Click(Button* button);
 
+  // The last run that ended, or the run so far (a recorder is there).
+  Replay RecordedRun() const;
   // Writes the --record file; false (logged) when it cannot.
   bool WriteRecording() const;
 
@@ -77,6 +79,9 @@ class Simulator {
   int runs_ = 1;
   int64_t retriedAt_ = 0;  // the frame of the last retry
   int lastLoad_ = 0;
+  // Game seconds from the start of the frame of the last press the simulator made (a bot's tap
+  // or a click on a button) to the coming frame: the bots' fingers wait out the tap gap.
+  double sinceTap_ = Autopilot::kNoTapYet;
   bool clickPending_ = false;
   Vec2 clickAt_;
 };
