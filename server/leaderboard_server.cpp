@@ -27,6 +27,9 @@ using nlohmann::json;
 
 // A lease outlives the longest re-play twice over; a verifier past it is taken to be dead.
 constexpr int kMaxAttempts = 5;
+// Fresh replayers that may fail on one run (die, run out of time, not start) before it is an
+// "error" the game sends again: the run is never refused for the server's trouble.
+constexpr int kReplayerFailures = 3;
 constexpr double kRetryDelays[] = {0.05, 0.2, 0.5, 1, 2};
 // How often the door's view of the store (can it write, how much is queued) is brought up to date.
 constexpr auto kProbeEvery = std::chrono::milliseconds(500);
@@ -318,15 +321,33 @@ bool LeaderboardServer::VerifyOne() {
     verdict = {c.lease->id, c.lease->player, "", "error"};
     verdict.reason = "no verifier finished this run in " + std::to_string(kMaxAttempts) + " attempts; send it again";
   } else {
-    verdict = Judge(*c.lease);
+    Verdict v = verifier_.Verify(c.lease->replay);
+    if (v.failed && c.lease->failures + 1 < kReplayerFailures) {
+      GiveBack(*c.lease, v.reason);
+      return true;
+    }
+    verdict = Judge(*c.lease, v);
   }
   Record(*c.lease, verdict);
   return true;
 }
 
-Submission LeaderboardServer::Judge(const Lease& lease) {
+// Back in the queue, at once: the next worker to look (this one, as likely as not) plays it in a
+// fresh replayer. If the store cannot take it back, the lease runs out and it comes back anyway.
+void LeaderboardServer::GiveBack(const Lease& lease, const std::string& why) {
+  FinishResult result = store_.GiveBack(owner_, lease.id);
+  std::fprintf(stderr, "run %s back in the queue (replayer failure %lld of %d: %s)%s\n", lease.id.c_str(),
+               static_cast<long long>(lease.failures + 1), kReplayerFailures, why.c_str(),
+               result == FinishResult::Failed ? " (not recorded)" : "");
+}
+
+Submission LeaderboardServer::Judge(const Lease& lease, const Verdict& v) {
   Submission s{lease.id, lease.player, "", "refused"};
-  Verdict v = verifier_.Verify(lease.replay);
+  if (v.failed) {
+    s.status = "error";
+    s.reason = "the server could not re-play the run (" + v.reason + "); send it again";
+    return s;
+  }
   s.score = v.score;
   s.diamonds = v.diamonds;
   s.frames = v.frames;

@@ -60,7 +60,9 @@ class LeaderboardServer {
   std::string StoreProblem();
   // One lease taken from the store and verified; false when there was nothing to take.
   bool VerifyOne();
-  Submission Judge(const Lease& lease);
+  // The verdict on what the re-play found (an "error" when no fresh replayer could play it).
+  Submission Judge(const Lease& lease, const Verdict& v);
+  void GiveBack(const Lease& lease, const std::string& why);
   void Record(const Lease& lease, const Submission& verdict);
 
   ServerConfig config_;

@@ -16,12 +16,18 @@ Verdict Refused(std::string why) {
   return v;
 }
 
+Verdict Failed(std::string why) {
+  Verdict v = Refused(std::move(why));
+  v.failed = true;
+  return v;
+}
+
 Verdict FromAnswer(const std::string& line) {
   nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
   if (j.is_object() && j["refused"].is_string()) return Refused(j["refused"].get<std::string>());
   if (j.is_discarded() || !j.is_object() || !j["score"].is_number_integer() || !j["diamonds"].is_number_integer() ||
       !j["frames"].is_number_integer())
-    return Refused("the re-play gave no summary");
+    return Failed("the re-play gave no summary");
   Verdict v;
   v.played = true;
   v.score = j["score"].get<int32_t>();
@@ -60,15 +66,24 @@ ReplayVerifier::ReplayVerifier(std::filesystem::path replayer, VerifierOptions o
 
 ReplayVerifier::~ReplayVerifier() = default;
 
-std::unique_ptr<VerifierProcess> ReplayVerifier::Take(std::string& why) {
-  {
-    std::lock_guard lock(mutex_);
-    if (!idle_.empty()) {
-      std::unique_ptr<VerifierProcess> p = std::move(idle_.back());
+std::unique_ptr<VerifierProcess> ReplayVerifier::Take(std::string& why, bool& fresh) {
+  for (;;) {
+    std::unique_ptr<VerifierProcess> p;
+    {
+      std::lock_guard lock(mutex_);
+      if (idle_.empty()) break;
+      p = std::move(idle_.back());
       idle_.pop_back();
-      return p;
     }
+    fresh = false;
+    if (p->Alive()) return p;
+    // Killed or crashed while it waited: no run's doing. The destructor has nothing left to end.
   }
+  fresh = true;
+  return StartFresh(why);
+}
+
+std::unique_ptr<VerifierProcess> ReplayVerifier::StartFresh(std::string& why) {
   VerifierLimits limits;
   // Its CPU over all its runs, as a backstop to each run's wall-clock limit.
   limits.cpuSeconds = options_.timeLimitSeconds * static_cast<double>(options_.runsPerProcess) + 1;
@@ -82,23 +97,36 @@ void ReplayVerifier::Give(std::unique_ptr<VerifierProcess> process) {
   idle_.push_back(std::move(process));
 }
 
-Verdict ReplayVerifier::Verify(std::string_view replay) {
-  std::string why;
-  std::unique_ptr<VerifierProcess> process = Take(why);
-  if (!process) return Refused("server busy: " + why);
+Verdict ReplayVerifier::Ask(std::unique_ptr<VerifierProcess> process, std::string_view replay) {
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(options_.timeLimitSeconds));
   VerifierProcess::Exchange e = process->Ask(replay, deadline);
   switch (e.outcome) {
-    case VerifierProcess::Outcome::Answered:
-      Give(std::move(process));
-      return FromAnswer(e.answer);
+    case VerifierProcess::Outcome::Answered: {
+      Verdict v = FromAnswer(e.answer);
+      if (!v.failed) Give(std::move(process));  // one that answered nonsense is of no further use
+      return v;
+    }
     case VerifierProcess::Outcome::TimedOut:
-      return Refused("the re-play took longer than " + Seconds(options_.timeLimitSeconds) + " s");
+      return Failed("the re-play took longer than " + Seconds(options_.timeLimitSeconds) + " s");
     case VerifierProcess::Outcome::Died:
       break;
   }
-  return Refused(e.death);
+  return Failed(e.death);
+}
+
+Verdict ReplayVerifier::Verify(std::string_view replay) {
+  std::string why;
+  bool fresh = true;
+  std::unique_ptr<VerifierProcess> process = Take(why, fresh);
+  if (!process) return Failed("no replayer could be started: " + why);
+  Verdict v = Ask(std::move(process), replay);
+  if (!v.failed || fresh) return v;
+  // A process that had served other runs failed on this one: whatever they left behind may be
+  // the cause, so a fresh one plays it before the failure counts against anyone.
+  process = StartFresh(why);
+  if (!process) return Failed("no replayer could be started: " + why);
+  return Ask(std::move(process), replay);
 }
 
 }  // namespace sb::server

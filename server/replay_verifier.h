@@ -17,6 +17,9 @@ namespace sb::server {
 
 struct Verdict {
   bool played = false;
+  // Nothing is known of the run: no replayer could be started, or it died, passed its time or
+  // answered nonsense. The server's trouble, not the run's (reason says what happened).
+  bool failed = false;
   int32_t score = 0;
   uint32_t diamonds = 0;
   uint32_t frames = 0;
@@ -39,12 +42,17 @@ class ReplayVerifier {
  public:
   ReplayVerifier(std::filesystem::path replayer, VerifierOptions options);
   ~ReplayVerifier();
-  // Thread-safe: each caller gets a process of its own.
+  // Thread-safe: each caller gets a process of its own. An idle process that has died since its
+  // last run is replaced before it is given this one, and one that fails on it is tried once more
+  // with a fresh process, so `failed` means a fresh replayer failed.
   Verdict Verify(std::string_view replay);
   const std::filesystem::path& replayer() const { return replayer_; }
 
  private:
-  std::unique_ptr<VerifierProcess> Take(std::string& why);
+  // An idle process that is still alive, else a fresh one (fresh says which); null when none starts.
+  std::unique_ptr<VerifierProcess> Take(std::string& why, bool& fresh);
+  std::unique_ptr<VerifierProcess> StartFresh(std::string& why);
+  Verdict Ask(std::unique_ptr<VerifierProcess> process, std::string_view replay);
   void Give(std::unique_ptr<VerifierProcess> process);
 
   std::filesystem::path replayer_;

@@ -96,6 +96,7 @@ struct Admitted {
 struct Lease {
   std::string id, player, version, replay;
   int64_t attempts = 0;
+  int64_t failures = 0;  // fresh replayers that failed on it before (see GiveBack)
 };
 struct Claimed {
   bool ok = false;  // false: the store failed (see error)
@@ -125,6 +126,9 @@ class RunStore {
   // holds the lease. A verified run whose name was bound to another key meanwhile, or whose key
   // holds its names already, is recorded as "name-taken" instead, to be sent again under another.
   virtual FinishResult Finish(const std::string& owner, const Submission& verdict, const std::string& version) = 0;
+  // Puts owner's leased submission back in the queue at once, one more failure counted: a
+  // replayer failed on it, which says nothing of the run.
+  virtual FinishResult GiveBack(const std::string& owner, const std::string& id) = 0;
   // Gives back owner's leases (a clean stop), so a restart carries on at once.
   virtual void Release(const std::string& owner) = 0;
   // Submissions waiting to be verified; nullopt when the store cannot answer.

@@ -192,7 +192,8 @@ Claimed SqlRunStore::Claim(const std::string& owner, int64_t now, int64_t leaseS
   }
   if (rows.empty()) return {true, std::nullopt};
   std::optional<std::string> replay = DecodeBase64(rows[0][3].Text());
-  Lease lease{rows[0][0].Text(), rows[0][1].Text(), rows[0][2].Text(), replay.value_or(""), rows[0][4].Int()};
+  Lease lease{rows[0][0].Text(), rows[0][1].Text(), rows[0][2].Text(), replay.value_or(""), rows[0][4].Int(),
+              rows[0][5].Int()};
   return {true, std::move(lease)};
 }
 
@@ -255,6 +256,16 @@ FinishResult SqlRunStore::Finish(const std::string& owner, const Submission& v, 
     return Fail(db), FinishResult::Failed;
   if (!db.Commit()) return Fail(db), FinishResult::Failed;
   return verdict.status == v.status ? FinishResult::Done : FinishResult::NameTaken;
+}
+
+FinishResult SqlRunStore::GiveBack(const std::string& owner, const std::string& id) {
+  std::lock_guard lock(writer_.mutex);
+  int64_t changed = 0;
+  if (!writer_.db->Run(StoreSchema::kGiveBack, {id, owner}, nullptr, &changed)) {
+    Note(writer_.db->error());
+    return FinishResult::Failed;
+  }
+  return changed == 0 ? FinishResult::LeaseLost : FinishResult::Done;
 }
 
 void SqlRunStore::Release(const std::string& owner) {

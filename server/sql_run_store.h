@@ -22,6 +22,7 @@ class SqlRunStore : public RunStore {
   std::optional<Submission> Find(const std::string& id) override;
   Claimed Claim(const std::string& owner, int64_t now, int64_t leaseSeconds) override;
   FinishResult Finish(const std::string& owner, const Submission& verdict, const std::string& version) override;
+  FinishResult GiveBack(const std::string& owner, const std::string& id) override;
   void Release(const std::string& owner) override;
   std::optional<int64_t> Waiting() override;
   bool CanWrite() override;

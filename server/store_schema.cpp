@@ -65,6 +65,9 @@ const std::vector<std::string_view>& StoreSchema::Migrations() {
       " public_key TEXT NOT NULL,"
       " seq BIGINT NOT NULL);"
       "CREATE INDEX player_names_by_key ON player_names (public_key)",
+      // 6: how often a fresh replayer failed on a submission (died, ran out of time, could not
+      // start): the server's trouble, counted apart from the run's leases.
+      "ALTER TABLE submissions ADD COLUMN failures INTEGER NOT NULL DEFAULT 0",
   };
   return migrations;
 }

@@ -77,19 +77,23 @@ class StoreSchema {
   // The same columns, over a submission that ended in an error or a refusal of other bytes.
   static constexpr std::string_view kRequeue =
       "UPDATE submissions SET player = $2, public_key = $3, status = $4, reason = $5, bytes_hash = $6, "
-      "version = $7, replay = $8, submitted_at = $9, lease_owner = '', lease_until = 0, attempts = 0 "
+      "version = $7, replay = $8, submitted_at = $9, lease_owner = '', lease_until = 0, attempts = 0, failures = 0 "
       "WHERE id = $1 AND status IN ('error', 'refused')";
   // $1 owner, $2 now, $3 lease seconds. PostgreSQL adds FOR UPDATE SKIP LOCKED to the inner select.
   static constexpr std::string_view kClaimHead =
       "UPDATE submissions SET lease_owner = $1, lease_until = $2 + $3, attempts = attempts + 1 "
       "WHERE id = (SELECT id FROM submissions WHERE status = 'queued' AND lease_until < $2 ORDER BY seq LIMIT 1";
-  static constexpr std::string_view kClaimTail = ") RETURNING id, player, version, replay, attempts";
+  static constexpr std::string_view kClaimTail = ") RETURNING id, player, version, replay, attempts, failures";
   // $1 id, $2 owner, $3 status, $4 score, $5 diamonds, $6 frames, $7 matches, $8 reason. Only a
   // verified run keeps its replay: a verdict and the bytes' hash are all a refusal needs to stand.
   static constexpr std::string_view kFinish =
       "UPDATE submissions SET status = $3, score = $4, diamonds = $5, frames = $6, matches = $7, reason = $8, "
       "replay = CASE WHEN $3 = 'verified' THEN replay ELSE '' END, "
       "lease_owner = '', lease_until = 0 WHERE id = $1 AND lease_owner = $2 AND status = 'queued'";
+  // $1 id, $2 owner: the run goes back to the queue, at once, with one more failure counted.
+  static constexpr std::string_view kGiveBack =
+      "UPDATE submissions SET lease_owner = '', lease_until = 0, failures = failures + 1 "
+      "WHERE id = $1 AND lease_owner = $2 AND status = 'queued'";
   static constexpr std::string_view kSeqOf = "SELECT seq, submitted_at, public_key FROM submissions WHERE id = $1";
   static constexpr std::string_view kRelease =
       "UPDATE submissions SET lease_owner = '', lease_until = 0 WHERE lease_owner = $1 AND status = 'queued'";

@@ -157,6 +157,15 @@ std::string VerifierProcess::Reap() {
   return "the re-play failed";
 }
 
+bool VerifierProcess::Alive() {
+  if (reaped_) return false;
+  // Looked at without reaping it: the group is killed (Reap) while its id is still ours.
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) return true;
+  Reap();
+  return false;
+}
+
 bool VerifierProcess::Send(std::string_view bytes, Deadline deadline) {
   while (!bytes.empty()) {
     ssize_t w = write(in_, bytes.data(), bytes.size());

@@ -38,6 +38,8 @@ class VerifierProcess {
   // Sends one replay and waits for the answer until the deadline. After anything but an answer
   // the process is of no further use.
   Exchange Ask(std::string_view replay, Deadline deadline);
+  // False once the process has ended (crashed, killed) while it waited for work; it is reaped.
+  bool Alive();
   pid_t pid() const { return pid_; }
   size_t runs() const { return runs_; }
 

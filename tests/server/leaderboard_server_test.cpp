@@ -2,7 +2,13 @@
 // submission claims, refuses what it cannot play, and keeps answering reads while it verifies.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 #include <algorithm>
 #include <memory>
@@ -129,7 +135,8 @@ const Forgery kForgeries[] = {
        auto tap = std::find_if(r.inputs.begin(), r.inputs.end(),
                                [](const ReplayInput& in) { return in.input.pointerPressed || in.input.keyTap; });
        ReplayInput again = *tap;
-       again.frame = tap->frame + 1;  // a sixtieth of a second later
+       again.frame = tap->frame + 1;  // the next frame of a 120 Hz display: at most a sixtieth of a second later
+       r.frameTimes[tap->frame] = r.frameTimes[again.frame] = 1 / 120.f;
        auto next = tap + 1;
        if (next != r.inputs.end() && next->frame == again.frame) *next = again;
        else r.inputs.insert(next, again);
@@ -470,7 +477,7 @@ TEST_F(StuckReplayerTest, ReadsAnswerWhileEveryWorkerIsBusyAndTheReplayIsStopped
   EXPECT_EQ(Get("/api/runs/" + id).body["status"], "queued");
   server->WaitIdle();
   json s = Get("/api/runs/" + id).body;
-  EXPECT_EQ(s["status"], "refused");
+  EXPECT_EQ(s["status"], "error") << "the server's trouble: the game sends it again";
   EXPECT_NE(s.value("reason", "").find("longer than"), std::string::npos) << s.dump();
 }
 
@@ -482,6 +489,91 @@ TEST_F(StuckReplayerTest, AFullQueueTurnsSubmissionsAwayAtOnce) {
     busy += Post(Submission("p", ReplayFormat::Encode(r))).status == 503;
   }
   EXPECT_GE(busy, 2) << "one re-playing and one waiting at most";
+}
+
+// Replayers that die around a run: the run is played again in a fresh one and ranked; one that
+// no fresh replayer can play is an "error" (the game keeps it and sends it again), never refused.
+// Each replayer the server starts leaves a file named by its process id.
+class FailingReplayerTest : public ServerFixture {
+ protected:
+  static void SetUpTestSuite() { honest = &HonestRun(); }
+  // The replayer as the script starts it: prelude runs first, in the process that becomes it.
+  void StartWithReplayer(const std::string& prelude) {
+    std::filesystem::path script = temp / "replayer.sh";
+    TempFolder::WriteText(script, "#!/bin/sh\ntouch " + (temp / "started-").string() + "$$\n" + prelude +
+                                      "exec " SWITCHBACK_REPLAYER "\n");
+    chmod(script.c_str(), 0755);
+    ServerConfig c;
+    c.replayer = script;
+    c.workers = 1;
+    c.submitPerSecond = 0;
+    c.maxFrames = 20'000;
+    StartServer(c);
+  }
+  std::vector<pid_t> Started() const {
+    std::vector<pid_t> pids;
+    for (const auto& e : std::filesystem::directory_iterator(temp.Path()))
+      if (std::string name = e.path().filename().string(); name.rfind("started-", 0) == 0)
+        pids.push_back(std::stoi(name.substr(8)));
+    return pids;
+  }
+  // Waits for the n-th replayer to have started; its pid.
+  pid_t WaitForReplayer(size_t n) {
+    for (int i = 0; i < 2000 && Started().size() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<pid_t> pids = Started();
+    EXPECT_GE(pids.size(), n);
+    return pids.empty() ? 0 : pids.back();
+  }
+  static void KillAndWait(pid_t pid) {
+    kill(pid, SIGKILL);
+    // Until the server reaps it, the killed replayer waits as a zombie.
+    for (int i = 0; i < 500; ++i) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string pidText, name, state;
+      if (!(stat >> pidText >> name >> state) || state == "Z") return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "replayer " << pid << " did not die";
+  }
+  static const std::string* honest;
+};
+const std::string* FailingReplayerTest::honest = nullptr;
+
+TEST_F(FailingReplayerTest, AnIdleReplayerKilledIsReplacedAndTheNextRunIsVerified) {
+  StartWithReplayer("");
+  ASSERT_EQ(SubmitAndSettle(Submission("ann", *honest))["status"], "verified");
+  ASSERT_EQ(Started().size(), 1u);
+  KillAndWait(Started()[0]);
+  std::string another = RecordRun(temp, 13, 20000);
+  json s = SubmitAndSettle(Submission("ann", another));
+  EXPECT_EQ(s["status"], "verified") << s.dump();
+  EXPECT_EQ(s["score"], TrueScore(another));
+  EXPECT_EQ(Started().size(), 2u) << "the dead one was found dead before it was given the run";
+}
+
+TEST_F(FailingReplayerTest, AReplayerKilledMidVerificationLeavesTheRunToAFreshOne) {
+  // The first replayer takes its time before it plays: the run is in its pipe when it is killed.
+  StartWithReplayer("if [ ! -e " + (temp / "slow").string() + " ]; then touch " + (temp / "slow").string() +
+                    "; sleep 2 </dev/null >/dev/null; fi\n");
+  Answer a = Post(Submission("ann", *honest));
+  ASSERT_EQ(a.status, 202) << a.body.dump();
+  KillAndWait(WaitForReplayer(1));
+  server->WaitIdle();
+  json s = Get("/api/runs/" + a.body.value("id", std::string())).body;
+  EXPECT_EQ(s["status"], "verified") << s.dump();
+  EXPECT_EQ(s["score"], TrueScore(*honest));
+  EXPECT_EQ(Started().size(), 2u);
+}
+
+TEST_F(FailingReplayerTest, ARunNoFreshReplayerCanPlayIsAnErrorAndNeverRefused) {
+  StartWithReplayer("kill -SEGV $$\n");
+  json s = SubmitAndSettle(Submission("ann", *honest));
+  EXPECT_EQ(s["status"], "error") << s.dump();
+  EXPECT_NE(s.value("reason", "").find("signal 11"), std::string::npos) << s.dump();
+  EXPECT_NE(s.value("reason", "").find("send it again"), std::string::npos) << s.dump();
+  EXPECT_EQ(Started().size(), 3u) << "three fresh replayers tried it";
+  Answer again = Post(Submission("ann", *honest));
+  EXPECT_EQ(again.status, 202) << "an error is queued again when the game sends it again: " << again.body.dump();
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ TEST_F(ReplayVerifierTest, AReplayerPastItsLimitIsKilledWithItsWholeProcessGroup
   auto start = std::chrono::steady_clock::now();
   Verdict v = verifier.Verify(Honest());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(v.failed) << "out of time is the server's trouble, not the run's";
   EXPECT_NE(v.reason.find("longer than"), std::string::npos) << v.reason;
   std::vector<fs::path> children = Entries(temp.Path(), "child-");
   ASSERT_EQ(children.size(), 1u);
@@ -148,6 +149,7 @@ TEST_F(ReplayVerifierTest, ACrashedReplayerIsReplacedAndTheNextRunIsVerified) {
   ReplayVerifier verifier(temp / "crash-once.sh", {});
   Verdict first = verifier.Verify(Honest());
   EXPECT_FALSE(first.played);
+  EXPECT_TRUE(first.failed);
   EXPECT_NE(first.reason.find("signal 11"), std::string::npos) << first.reason;
   Verdict next = verifier.Verify(Honest());
   EXPECT_TRUE(next.played && next.ended && next.matchesRecording) << next.reason;
@@ -170,9 +172,22 @@ TEST_F(ReplayVerifierTest, AFileThatIsNoReplayIsRefusedAndTheReplayerServesOn) {
   ReplayVerifier verifier(temp / "counted.sh", {});
   Verdict bad = verifier.Verify("not a replay");
   EXPECT_FALSE(bad.played);
+  EXPECT_FALSE(bad.failed) << "refused for what is in it";
   EXPECT_EQ(bad.reason, "not a replay file");
   EXPECT_TRUE(verifier.Verify(Honest()).matchesRecording);
   EXPECT_EQ(Entries(temp.Path(), "started-").size(), 1u);
+}
+
+// An idle replayer that died while it waited is known dead before any run is given to it.
+TEST(VerifierProcessTest, AProcessKilledWhileIdleIsNoLongerAlive) {
+  std::string why;
+  std::unique_ptr<VerifierProcess> idle = VerifierProcess::Start(SWITCHBACK_REPLAYER, {}, why);
+  ASSERT_TRUE(idle) << why;
+  EXPECT_TRUE(idle->Alive());
+  kill(idle->pid(), SIGKILL);
+  ASSERT_TRUE(Ended(idle->pid()));
+  EXPECT_FALSE(idle->Alive());
+  EXPECT_FALSE(idle->Alive()) << "and stays so once reaped";
 }
 
 }  // namespace

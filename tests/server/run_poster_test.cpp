@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +14,8 @@
 
 #include "engine/file_system.h"
 #include "engine/main_thread_queue.h"
+#include "replay/replay_format.h"
+#include "server/run_identity.h"
 #include "tests/engine/log_capture.h"
 #include "tests/server/server_fixture.h"
 
@@ -117,6 +120,34 @@ TEST_F(RunPosterTest, ANameTheServerRefusesKeepsTheRunsWaitingAndSaysWhereToChoo
   EXPECT_TRUE(log.Has(LogLevel::Error, {"refuses the name", RunPoster::kNameFileName}));
   server->WaitIdle();
   EXPECT_TRUE(Get("/api/top").body["entries"].empty());
+}
+
+// The server could not play the run (its replayer crashed, every time): "error" is its trouble,
+// so the game keeps the run and sends it again, and it is ranked once the server can play it.
+TEST_F(RunPosterTest, ARunTheServerCouldNotPlayIsKeptAndRankedWhenSentAgain) {
+  std::filesystem::path crashing = temp / "crashing.sh";
+  test::TempFolder::WriteText(crashing, "#!/bin/sh\nkill -SEGV $$\n");
+  chmod(crashing.c_str(), 0755);
+  ServerConfig c;
+  c.submitPerSecond = 0;
+  c.maxFrames = 20'000;
+  c.replayer = crashing;
+  StartServer(c);
+  int port = server->port();
+  auto poster = Poster(port);
+  poster->Submit(*run);
+  ASSERT_TRUE(Eventually([&] { return poster->board().answered; }));
+  server->WaitIdle();
+  ASSERT_EQ(Get("/api/runs/" + RunIdentity(*ReplayFormat::Decode(*run).replay)).body["status"], "error");
+  poster->RetryNow();
+  ASSERT_TRUE(Eventually([&] { return poster->board().answered; }));
+  EXPECT_EQ(poster->Pending(), 1u) << "an error is never the end of a run";
+  server.reset();
+  store.reset();  // its file's lock goes with it
+  StartAt(port);  // the same store, a server that can play it
+  poster->RetryNow();
+  ASSERT_TRUE(Eventually([&] { return poster->Pending() == 0; }));
+  ExpectOnTheGlobalBoard(*poster);
 }
 
 TEST_F(RunPosterTest, ARunMadeOfflineWaitsOnDiskAcrossRestartsAndIsSentLater) {
