@@ -23,7 +23,6 @@ class InterstitialPacing : public Component {
   // Whether an advert may show now (game clock, seconds).
   bool Allows(float now) const;
   void Shown(float now) { lastShownAt_ = now; }
-  int RunsEnded() const { return runsEnded_; }
 
   // The launch's pacing: the one that survived earlier loads, or a new one.
   static InterstitialPacing* ForLaunch(Scene& scene, bool saveFileExists);

@@ -15,10 +15,6 @@ class Input {
   // Called by the event system when this frame's press, or its tap key, went to a button.
   static void ClaimPress() { pressClaimed() = true; }
   static void ClaimKeyTap() { keyClaimed() = true; }
-  static Vec2 TapPosition() { return frame().pointerPosition; }
-  static bool PointerReleased() { return frame().pointerReleased; }
-  static bool PointerPressed() { return frame().pointerPressed; }
-  static Vec2 PointerPosition() { return frame().pointerPosition; }
 
   static void SetFrame(const InputFrame& f) {
     frame() = f;

@@ -19,7 +19,6 @@ class Object {
   virtual ~Object() { lifetime_->alive = false; }
 
   const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
-  bool IsAlive() const { return lifetime_->alive; }
 
  private:
   std::shared_ptr<Lifetime> lifetime_;

@@ -36,7 +36,6 @@ class Time {
   // The wall clock at start, to the millisecond when the front end knows it.
   static void SetWallClockStart(std::time_t start, int milliseconds = 0);
   static void BeginFrame(float deltaSeconds);
-  static void SetTimeScale(float scale) { state().timeScale = scale; }
   // While held (a full-screen advert shows), game time stands still: DeltaTime is 0 and the clock
   // waits, while UnscaledDeltaTime keeps the real frame time for whatever holds the game.
   static void SetGameHeld(bool held) { state().gameHeld = held; }

@@ -125,10 +125,6 @@ GameWindow& GameWindow::From(GLFWwindow* w) { return *static_cast<GameWindow*>(g
 
 bool GameWindow::ShouldClose() const { return !window_ || glfwWindowShouldClose(window_); }
 
-void GameWindow::RequestClose() {
-  if (window_) glfwSetWindowShouldClose(window_, GLFW_TRUE);
-}
-
 const WindowFrame& GameWindow::PollEvents() {
   input_.BeginFrame();
   if (window_) glfwPollEvents();
@@ -137,10 +133,6 @@ const WindowFrame& GameWindow::PollEvents() {
 
 void GameWindow::SwapBuffers() {
   if (window_) glfwSwapBuffers(window_);
-}
-
-void GameWindow::MakeCurrent() {
-  if (window_) glfwMakeContextCurrent(window_);
 }
 
 void GameWindow::FramebufferSize(int& width, int& height) const {

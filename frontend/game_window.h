@@ -30,12 +30,10 @@ class GameWindow {
   // False when the window or its context could not be made (already logged).
   bool IsOpen() const { return window_ != nullptr; }
   bool ShouldClose() const;
-  void RequestClose();
   // Starts a new input frame and handles pending events; returns that frame's input.
   const WindowFrame& PollEvents();
   const WindowFrame& Frame() const { return input_.Frame(); }
   void SwapBuffers();
-  void MakeCurrent();
   // Drawable size in pixels (can differ from the window size on scaled displays).
   void FramebufferSize(int& width, int& height) const;
   void ToggleFullscreen();

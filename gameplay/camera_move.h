@@ -17,7 +17,6 @@ class CameraMove : public Component {
   static WorldLocal<Ref<CameraMove>> instance;
 
   static CameraMove* Instance();
-  static void SetInstance(CameraMove* c) { *instance = c; }
   // The size for a screen: the reference width of the world is kept on taller screens.
   static float FittedSize(float baseOrthographicSize, float baseWidth, float baseHeight, float screenWidth,
                           float screenHeight);

@@ -40,9 +40,6 @@ class DailyRewards : public DailyRewardsCore<DailyRewards> {
   TimeSpan GetTimeDifference() const;
   Reward GetReward(int day) const;
   void Reset();
-  const char* GetLastRewardKey() const { return LAST_REWARD; }
-  const char* GetLastRewardTimeKey() const { return LAST_REWARD_TIME; }
-  const char* GetDebugTimeKey() const { return DEBUG_TIME; }
 
  protected:
   void Start() override;
