@@ -1,17 +1,17 @@
 #include "sim/sim_batch.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
 
 #include "engine/data_folders.h"
-#include "engine/log.h"
+#include "engine/file_system.h"
+#include "engine/world.h"
 #include "sim/job_pool.h"
 #include "sim/simulator.h"
 
@@ -20,21 +20,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string MakeScratch() {
-  std::error_code ec;
-  std::string pattern = (fs::temp_directory_path(ec) / "switchback-batch-XXXXXX").string();
-  if (ec || !::mkdtemp(pattern.data())) return {};
-  return pattern;
-}
+// Where each game's data and cache folders seem to be: they live in its World's memory only, as a
+// re-play's do, so a batch makes no folders and waits on no disk.
+const fs::path kMemoryRoot = "/nonexistent/switchback-batch";
 
-// The data folder as the batch found it; every game starts from a copy of this.
-bool Snapshot(const fs::path& from, const fs::path& to) {
+// The data folder as the batch found it (every regular file, by its path inside the folder); every
+// game starts from these. Nothing, when a file cannot be read; empty on a first launch.
+std::optional<std::map<fs::path, std::string>> Snapshot(const fs::path& from) {
+  std::map<fs::path, std::string> found;
   std::error_code ec;
-  fs::create_directories(to, ec);
-  if (ec) return false;
-  if (!fs::is_directory(from, ec)) return true;  // a first launch: every game starts fresh
-  fs::copy(from, to, fs::copy_options::recursive, ec);
-  return !ec;
+  if (!fs::is_directory(from, ec)) return found;
+  for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code entryEc;
+    if (!it->is_regular_file(entryEc)) continue;
+    std::optional<std::string> bytes = files::ReadAll(it->path());
+    if (!bytes) return std::nullopt;
+    found[it->path().lexically_relative(from)] = std::move(*bytes);
+  }
+  if (ec) return std::nullopt;
+  return found;
 }
 
 // Nearest rank: the smallest value with at least p of the values at or below it.
@@ -71,37 +75,29 @@ SimBatch::SimBatch(SimOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = LocalClockNow();
 }
 
-std::string SimBatch::PlayOne(size_t k, const std::string& scratch) const {
-  const fs::path game = fs::path(scratch) / std::to_string(k);
-  std::error_code ec;
-  fs::create_directories(game / "data", ec);
-  fs::copy(fs::path(scratch) / "data", game / "data", fs::copy_options::recursive, ec);
-  if (ec) Log::Error("Game " + std::to_string(k) + " of the batch starts without the data folder: " + ec.message());
+std::string SimBatch::PlayOne(size_t k, const std::map<fs::path, std::string>& snapshot) const {
+  World world;
+  WorldScope playing(world);
+  files::KeepInMemory(kMemoryRoot);
+  for (const auto& [name, bytes] : snapshot) files::WriteAtomic(kMemoryRoot / "data" / name, bytes);
   SimOptions one = options_;
   one.seed = options_.seed.value_or(1) + static_cast<int32_t>(k);
-  one.dataDir = (game / "data").string();
-  one.cacheDir = (game / "cache").string();
-  std::string summary;
-  {
-    Simulator sim(one);
-    while (!sim.Finished()) sim.Step();
-    summary = sim.Summary();
-  }
-  fs::remove_all(game, ec);
-  return summary;
+  one.dataDir = (kMemoryRoot / "data").string();
+  one.cacheDir = (kMemoryRoot / "cache").string();
+  Simulator sim(one, &world);
+  while (!sim.Finished()) sim.Step();
+  return sim.Summary();
 }
 
 int SimBatch::Run(std::FILE* out) {
-  const std::string scratch = MakeScratch();
   const fs::path source = options_.dataDir ? fs::path(*options_.dataDir) : DataFolders::Data();
-  if (scratch.empty() || !Snapshot(source, fs::path(scratch) / "data")) {
-    std::fprintf(stderr, "switchback sim: cannot copy the data folder %s for the batch\n", source.c_str());
+  std::optional<std::map<fs::path, std::string>> snapshot = Snapshot(source);
+  if (!snapshot) {
+    std::fprintf(stderr, "switchback sim: cannot read the data folder %s for the batch\n", source.c_str());
     return 1;
   }
   std::vector<std::string> summaries(static_cast<size_t>(options_.runs.value_or(1)));
-  RunJobs(summaries.size(), options_.jobs, [&](size_t k) { summaries[k] = PlayOne(k, scratch); });
-  std::error_code ec;
-  fs::remove_all(scratch, ec);
+  RunJobs(summaries.size(), options_.jobs, [&](size_t k) { summaries[k] = PlayOne(k, *snapshot); });
   for (const std::string& line : summaries) std::fprintf(out, "%s\n", line.c_str());
   std::fprintf(out, "%s\n", Totals(summaries).c_str());
   return 0;

@@ -1,7 +1,12 @@
 // Many games in one process: re-plays taking turns on one thread, and on threads of their own,
 // each end as their recording did when the game was played alone.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -83,11 +88,20 @@ TEST_F(GamesSideBySideTest, EightReplaysOnEightThreadsEachEndAsRecorded) {
   for (const auto& player : players) ExpectAsRecorded(*player);
 }
 
-// A batch's games are the games each seed plays alone, and the data folder is left as it was.
+// A batch's games are the games each seed plays alone, the data folder is left as it was, and the
+// games play in memory: no folder of their own appears in the temporary folder.
 TEST_F(GamesSideBySideTest, ABatchPrintsWhatEachGamePrintsAloneAndLeavesTheDataFolderAlone) {
   TempFolder temp;
   const auto data = temp / "data";
   std::filesystem::create_directories(data);
+  const auto scratch = temp / "tmp";
+  std::filesystem::create_directories(scratch);
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string oldTmpdir = tmpdir ? tmpdir : "";
+  ::setenv("TMPDIR", scratch.c_str(), 1);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, scratch.c_str(), IN_CREATE), 0);
   TempFolder::WriteText(data / "prefs.json", "{\"ints\": {\"HighestScore\": 40}}");
   const std::vector<std::string> common = {"--clock", "2026-12-24T10:00:00", "--bot", "human", "--seed", "5"};
   auto batchArgs = common;
@@ -98,6 +112,10 @@ TEST_F(GamesSideBySideTest, ABatchPrintsWhatEachGamePrintsAloneAndLeavesTheDataF
   std::FILE* file = std::fopen(out.c_str(), "w");
   ASSERT_EQ(SimBatch(*batch.options).Run(file), 0);
   std::fclose(file);
+  if (tmpdir) ::setenv("TMPDIR", oldTmpdir.c_str(), 1); else ::unsetenv("TMPDIR");
+  char event[4096];
+  EXPECT_LE(::read(watch, event, sizeof event), 0) << "the batch made a folder to play in";
+  ::close(watch);
 
   std::string alone;
   for (int k = 0; k < 3; ++k) {
