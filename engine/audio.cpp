@@ -73,6 +73,15 @@ void AudioSource::Stop() {
   Audio::Backend().Stop(Voice());
 }
 
+void AudioSource::MoveToInstalledBackend() {
+  if (!voice_ || backend_ == &Audio::Backend()) return;
+  bool music = loop_ && backend_->IsPlaying(voice_);
+  backend_->DestroyVoice(voice_);
+  voice_ = 0;
+  VoiceId v = Voice();
+  if (music) backend_->Play(v);
+}
+
 bool AudioSource::isPlaying() const {
   return voice_ && backend_ == &Audio::Backend() && backend_->IsPlaying(voice_);
 }

@@ -41,6 +41,9 @@ class AudioSource : public Component {
   void Stop();
   bool isPlaying() const;
   bool isPaused() const { return paused_; }
+  // Takes the voice to the backend installed since it was made (the page makes its sound after its
+  // first frame): a looping clip that was playing goes on playing there; a one-shot is not replayed.
+  void MoveToInstalledBackend();
 
  private:
   VoiceId Voice();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <vector>
 
 #include "engine/assets.h"
 #include "engine/audio.h"
@@ -47,15 +48,9 @@ bool WebApp::Start(double nowSeconds) {
   WebBackends::Install();
   if (!canvas_.IsOpen()) return false;
   Assets::SetRoot(kAssetsDir);
-  // The sounds are made here rather than downloaded: the same bytes, none of the weight.
-  std::error_code ec;
-  std::filesystem::create_directories(Assets::Path("sounds"), ec);
-  if (ec || !WriteGameSounds(Assets::Path("sounds").string())) Log::Error("Cannot make the sounds: playing silently");
   Settings::Load(Assets::Path("settings.json"));
   if (!StartRenderer()) return false;
   canvas_.SetRestoreHandler([this] { StartRenderer(); });
-  audio_ = std::make_unique<OpenAlAudio>(OpenAlAudio::Device::Default);
-  Audio::SetBackend(audio_.get());
   canvas_.SyncSize(width_, height_);
   Screen::SetSize(static_cast<float>(width_), static_cast<float>(height_));  // the camera fits itself at load
   InstalledScreenGrabber::Install(&grabber_);
@@ -97,6 +92,20 @@ void WebApp::FollowDeviceClock() {
   if (int64_t step = Time::FollowDeviceClock(Time::DeviceMilliseconds()); step != 0) recorder_.NoteWallClockStep(step);
 }
 
+// The sounds are made here rather than downloaded (the same bytes, none of the weight), after the
+// first frame rather than before it: a browser sounds nothing before the first touch anyway. The
+// sources the scene made meanwhile move over, its music playing on.
+void WebApp::StartSound() {
+  std::error_code ec;
+  std::filesystem::create_directories(Assets::Path("sounds"), ec);
+  if (ec || !WriteGameSounds(Assets::Path("sounds").string())) Log::Error("Cannot make the sounds: playing silently");
+  audio_ = std::make_unique<OpenAlAudio>(OpenAlAudio::Device::Default);
+  Audio::SetBackend(audio_.get());
+  std::vector<AudioSource*> sources;
+  session_->scene().FindObjectsOfType(sources, true);
+  for (AudioSource* source : sources) source->MoveToInstalledBackend();
+}
+
 void WebApp::OnVisibility(bool hidden) {
   if (hidden == paused_) return;
   paused_ = hidden;
@@ -112,6 +121,7 @@ void WebApp::Frame(double nowSeconds) {
   // wait for the next one, so the run holds only frames a person's screen shows.
   double elapsed = nowSeconds - last_;
   if (elapsed < RunRules::kMinFrameSeconds) return;
+  if (framesRun_++ == 1) StartSound();
   WindowFrame frame = canvas_.TakeFrame();
   float dt = std::min(static_cast<float>(elapsed), kMaxFrameSeconds);
   last_ = nowSeconds;

@@ -38,6 +38,7 @@ class WebApp {
 
  private:
   bool StartRenderer();
+  void StartSound();
 
   WebCanvas canvas_;
   std::unique_ptr<Renderer> renderer_;
@@ -51,6 +52,7 @@ class WebApp {
   void FollowDeviceClock();
 
   double last_ = 0;
+  int framesRun_ = 0;  // the sound is made at the start of the second
   bool paused_ = false;  // hidden: no frames run until it is shown again
   int width_ = 1, height_ = 1;
 };

@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/preference_store.h"
 #include "engine/scene.h"
+#include "engine/silent_audio.h"
 
 namespace sb {
 namespace {
@@ -93,6 +94,22 @@ TEST_F(AudioManagerTest, MutePausesEverythingAndUnMuteRestartsOnlyTheMusic) {
   EXPECT_EQ(PlayerPrefs::GetInt("isMuteFlag", -1), 0);
   EXPECT_TRUE(Source(ClipNames::Background)->isPlaying());
   EXPECT_FALSE(Source(ClipNames::Diamond)->isPlaying());
+}
+
+// The page installs its sound device after its first frame: the music started before then plays on
+// there, and a one-shot that was still sounding is not started again.
+TEST_F(AudioManagerTest, ADeviceInstalledLaterTakesOverTheMusicButNoOneShot) {
+  Start();
+  manager->Play(ClipNames::Diamond);
+  ASSERT_TRUE(Source(ClipNames::Background)->isPlaying());
+  ASSERT_TRUE(Source(ClipNames::Diamond)->isPlaying());
+  SilentAudio device;
+  Audio::SetBackend(&device);
+  EXPECT_FALSE(Source(ClipNames::Background)->isPlaying()) << "the music stays behind unless moved";
+  for (Sound& s : manager->sounds) s.audioSource->MoveToInstalledBackend();
+  EXPECT_TRUE(Source(ClipNames::Background)->isPlaying());
+  EXPECT_FALSE(Source(ClipNames::Diamond)->isPlaying());
+  Audio::SetBackend(nullptr);
 }
 
 TEST_F(AudioManagerTest, AMissingNameIsOneWarningAndNothingElse) {
