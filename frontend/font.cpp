@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -39,6 +40,27 @@ void HalveCoverage(const std::vector<uint8_t>& src, int& w, int& h, std::vector<
 Font::Font() { MakeSolidOnlyAtlas(); }
 
 Font::~Font() { ReleaseTexture(); }
+
+Font::Font(Font&& other) noexcept { *this = std::move(other); }
+
+Font& Font::operator=(Font&& other) noexcept {
+  if (this == &other) return *this;
+  ReleaseTexture();
+  loaded_ = other.loaded_;
+  glyphs_ = other.glyphs_;
+  kerning_ = std::move(other.kerning_);
+  ascent_ = other.ascent_;
+  descent_ = other.descent_;
+  atlas_ = std::move(other.atlas_);
+  atlasWidth_ = other.atlasWidth_;
+  atlasHeight_ = other.atlasHeight_;
+  mipmaps_ = std::move(other.mipmaps_);
+  solidUv_ = other.solidUv_;
+  texture_ = std::exchange(other.texture_, 0);
+  other.loaded_ = false;
+  other.MakeSolidOnlyAtlas();
+  return *this;
+}
 
 int Font::Index(char32_t code) {
   if (code == '\t') code = ' ';
@@ -86,15 +108,31 @@ bool Font::Load(const std::string& path, float bakeHeight) {
     MakeSolidOnlyAtlas();
   } else {
     loaded_ = true;
+    MakeMipmaps();
   }
   if (texture_) Upload();
   return loaded_;
+}
+
+// Averaged here rather than by glGenerateMipmap, which software drivers do slowly (tens of
+// milliseconds of start-up for this atlas), and at baking rather than upload, so off the thread
+// that brings the window up.
+void Font::MakeMipmaps() {
+  mipmaps_.clear();
+  mipmaps_.reserve(32);  // more levels than any atlas side has halvings: the pointer below stays good
+  const std::vector<uint8_t>* level = &atlas_;
+  for (int w = atlasWidth_, h = atlasHeight_; w > 1 || h > 1;) {
+    mipmaps_.emplace_back();
+    HalveCoverage(*level, w, h, mipmaps_.back());
+    level = &mipmaps_.back();
+  }
 }
 
 void Font::MakeSolidOnlyAtlas() {
   atlasWidth_ = atlasHeight_ = kSolidSize;
   atlas_.assign(kSolidSize * kSolidSize, 255);
   solidUv_ = {0.5f, 0.5f};
+  MakeMipmaps();
 }
 
 bool Font::Bake(const std::string& bytes, float bakeHeight) {
@@ -201,15 +239,12 @@ bool Font::Upload() {
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Mipmaps keep small text smooth; the atlas sides are powers of two, as GLES 2 needs for them.
-  // They are averaged here rather than by glGenerateMipmap, which software drivers do slowly
-  // (tens of milliseconds of start-up for this atlas).
-  std::vector<uint8_t> level = atlas_, next;
   int w = atlasWidth_, h = atlasHeight_;
-  for (int n = 0;; ++n) {
-    glTexImage2D(GL_TEXTURE_2D, n, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, level.data());
-    if (w == 1 && h == 1) break;
-    HalveCoverage(level, w, h, next);
-    level.swap(next);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, atlas_.data());
+  for (size_t n = 0; n < mipmaps_.size(); ++n) {
+    w = std::max(w / 2, 1);
+    h = std::max(h / 2, 1);
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(n + 1), GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, mipmaps_[n].data());
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

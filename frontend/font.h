@@ -35,8 +35,12 @@ class Font {
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
+  // A font baked on another thread is handed over whole, its texture (if any) with it.
+  Font(Font&& other) noexcept;
+  Font& operator=(Font&& other) noexcept;
 
-  // Reads and bakes the font (no GL needed). bakeHeight is the ascender-to-descender height baked.
+  // Reads and bakes the font, its mipmaps too (no GL needed, so it may run on any thread while the
+  // window comes up). bakeHeight is the ascender-to-descender height baked.
   bool Load(const std::string& path = kDefaultPath, float bakeHeight = kDefaultBakeHeight);
   bool IsLoaded() const { return loaded_; }
 
@@ -85,6 +89,7 @@ class Font {
   static int Index(char32_t codePoint);
   bool Bake(const std::string& bytes, float bakeHeight);
   void MakeSolidOnlyAtlas();
+  void MakeMipmaps();
   // Pairs of ASCII letters only: the table of every pair would be a hundred times larger and take
   // longer to read out of the font than the rest of the start-up.
   float Kern(int a, int b) const { return a < kAsciiCount && b < kAsciiCount ? kerning_[a * kAsciiCount + b] : 0; }
@@ -95,6 +100,7 @@ class Font {
   float ascent_ = 0, descent_ = 0;
   std::vector<uint8_t> atlas_;
   int atlasWidth_ = 0, atlasHeight_ = 0;
+  std::vector<std::vector<uint8_t>> mipmaps_;  // the levels below the atlas, down to 1 x 1
   Vec2 solidUv_;
   unsigned texture_ = 0;
 };

@@ -158,6 +158,14 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Init(const std::string& fontPath, int samples, StartupClock* clock) {
+  return Init([&] {
+    Font font;
+    font.Load(fontPath);
+    return font;
+  }, samples, clock);
+}
+
+bool Renderer::Init(const std::function<Font()>& takeFont, int samples, StartupClock* clock) {
   SB_DRIVER_ALLOCATIONS;  // shader compilation
   if (!BuildPrograms()) return false;
   if (clock) clock->Mark("shaders");
@@ -171,7 +179,7 @@ bool Renderer::Init(const std::string& fontPath, int samples, StartupClock* cloc
   BuildMeshes();
   BuildUiBuffers();
   if (clock) clock->Mark("meshes");
-  font_.Load(fontPath);
+  font_ = takeFont();
   font_.Upload();
   if (clock) clock->Mark("font");
   GLenum error = glGetError();
@@ -248,13 +256,6 @@ void Renderer::WarmUp(int width, int height) {
   DrawText("0", 1, 16, 16, Color{1, 1, 1, 1});
   End();
   glFinish();
-}
-
-void Renderer::SetLight(Vec3 towardLight, float ambient, float diffuse) {
-  lightDir_ = Vec3::Normalize(towardLight);
-  ambient_ = ambient;
-  diffuse_ = diffuse;
-  lightDirty_ = true;
 }
 
 void Renderer::Begin(int width, int height, Color clear) {

@@ -3,6 +3,7 @@
 // A frame is Begin, any mix of draws, End. Meshes draw at once; rectangles and text are batched into
 // one vertex array and sent when a mesh follows them or the frame ends, so draw order is kept.
 // Needs the GL context current; nothing is allocated per frame once the batch has grown.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ class Renderer {
   // clock, when given, marks the phases (shaders, meshes, font) for the start-up line.
   bool Init(const std::string& fontPath = Font::kDefaultPath, int samples = kDefaultSamples,
             StartupClock* clock = nullptr);
+  // The same with the font from takeFont, called where the font is due (a font baked on another
+  // thread while the window came up: the wait for it, if any, counts as the font's).
+  bool Init(const std::function<Font()>& takeFont, int samples, StartupClock* clock);
   static constexpr int kDefaultSamples = 4;
   // Draws one unseen frame of width x height with every shape, blend and face state a game frame
   // uses, and waits for it: a software rasteriser compiles its code for each of them, and the
@@ -49,8 +53,7 @@ class Renderer {
   int multisampleMaxPixels = 540 * 960;
   bool IsReady() const { return meshProgram_ != 0 && uiProgram_ != 0; }
 
-  // World-space direction towards the light, and the ambient and diffuse shares of the colour.
-  void SetLight(Vec3 towardLight, float ambient, float diffuse);
+  // World-space direction towards the light.
   Vec3 LightDirection() const { return lightDir_; }
 
   // World-space direction towards the viewer (for highlights); an orthographic camera has one.

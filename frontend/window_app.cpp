@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -248,6 +249,14 @@ int RunWindowApp(const WindowAppOptions& options) {
     return 1;
   }
   clock.Mark("display");
+  Settings::Load(Assets::Path("settings.json"));
+  Settings::LoadUserFile();  // the font may be the user's
+  // Baking the font needs no GL: it goes on while the window and its context come up.
+  std::future<Font> baking = std::async(std::launch::async, [path = Settings::Get("fontPath")] {
+    Font font;
+    font.Load(path);
+    return font;
+  });
   WindowOptions windowOptions;
   windowOptions.width = options.replay ? static_cast<int>(options.replay->screenWidth) : options.width;
   windowOptions.height = options.replay ? static_cast<int>(options.replay->screenHeight) : options.height;
@@ -259,9 +268,7 @@ int RunWindowApp(const WindowAppOptions& options) {
   }
   clock.Mark("window");
   Renderer renderer;
-  Settings::Load(Assets::Path("settings.json"));
-  Settings::LoadUserFile();  // the font may be the user's
-  if (!renderer.Init(Settings::Get("fontPath"), Renderer::kDefaultSamples, &clock)) {
+  if (!renderer.Init([&] { return baking.get(); }, Renderer::kDefaultSamples, &clock)) {
     std::fprintf(stderr, "switchback: the renderer could not start\n");
     return 1;
   }

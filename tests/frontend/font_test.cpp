@@ -184,6 +184,20 @@ TEST_F(FontTest, LatinSubsetBakesAndSpacesLikeTheFullFont) {
 #endif
 }
 
+// The window bakes its font on another thread and hands it to the renderer.
+TEST_F(FontTest, AFontHandedOverDrawsAsItsBakerDidAndLeavesItDrawingNothing) {
+  Font baked;
+  ASSERT_TRUE(baked.Load());
+  const std::vector<uint8_t> atlas = baked.AtlasPixels();
+  const float width = baked.Measure("Zo\xc3\xab 42", 30);
+  Font taken(std::move(baked));
+  EXPECT_TRUE(taken.IsLoaded());
+  EXPECT_EQ(taken.AtlasPixels(), atlas);
+  EXPECT_EQ(taken.Measure("Zo\xc3\xab 42", 30), width);
+  EXPECT_FALSE(baked.IsLoaded());
+  EXPECT_EQ(baked.Measure("Zo\xc3\xab 42", 30), 0);
+}
+
 TEST(FontUnreadable, LogsOneErrorAndDrawsNothing) {
   const std::string paths[] = {"/nonexistent/font.ttf", std::string(SWITCHBACK_SOURCE_DIR) + "/CMakeLists.txt"};
   for (const std::string& path : paths) {
