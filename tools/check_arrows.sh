@@ -42,9 +42,9 @@ if [ "$graph" = 1 ]; then
   exit 0
 fi
 
-awk -v spec="$(printf '%s\n' "${layers[@]}")" -v known="$known_cycles" '
+awk -v layering="$(printf '%s\n' "${layers[@]}")" -v known="$known_cycles" '
   BEGIN {
-    n = split(spec, rows, "\n")
+    n = split(layering, rows, "\n")
     for (i = 1; i <= n; i++) {
       m = split(rows[i], groups, " ")
       for (j = 1; j <= m; j++) {
