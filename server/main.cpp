@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "switchback-server: %s (see --help)\n", parse.error.c_str());
     return 2;
   }
+  for (const std::string& warning : parse.warnings) std::fprintf(stderr, "switchback-server: warning: %s\n", warning.c_str());
   ServerConfig config = *parse.config;
   if (config.replayer.empty()) config.replayer = BesideMe("switchback-replayer");
   if (access(config.replayer.c_str(), X_OK) != 0) {
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<RunStore> store;
   if (config.postgres)
-    store = std::make_unique<PostgresRunStore>(*config.postgres);
+    store = std::make_unique<PostgresRunStore>(*config.postgres, config.postgresPassword);
   else
     store = std::make_unique<SqliteRunStore>(config.sqliteFile, config.diskReserveBytes);
   if (!store->Migrate()) {

@@ -20,7 +20,18 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 }  // namespace
 
-PostgresConnection::PostgresConnection(std::string conninfo) : conninfo_(std::move(conninfo)) { Connected(); }
+bool ConninfoHoldsPassword(const std::string& conninfo) {
+  std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(PQconninfoParse(conninfo.c_str(), nullptr),
+                                                                        &PQconninfoFree);
+  for (PQconninfoOption* o = options.get(); o && o->keyword; ++o)
+    if (std::string_view(o->keyword) == "password" && o->val && *o->val) return true;
+  return false;
+}
+
+PostgresConnection::PostgresConnection(std::string conninfo, std::string password)
+    : conninfo_(std::move(conninfo)), password_(std::move(password)) {
+  Connected();
+}
 
 PostgresConnection::~PostgresConnection() {
   if (conn_) PQfinish(conn_);
@@ -34,7 +45,10 @@ bool PostgresConnection::Connected() {
     return false;
   }
   if (conn_) PQfinish(conn_);
-  conn_ = PQconnectdb(conninfo_.c_str());
+  // The string is expanded where it stands (dbname with expand_dbname), so the password after it wins.
+  const char* keywords[] = {"dbname", password_.empty() ? nullptr : "password", nullptr};
+  const char* values[] = {conninfo_.c_str(), password_.c_str(), nullptr};
+  conn_ = PQconnectdbParams(keywords, values, 1);
   if (PQstatus(conn_) == CONNECTION_OK) return true;
   error_ = "cannot connect to PostgreSQL: " + OneLine(PQerrorMessage(conn_));
   return false;

@@ -10,9 +10,14 @@ struct pg_conn;
 
 namespace sb::server {
 
+// Whether a libpq connection string (key=value or a URI) names a password.
+bool ConninfoHoldsPassword(const std::string& conninfo);
+
 class PostgresConnection : public SqlConnection {
  public:
-  explicit PostgresConnection(std::string conninfo);
+  // password: one kept apart from the connection string (empty: libpq's own sources, PGPASSWORD
+  // and PGPASSFILE included); it wins over one the string names.
+  explicit PostgresConnection(std::string conninfo, std::string password = "");
   ~PostgresConnection() override;
   PostgresConnection(const PostgresConnection&) = delete;
 
@@ -27,7 +32,7 @@ class PostgresConnection : public SqlConnection {
  private:
   bool Connected();
 
-  std::string conninfo_;
+  std::string conninfo_, password_;
   pg_conn* conn_ = nullptr;
   bool inTransaction_ = false;
   std::string error_;

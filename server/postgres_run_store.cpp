@@ -13,9 +13,9 @@ std::string ClaimSql() {
 
 }  // namespace
 
-PostgresRunStore::PostgresRunStore(const std::string& conninfo)
-    : SqlRunStore(std::make_unique<PostgresConnection>(conninfo), std::make_unique<PostgresConnection>(conninfo),
-                  ClaimSql()) {
+PostgresRunStore::PostgresRunStore(const std::string& conninfo, const std::string& password)
+    : SqlRunStore(std::make_unique<PostgresConnection>(conninfo, password),
+                  std::make_unique<PostgresConnection>(conninfo, password), ClaimSql()) {
   SetMigrationLock("SELECT pg_advisory_xact_lock(7261)");
 }
 

@@ -11,7 +11,8 @@ namespace sb::server {
 class PostgresRunStore : public SqlRunStore {
  public:
   // A libpq connection string, e.g. "host=/run/postgresql dbname=switchback".
-  explicit PostgresRunStore(const std::string& conninfo);
+  // password: kept apart from the string (see PostgresConnection).
+  explicit PostgresRunStore(const std::string& conninfo, const std::string& password = "");
 };
 
 }  // namespace sb::server

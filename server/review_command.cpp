@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "server/postgres_run_store.h"
+#include "server/server_config.h"
 #include "server/sqlite_run_store.h"
 
 namespace sb::server {
@@ -13,7 +14,7 @@ namespace sb::server {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: switchback-server review (--db FILE | --postgres CONNINFO) (list [--all] | accept ID | hide ID)";
+    "usage: switchback-server review (--db FILE | --postgres CONNINFO | --config FILE) (list [--all] | accept ID | hide ID)";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "switchback-server review: %s\n%s\n", why.c_str(), kUsage);
@@ -39,7 +40,8 @@ int List(RunStore& store, bool all) {
 }  // namespace
 
 int RunReviewCommand(const std::vector<std::string>& args) {
-  std::optional<std::string> db, postgres;
+  std::optional<std::string> db, postgres, configFile;
+  std::string password;
   std::vector<std::string> rest;
   bool all = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -47,20 +49,28 @@ int RunReviewCommand(const std::vector<std::string>& args) {
       std::printf("%s\n", kUsage);
       return 0;
     }
-    if ((args[i] == "--db" || args[i] == "--postgres") && i + 1 < args.size())
-      (args[i] == "--db" ? db : postgres) = args[++i];
+    if ((args[i] == "--db" || args[i] == "--postgres" || args[i] == "--config") && i + 1 < args.size())
+      (args[i] == "--db" ? db : args[i] == "--postgres" ? postgres : configFile) = args[++i];
     else if (args[i] == "--all")
       all = true;
     else
       rest.push_back(args[i]);
   }
-  if (!db == !postgres) return Usage("name the store with --db FILE or --postgres CONNINFO");
+  // The server's own config file names the store as the server finds it.
+  if (configFile && !db && !postgres) {
+    ConfigParse parse = ParseServerConfig({"--config", *configFile});
+    if (!parse.config) return Usage(parse.error);
+    postgres = parse.config->postgres;
+    password = parse.config->postgresPassword;
+    if (!postgres) db = parse.config->sqliteFile.string();
+  }
+  if (!db == !postgres) return Usage("name the store with --db FILE, --postgres CONNINFO or --config FILE");
   bool list = rest.size() == 1 && rest[0] == "list";
   bool decide = rest.size() == 2 && (rest[0] == "accept" || rest[0] == "hide");
   if (!list && !decide) return Usage("say list, accept ID or hide ID");
   std::unique_ptr<RunStore> store;
   if (postgres)
-    store = std::make_unique<PostgresRunStore>(*postgres);
+    store = std::make_unique<PostgresRunStore>(*postgres, password);
   else
     store = SqliteRunStore::ForOperator(*db);
   if (!store->Migrate()) {

@@ -1,5 +1,6 @@
 #pragma once
-// The server's settings, from its command line (`switchback-server --help` lists them).
+// The server's settings, from its command line (`switchback-server --help` lists them) and a
+// config file (JSON: each flag a key without its dashes; the command line wins).
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -21,6 +22,9 @@ struct ServerConfig {
   int port = 8080;  // 0: any free port
   std::filesystem::path sqliteFile = "switchback-runs.sqlite";
   std::optional<std::string> postgres;  // a libpq connection string; the SQLite file is then unused
+  // From the config file only: a password on the command line is in every user's process list.
+  // Empty: libpq's own sources (the connection string, PGPASSWORD, PGPASSFILE).
+  std::string postgresPassword;
   std::filesystem::path replayer;       // switchback-replayer; by default beside the server's own
   uint32_t maxFrames = 216'000;  // an hour of play at 60 frames a second
   size_t maxBodyBytes = BodyBytesFor(216'000);
@@ -57,6 +61,7 @@ struct ConfigParse {
   std::optional<ServerConfig> config;
   std::string error;
   bool help = false;
+  std::vector<std::string> warnings;  // said once at start: the server runs all the same
 };
 
 ConfigParse ParseServerConfig(const std::vector<std::string>& args);
