@@ -8,8 +8,11 @@ namespace sb {
 
 void GameLoop::Frame(float dt, const InputFrame& input, const std::function<void()>& draw) {
   Time::BeginFrame(dt);
-  // Under a held game (a full-screen advert) only the interface hears the pointer.
-  Input::SetFrame(Time::GameHeld() ? InputFrame{} : input);
+  // Under a held game (a full-screen advert) only the interface hears the pointer; a quit is
+  // heard all the same.
+  InputFrame heard = input;
+  if (Time::GameHeld()) heard = InputFrame{.quit = input.quit};
+  Input::SetFrame(heard);
   events_.Process(scene_, input);
   scene_.RunStarts();
   scene_.RunPhysics(Time::DeltaTime());

@@ -15,6 +15,7 @@ class Input {
   // Called by the event system when this frame's press, or its tap key, went to a button.
   static void ClaimPress() { pressClaimed() = true; }
   static void ClaimKeyTap() { keyClaimed() = true; }
+  static bool Quitting() { return frame().quit; }
 
   static void SetFrame(const InputFrame& f) {
     frame() = f;

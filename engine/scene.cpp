@@ -296,10 +296,10 @@ void Scene::ReloadNow() {
     Log::Error("Scene '" + name + "' is not registered");
     return;
   }
-  if (beforeLoad_) beforeLoad_();
   for (auto& o : objects_)
     if (!o->transform.parent() && !o->surviveReload_) MarkDestroyed(o.get());
   Sweep();
+  if (beforeLoad_) beforeLoad_();
   activeSceneName_ = name;
   ++loadCount_;
   BeginBuild();

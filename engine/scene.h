@@ -69,7 +69,8 @@ class Scene {
   void LoadSceneNow(const std::string& name);
   const std::string& activeSceneName() const { return activeSceneName_; }
   int loadCount() const { return loadCount_; }
-  // Runs at every load, before the old objects go and the builder runs (replays capture their start here).
+  // Runs at every load once the previous scene's objects are gone (their OnDestroy has run) and
+  // before the new ones are built: what survives the load is then as the new scene finds it.
   void SetBeforeLoad(std::function<void()> hook) { beforeLoad_ = std::move(hook); }
 
   // Frame steps, called by the game loop in this order.

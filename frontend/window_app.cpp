@@ -192,7 +192,10 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
     window.SwapBuffers();
     FirstFrameDrawn(clock, frameNo);
   }
-  recorder.EndRunInProgress();
+  // The frame that ends a run under way as a fall, as its recording will re-play it.
+  if (double wait = timer.WaitBefore(GameWindow::Now()); wait > 0)
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  recorder.EndRunInProgress(session, timer.Take(GameWindow::Now()));
   return 0;
 }
 

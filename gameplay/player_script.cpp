@@ -81,6 +81,7 @@ void PlayerScript::Start() {
 }
 
 void PlayerScript::Update() {
+  if (Input::Quitting() && !isDead && playState != PlayState::MAINMENU && playState != PlayState::GAMEOVER) EndRun();
   if (Time::FrameCount() % 50 == 0) Device::CollectGarbage();
   CountTap();
   CollierDiamondState();

@@ -55,6 +55,10 @@ struct Replay {
   // so it plays the same way under that key only. Empty for an unkeyed run.
   std::string publicKey;
   std::string prefs, save;  // the preference and save files as the load read them ("" when missing)
+  // What lived on into the load from the session before it (GameSession::Carried): the advert
+  // networks' state, the calendar that survives loads. Empty in files of formats before 4: a
+  // re-play then starts as a fresh launch does.
+  std::string carried;
   std::vector<float> frameTimes;
   std::vector<ReplayInput> inputs;
   std::vector<ReplayResize> resizes;

@@ -20,6 +20,7 @@ constexpr char kMagic[4] = {'S', 'B', 'R', 'P'};
 constexpr size_t kMaxVersionBytes = 32;
 constexpr size_t kMaxModeBytes = 32;
 constexpr size_t kKeyBytes = RunSalt::kKeyBytes;
+constexpr size_t kMaxCarriedBytes = 16384;
 // Advert settings, one byte.
 enum : uint8_t { kSimulatedAds = 1, kInteractiveAds = 2 };
 
@@ -32,6 +33,7 @@ enum : uint8_t {
   kPauseChanged = 16,
   kPaused = 32,
   kBackKey = 64,
+  kQuit = 128,  // format 4
 };
 
 uint32_t Crc32(std::string_view bytes) {
@@ -152,7 +154,8 @@ bool GetWallSteps(Reader& r, uint32_t frames, std::vector<ReplayWallStep>& steps
 uint8_t FlagsOf(const ReplayInput& in) {
   return static_cast<uint8_t>((in.input.pointerPressed ? kPressed : 0) | (in.input.pointerReleased ? kReleased : 0) |
                               (in.input.pointerHeld ? kHeld : 0) | (in.input.keyTap ? kKeyTap : 0) |
-                              (in.input.backKey ? kBackKey : 0) | (in.pauseChanged ? kPauseChanged : 0) | (in.paused ? kPaused : 0));
+                              (in.input.backKey ? kBackKey : 0) | (in.pauseChanged ? kPauseChanged : 0) | (in.paused ? kPaused : 0) |
+                              (in.input.quit ? kQuit : 0));
 }
 
 ReplayInput InputOf(uint32_t frame, uint8_t flags, float x, float y) {
@@ -163,6 +166,7 @@ ReplayInput InputOf(uint32_t frame, uint8_t flags, float x, float y) {
   in.input.pointerHeld = flags & kHeld;
   in.input.keyTap = flags & kKeyTap;
   in.input.backKey = flags & kBackKey;
+  in.input.quit = flags & kQuit;
   in.input.pointerPosition = {x, y};
   in.pauseChanged = flags & kPauseChanged;
   in.paused = flags & kPaused;
@@ -173,7 +177,7 @@ ReplayInput InputOf(uint32_t frame, uint8_t flags, float x, float y) {
 
 std::string ReplayFormat::Encode(const Replay& replay) {
   std::string out;
-  out.reserve(160 + replay.prefs.size() + replay.save.size() + replay.frameTimes.size() * 4 +
+  out.reserve(160 + replay.carried.size() + replay.prefs.size() + replay.save.size() + replay.frameTimes.size() * 4 +
               replay.inputs.size() * 13 + replay.resizes.size() * 12 + replay.wallSteps.size() * 12);
   Writer w(out);
   out.append(kMagic, sizeof kMagic);
@@ -193,6 +197,7 @@ std::string ReplayFormat::Encode(const Replay& replay) {
   std::string_view key = std::string_view(replay.publicKey).substr(0, kKeyBytes);
   w.Put<uint8_t>(static_cast<uint8_t>(key.size()));
   out.append(key);
+  w.PutBytes(std::string_view(replay.carried).substr(0, kMaxCarriedBytes));
   w.PutBytes(replay.prefs);
   w.PutBytes(replay.save);
   w.Put<uint32_t>(static_cast<uint32_t>(replay.frameTimes.size()));
@@ -251,6 +256,7 @@ ReplayFormat::Decoded ReplayFormat::Decode(std::string_view bytes, std::string_v
   if (format >= 3 && !r.GetBytes(replay.publicKey, kKeyBytes, 1)) return Refuse("truncated in the header");
   if (!replay.publicKey.empty() && replay.publicKey.size() != kKeyBytes)
     return Refuse("the player's key in the header is not " + std::to_string(kKeyBytes) + " bytes");
+  if (format >= 4 && !r.GetBytes(replay.carried, kMaxCarriedBytes)) return Refuse("truncated or oversized carried state");
   if (!r.GetBytes(replay.prefs, kMaxFileBytes) || !r.GetBytes(replay.save, kMaxFileBytes))
     return Refuse("truncated or oversized data files");
 
@@ -276,7 +282,7 @@ ReplayFormat::Decoded ReplayFormat::Decode(std::string_view bytes, std::string_v
     float x = 0, y = 0;
     r.Get(frame), r.Get(flags), r.Get(x), r.Get(y);
     bool ordered = replay.inputs.empty() || frame > replay.inputs.back().frame;
-    if (frame >= frames || !ordered || !Finite(x) || !Finite(y) || flags >= 128)
+    if (frame >= frames || !ordered || !Finite(x) || !Finite(y) || (format < 4 && (flags & kQuit)))
       return Refuse("input " + std::to_string(i) + " is out of order or out of range");
     replay.inputs.push_back(InputOf(frame, flags, x, y));
   }

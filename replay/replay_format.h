@@ -14,9 +14,11 @@ namespace sb {
 
 class ReplayFormat {
  public:
-  // Format 2 added the wall clock's steps, format 3 the key the run was played with; format 1 and 2
-  // files (no steps, no key) still load, as unkeyed runs.
-  static constexpr uint16_t kFormatVersion = 3;
+  // Format 2 added the wall clock's steps, format 3 the key the run was played with, format 4
+  // what lived on into the run's load (advert networks, the surviving calendar) and the input of
+  // a quit; format 1 and 2 files (no steps, no key) still load, as unkeyed runs, and files before
+  // 4 as runs from a fresh launch.
+  static constexpr uint16_t kFormatVersion = 4;
   static constexpr uint16_t kOldestFormatVersion = 1;
   static constexpr uint32_t kMaxFrames = 432'000;  // two hours at 60 frames a second
   static constexpr uint32_t kMaxInputs = kMaxFrames;

@@ -50,6 +50,7 @@ ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)) {
   config.clock = replay_.clock;
   config.random = replay_.random;
   config.playerKey = replay_.publicKey;  // its reseeds mix in the key's salt, as the recording's did
+  config.carried = replay_.carried;
   Screen::SetSize(replay_.screenWidth, replay_.screenHeight);
   session_ = std::make_unique<GameSession>(config);
 }

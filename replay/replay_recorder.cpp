@@ -38,10 +38,10 @@ void ReplayRecorder::Attach(SessionConfig& config) {
   current_.adsMode = config.adsMode.value_or("");
   // The key the session plays with: none where it cannot be keyed (see GameSession).
   current_.publicKey = RunSalt::Of(config.playerKey) ? config.playerKey : "";
-  config.beforeLoad = [this] { BeginRun(); };
+  config.beforeLoad = [this](GameSession& session) { BeginRun(session); };
 }
 
-void ReplayRecorder::BeginRun() {
+void ReplayRecorder::BeginRun(GameSession& session) {
   current_.version = SWITCHBACK_VERSION;
   current_.clock = Time::Save();
   current_.random = Random::GetState();
@@ -49,6 +49,7 @@ void ReplayRecorder::BeginRun() {
   current_.screenHeight = Screen::Height();
   current_.prefs = files::ReadAll(DataFolders::Data() / kPrefsFile).value_or("");
   current_.save = files::ReadAll(PlayerData::SavePath()).value_or("");
+  current_.carried = session.Carried();
   current_.frameTimes.clear();
   current_.inputs.clear();
   current_.resizes.clear();
@@ -75,7 +76,7 @@ void ReplayRecorder::Frame(GameSession& session, float dt, const InputFrame& inp
   if (recording_) {
     auto frame = static_cast<uint32_t>(current_.frameTimes.size());
     current_.frameTimes.push_back(dt);
-    if (input.pointerPressed || input.pointerReleased || input.keyTap || input.backKey || pausePending_)
+    if (input.pointerPressed || input.pointerReleased || input.keyTap || input.backKey || input.quit || pausePending_)
       current_.inputs.push_back({frame, input, pausePending_, paused_});
     const ReplayResize& last = current_.resizes.empty()
                                    ? ReplayResize{0, current_.screenWidth, current_.screenHeight}
@@ -92,12 +93,15 @@ void ReplayRecorder::Frame(GameSession& session, float dt, const InputFrame& inp
   if (recording_ && player && player->isDead) EndRun();
 }
 
-void ReplayRecorder::EndRunInProgress() {
+void ReplayRecorder::EndRunInProgress(GameSession& session, float dt) {
   PlayerScript* player = PlayerScript::Instance();
   if (!recording_ || !player || player->isDead) return;
   PlayState state = player->GetPlayState();
   if (state == PlayState::MAINMENU || state == PlayState::GAMEOVER) return;
-  EndRun();
+  InputFrame quit;
+  quit.quit = true;
+  Frame(session, dt, quit);
+  if (recording_) EndRun();  // a frame too many to keep, say: what was played still counts here
 }
 
 ReplayOutcome ReplayRecorder::OutcomeNow() {

@@ -27,9 +27,10 @@ class ReplayRecorder {
   // One frame of the session, recorded first.
   void Frame(GameSession& session, float dt, const InputFrame& input, const std::function<void()>& draw = {});
 
-  // The game is closing (window closed, Ctrl-C): a run under way ends here as if the ball fell,
-  // so it is kept and sent like any other. Nothing happens in the menus or after a fall.
-  void EndRunInProgress();
+  // The game is closing (window closed, Ctrl-C): a run under way ends with one more frame, of
+  // dt and the quit input, in which the game ends it as if the ball fell; so it is kept, sent and
+  // re-played like any other. Nothing happens in the menus or after a fall.
+  void EndRunInProgress(GameSession& session, float dt);
 
   // The last run that ended, if one has.
   const std::optional<Replay>& lastRun() const { return lastRun_; }
@@ -44,7 +45,7 @@ class ReplayRecorder {
   std::function<void(const Replay&)> onRunEnded;
 
  private:
-  void BeginRun();
+  void BeginRun(GameSession& session);
   void EndRun();
   static ReplayOutcome OutcomeNow();
 

@@ -1,6 +1,7 @@
 #include "scene/game_session.h"
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "engine/assets.h"
 #include "engine/data_folders.h"
@@ -22,6 +23,7 @@
 #include "sdk/ads/simulated_placement_ads.h"
 #include "sdk/ads/simulated_unit_ads.h"
 #include "sdk/services/local_services.h"
+#include "services/daily_rewards.h"
 #include "signing/run_salt.h"
 #include "engine/world.h"
 
@@ -61,8 +63,11 @@ GameSession::GameSession(const SessionConfig& config)
   if (config.clock) Time::Restore(*config.clock);
   if (config.random) Random::SetState(*config.random);
   services_ = std::make_unique<LocalServices>(LocalServicesOptions{DataFolders::Data(), config.openSharedFolder});
-  scene_.SetBeforeLoad(config.beforeLoad);
+  scene_.SetBeforeLoad([this, hook = config.beforeLoad] {
+    if (hook) hook(*this);
+  });
   if (config.simulatedAds) InstallAds(config);
+  if (!config.carried.empty()) RestoreCarried(config.carried);
   LoadMainScene(scene_);
   entered_.Leave();
 }
@@ -87,6 +92,29 @@ void GameSession::InstallAds(const SessionConfig& config) {
   unitAds_ = std::make_unique<SimulatedUnitAds>(inventory, AdScreenTemplate(), BannerTemplate());
   PlacementAds::Install(placementAds_.get());
   UnitAds::Install(unitAds_.get());
+}
+
+std::string GameSession::Carried() const {
+  nlohmann::json carried = nlohmann::json::object();
+  if (placementAds_) carried["placementAds"] = placementAds_->Save();
+  if (unitAds_) carried["unitAds"] = unitAds_->Save();
+  if (std::optional<nlohmann::json> calendar = DailyRewards::Survivor()) carried["calendar"] = *calendar;
+  return carried.dump();
+}
+
+// Anything that cannot be restored is said once; the re-play then plays from a fresh start and
+// will not match a recording that began elsewhere.
+void GameSession::RestoreCarried(const std::string& text) {
+  nlohmann::json carried = nlohmann::json::parse(text, nullptr, false);
+  if (!carried.is_object()) {
+    Log::Error("What the run's load carried over is not readable; the re-play starts afresh");
+    return;
+  }
+  if (carried.contains("placementAds") && !(placementAds_ && placementAds_->Restore(carried["placementAds"])))
+    Log::Error("The placement adverts the run's load carried over cannot be restored");
+  if (carried.contains("unitAds") && !(unitAds_ && unitAds_->Restore(carried["unitAds"])))
+    Log::Error("The ad-unit adverts the run's load carried over cannot be restored");
+  if (carried.contains("calendar")) DailyRewards::HandToNextLoad(carried["calendar"]);
 }
 
 void GameSession::Frame(float dt, const InputFrame& input, const std::function<void()>& draw) {

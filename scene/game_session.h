@@ -21,6 +21,7 @@
 
 namespace sb {
 
+class GameSession;
 class LocalServices;
 
 struct SessionConfig {
@@ -43,8 +44,12 @@ struct SessionConfig {
   // A run that began mid-session (after a retry): the clock and generator as its load found them.
   std::optional<Time::State> clock;
   std::optional<Random::State> random;
-  // Runs before every scene load, the first one included.
-  std::function<void()> beforeLoad;
+  // Runs at every scene load, the first one included, once the previous scene is gone (see
+  // Scene::SetBeforeLoad).
+  std::function<void(GameSession&)> beforeLoad;
+  // What lived on into the load a run began at (Carried, as a recording keeps it): restored
+  // before the first load, so a re-play starts where the recording's run did.
+  std::string carried;
   int wallClockMillis = 0;
   // The simulated advert networks, filled as the settings say unless a --ads mode overrides them.
   // Tests that script their own networks switch them off; in the window a player answers adverts.
@@ -72,6 +77,9 @@ class GameSession {
   Scene& scene() { return scene_; }
   GameLoop& loop() { return loop_; }
   SimulatedPlacementAds* placementAds() { return placementAds_.get(); }
+  // What lives on from one scene load to the next outside the new scene's own making: the
+  // simulated advert networks' state and the calendar that survives loads (JSON text).
+  std::string Carried() const;
   SimulatedUnitAds* unitAds() { return unitAds_.get(); }
 
  private:
@@ -81,6 +89,7 @@ class GameSession {
   WorldScope entered_;
   std::unique_ptr<LocalServices> services_;  // before the scene: it outlives every component
   void InstallAds(const SessionConfig& config);
+  void RestoreCarried(const std::string& carried);
   // Before the scene: its components still reach the networks while it closes.
   std::unique_ptr<SimulatedPlacementAds> placementAds_;
   std::unique_ptr<SimulatedUnitAds> unitAds_;

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
+#include "services/daily_rewards_interface.h"
 #include "services/stored_keys.h"
 #include "engine/json_record.h"
 #include "engine/log.h"
@@ -10,10 +12,54 @@
 
 namespace sb {
 
+namespace {
+std::optional<nlohmann::json>& Handed() {
+  static WorldLocal<std::optional<nlohmann::json>> handed;
+  return *handed;
+}
+}  // namespace
+
 void DailyRewards::Start() {
   if (IsDiscardedCopy()) return;
   playerData = PlayerData::Instance();
+  std::optional<nlohmann::json> survivor = std::exchange(Handed(), std::nullopt);
+  if (survivor && Resume(*survivor)) return;
   InitializeTimer();
+}
+
+std::optional<nlohmann::json> DailyRewards::Survivor() {
+  DailyRewards* calendar = _instance->get();
+  if (!calendar || !calendar->isInitialized) return std::nullopt;
+  nlohmann::json j = {{"now", {calendar->now.ticks, calendar->now.offsetSeconds}},
+                      {"lastRewardTime", {calendar->lastRewardTime.ticks, calendar->lastRewardTime.offsetSeconds}},
+                      {"availableReward", calendar->availableReward},
+                      {"lastReward", calendar->lastReward},
+                      {"debugTime", calendar->debugTime.ticks},
+                      {"reportedPastTheEnd", calendar->reportedPastTheEnd}};
+  if (auto* window = calendar->GetComponent<DailyRewardsInterface>()) j["window"] = window->Saved();
+  return j;
+}
+
+void DailyRewards::HandToNextLoad(const nlohmann::json& survivor) { Handed() = survivor; }
+
+bool DailyRewards::Resume(const nlohmann::json& s) {
+  auto integer = [&](const char* key) { return s.contains(key) && s[key].is_number_integer(); };
+  auto dateTime = [&](const char* key) {
+    return s.contains(key) && s[key].is_array() && s[key].size() == 2 && s[key][0].is_number_integer() &&
+           s[key][1].is_number_integer();
+  };
+  if (!s.is_object() || !dateTime("now") || !dateTime("lastRewardTime") || !integer("availableReward") ||
+      !integer("lastReward") || !integer("debugTime") || !integer("reportedPastTheEnd"))
+    return false;
+  now = {s["now"][0].get<int64_t>(), s["now"][1].get<int32_t>()};
+  lastRewardTime = {s["lastRewardTime"][0].get<int64_t>(), s["lastRewardTime"][1].get<int32_t>()};
+  availableReward = s["availableReward"].get<int32_t>();
+  lastReward = s["lastReward"].get<int32_t>();
+  debugTime = TimeSpan{s["debugTime"].get<int64_t>()};
+  reportedPastTheEnd = s["reportedPastTheEnd"].get<int32_t>();
+  isInitialized = true;
+  if (s.contains("window")) resumedWindow = DailyRewardsInterface::FromSaved(s["window"]);
+  return true;
 }
 
 void DailyRewards::InitializeTimer() {

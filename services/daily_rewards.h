@@ -3,6 +3,8 @@
 // 24 hours after a claim the next day is due; 48 hours after it the streak starts over, as it
 // does after the last day of the list. A claim credits the diamonds and saves.
 #include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,18 @@ class DailyRewards : public DailyRewardsCore<DailyRewards> {
   Reward GetReward(int day) const;
   void Reset();
 
+  // The calendar and its window survive scene loads, so a run recorded from a load starts from
+  // what they hold then (the clock, the streak, whether the window is open). Its re-play hands
+  // that to the calendar its own load makes, which takes it up at its first frame in place of
+  // starting afresh (HandToNextLoad); Survivor is nothing when no calendar has survived.
+  static std::optional<nlohmann::json> Survivor();
+  static void HandToNextLoad(const nlohmann::json& survivor);
+  // The window as a calendar taken up this way had it: its interface opens it so at its first frame.
+  struct WindowState {
+    bool open = false, rewardShown = false, readyToClaim = false;
+  };
+  std::optional<WindowState> resumedWindow;
+
  protected:
   void Start() override;
   void OnApplicationPause(bool paused) override;
@@ -48,6 +62,8 @@ class DailyRewards : public DailyRewardsCore<DailyRewards> {
  private:
   // The progress store of the scene loaded now: the one found first may belong to an earlier load.
   PlayerData* LiveProgressStore();
+  // Takes up what a survivor held (see HandToNextLoad); false when it is not one.
+  bool Resume(const nlohmann::json& survivor);
   static constexpr TimeSpan kDay = TimeSpan::FromHours(24);
 };
 

@@ -37,6 +37,22 @@ void DailyRewardsInterface::Start() {
   buttonClose->gameObject().SetActive(false);
   AddListeners();
   UpdateUI();
+  // A calendar taken up from a survivor: its window is as the survivor's was, and no start opens it.
+  if (const std::optional<DailyRewards::WindowState>& resumed = dailyRewards->resumedWindow) {
+    window().SetActive(resumed->open);
+    panelReward->SetActive(resumed->rewardShown);
+    readyToClaim = resumed->readyToClaim;
+  }
+}
+
+nlohmann::json DailyRewardsInterface::Saved() const {
+  return {{"open", window().activeSelf()}, {"rewardShown", panelReward && panelReward->activeSelf()},
+          {"readyToClaim", readyToClaim}};
+}
+
+DailyRewards::WindowState DailyRewardsInterface::FromSaved(const nlohmann::json& saved) {
+  auto flag = [&](const char* key) { return saved.is_object() && saved.contains(key) && saved[key].is_boolean() && saved[key].get<bool>(); };
+  return {flag("open"), flag("rewardShown"), flag("readyToClaim")};
 }
 
 void DailyRewardsInterface::AddListeners() {

@@ -2,6 +2,7 @@
 // The daily reward window: a cell per day coloured by state, the claim button while a reward is
 // due, the countdown to the next one otherwise, and a panel announcing what a claim gave. It sits
 // on the calendar's object and drives the calendar's clock every frame.
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "engine/component.h"
@@ -16,10 +17,9 @@
 #include "engine/ui_scroll_rect.h"
 #include "engine/ui_text.h"
 #include "services/daily_reward_ui.h"
+#include "services/daily_rewards.h"
 
 namespace sb {
-
-class DailyRewards;
 
 class DailyRewardsInterface : public Component {
  public:
@@ -54,6 +54,10 @@ class DailyRewardsInterface : public Component {
   // Opens the window from a menu button, refreshed; other menu buttons close it.
   void Open();
   void Close() { window().SetActive(false); }
+  // Whether the window and its reward panel are open, and the claim is ready: what a calendar
+  // surviving a scene load keeps (DailyRewards::Survivor), and back.
+  nlohmann::json Saved() const;
+  static DailyRewards::WindowState FromSaved(const nlohmann::json& saved);
 
  protected:
   void Awake() override;

@@ -1,6 +1,7 @@
 #include "sdk/ads/simulated_placement_ads.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/log.h"
 #include "sdk/ads/ad_screen.h"
@@ -58,6 +59,45 @@ void SimulatedPlacementAds::Show(const std::string& placementId) {
                                                      if (Placement* shown = Find(placementId)) StartLoading(*shown);
                                                      queue_.push_back({Notice::Kind::Finish, placementId, result});
                                                    });
+}
+
+nlohmann::json SimulatedPlacementAds::Save() const {
+  nlohmann::json placements = nlohmann::json::array(), notices = nlohmann::json::array();
+  for (const Placement& p : placements_) placements.push_back({static_cast<int>(p.state), p.wait});
+  for (const Notice& n : queue_) notices.push_back({static_cast<int>(n.kind), static_cast<int>(n.result), n.text});
+  return {{"initialized", initialized_}, {"showing", showing_}, {"placements", placements}, {"notices", notices}};
+}
+
+bool SimulatedPlacementAds::Restore(const nlohmann::json& saved) {
+  if (!saved.is_object() || !saved.contains("placements") || !saved.contains("notices") ||
+      !saved.contains("initialized") || !saved.contains("showing"))
+    return false;
+  const nlohmann::json& placements = saved["placements"];
+  const nlohmann::json& notices = saved["notices"];
+  if (!placements.is_array() || placements.size() != placements_.size() || !notices.is_array() ||
+      notices.size() > kMaxSavedNotices || !saved["initialized"].is_boolean() || !saved["showing"].is_boolean())
+    return false;
+  auto small = [](const nlohmann::json& v, int below) { return v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < below; };
+  for (size_t i = 0; i < placements_.size(); ++i) {
+    const nlohmann::json& p = placements[i];
+    if (!p.is_array() || p.size() != 2 || !small(p[0], 4) || !p[1].is_number() || !std::isfinite(p[1].get<double>()))
+      return false;
+  }
+  std::deque<Notice> queue;
+  for (const nlohmann::json& n : notices) {
+    if (!n.is_array() || n.size() != 3 || !small(n[0], 4) || !small(n[1], 3) || !n[2].is_string() ||
+        n[2].get_ref<const std::string&>().size() > kMaxSavedNoticeBytes)
+      return false;
+    queue.push_back({static_cast<Notice::Kind>(n[0].get<int>()), n[2].get<std::string>(), static_cast<ShowResult>(n[1].get<int>())});
+  }
+  for (size_t i = 0; i < placements_.size(); ++i) {
+    placements_[i].state = static_cast<State>(placements[i][0].get<int>());
+    placements_[i].wait = placements[i][1].get<float>();
+  }
+  queue_ = std::move(queue);
+  initialized_ = saved["initialized"].get<bool>();
+  showing_ = saved["showing"].get<bool>();
+  return true;
 }
 
 void SimulatedPlacementAds::Fail(const std::string& id, const std::string& message) {

@@ -3,6 +3,7 @@
 // plays on an AdScreen, and listener notifications wait in a queue that Tick delivers on the main
 // loop, one a frame. Timing counts frame time only, so runs repeat.
 #include <deque>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,15 @@ class SimulatedPlacementAds : public PlacementAds {
   bool initialized() const { return initialized_; }
   size_t pendingNotifications() const { return queue_.size(); }
 
+  // What the network holds from one scene load to the next (which placements are filling or
+  // ready, the notices not yet delivered). A run recorded from a load starts from it, so its
+  // re-play restores it before its own load; Restore is false for what is not one of this
+  // network's (another list of placements, a value out of range).
+  nlohmann::json Save() const;
+  bool Restore(const nlohmann::json& saved);
+
  private:
+  static constexpr size_t kMaxSavedNotices = 64, kMaxSavedNoticeBytes = 256;
   enum class State { Idle, Loading, Ready, Empty };
   struct Placement {
     std::string id;

@@ -80,6 +80,12 @@ std::unique_ptr<BannerView> SimulatedUnitAds::CreateBannerView(const std::string
   return std::make_unique<SimBanner>(*this, adUnitId);
 }
 
+bool SimulatedUnitAds::Restore(const nlohmann::json& saved) {
+  if (!saved.is_object() || !saved.contains("initialized") || !saved["initialized"].is_boolean()) return false;
+  initialized_ = saved["initialized"].get<bool>();
+  return true;
+}
+
 uint64_t SimulatedUnitAds::Register(Kind kind, const std::string& unitId, void* object) {
   slots_.emplace(++nextId_, Slot{kind, unitId, State::Idle, 0, object});
   return nextId_;

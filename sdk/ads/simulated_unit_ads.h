@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,10 @@ class SimulatedUnitAds : public UnitAds {
   void Tick(float dt);
   std::thread::id callbackThread() const { return thread_.id(); }
   bool initialized() const { return initialized_; }
+  // What the network holds from one scene load to the next: whether it was initialised (a scene's
+  // adverts are its own, made and dropped with it). See SimulatedPlacementAds::Save.
+  nlohmann::json Save() const { return {{"initialized", initialized_}}; }
+  bool Restore(const nlohmann::json& saved);
   // The banner strip on screen, if one has loaded.
   GameObject* shownBanner() const { return banner_.get(); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -163,19 +164,26 @@ TEST(ReplayAtCloseTest, ARunUnderWayWhenTheGameClosesIsKeptAndRepeats) {
   std::vector<Replay> sent;
   s.recorder.onRunEnded = [&](const Replay& run) { sent.push_back(run); };
   for (int i = 0; i < 30; ++i) s.Frame();
-  s.recorder.EndRunInProgress();
+  s.recorder.EndRunInProgress(*s.session, 1 / 60.f);
   EXPECT_TRUE(sent.empty()) << "nothing to keep in the menu";
   s.Click(UiManger::Instance()->playButton);
   for (int i = 0; i < 600; ++i) s.Frame(s.autopilot.WantsTap() ? InputFrame::PressAt(kOpenScreen) : InputFrame{});
   ASSERT_FALSE(PlayerScript::Instance()->isDead);
-  s.recorder.EndRunInProgress();
-  s.recorder.EndRunInProgress();
+  s.recorder.EndRunInProgress(*s.session, 1 / 60.f);
+  EXPECT_TRUE(PlayerScript::Instance()->isDead) << "the game itself ended the run, as a fall";
+  s.recorder.EndRunInProgress(*s.session, 1 / 60.f);
   ASSERT_EQ(sent.size(), 1u) << "the run is sent once";
   EXPECT_GT(sent[0].outcome.score, 3);
   EXPECT_TRUE(std::filesystem::exists(ReplayRecorder::BestRunPath())) << "a best run is kept";
-  Replay run = sent[0];
+  Replay run = *ReplayFormat::Decode(ReplayFormat::Encode(sent[0])).replay;
   s.session.reset();
-  ExpectSameOutcome(PlayAgain(run), run.outcome);
+  // Re-played, it ends as the fall it is recorded as, on its last frame: the board ranks it.
+  ReplayPlayer player(run);
+  player.Run();
+  ExpectSameOutcome(player.Outcome(), run.outcome);
+  nlohmann::json summary = nlohmann::json::parse(player.Summary());
+  EXPECT_EQ(summary["isDead"], true) << summary.dump();
+  EXPECT_EQ(summary.value("fellAtFrame", 0u), run.frameTimes.size()) << summary.dump();
 }
 
 // Keys read by the menu are inputs like any other: a run begun by Space after Escape closed the
