@@ -25,6 +25,7 @@ Replay SmallReplay() {
   r.adsMode = "never";
   r.publicKey = std::string(32, '\x5A');
   r.clock.wallStartMillis = 321;
+  r.carried = "{\"calendar\": {\"windowOpen\": false}}";
   r.prefs = "{\"ints\": {\"HighestScore\": 3}}";
   r.frameTimes.assign(120, 1 / 60.f);
   r.inputs.push_back({3, InputFrame::PressAt({10, 20}), false, false});
@@ -40,6 +41,7 @@ TEST(ReplayFormatTest, WhatIsWrittenReadsBackTheSame) {
   Replay r = SmallReplay();
   ReplayFormat::Decoded d = ReplayFormat::Decode(ReplayFormat::Encode(r));
   ASSERT_TRUE(d.replay) << d.error;
+  EXPECT_EQ(d.replay->carried, r.carried);
   EXPECT_EQ(d.replay->prefs, r.prefs);
   EXPECT_EQ(d.replay->frameTimes, r.frameTimes);
   ASSERT_EQ(d.replay->inputs.size(), 2u);
@@ -77,9 +79,11 @@ struct Refusal {
 
 // Byte offsets of the fixed header: magic 4, format 2, version length 1, version.
 size_t AfterVersion() { return 7 + std::strlen(SWITCHBACK_VERSION); }
-// Clock 49, generator 16, screen 8, adverts 2 + mode, the key 1 + 32, then two files with their lengths.
+// Clock 49, generator 16, screen 8, adverts 2 + mode, the key 1 + 32, then the carried state and
+// two files, each after its length.
 size_t KeyAt() { return AfterVersion() + 49 + 16 + 8 + 2 + SmallReplay().adsMode.size(); }
-size_t PrefsAt() { return KeyAt() + 1 + 32; }
+size_t CarriedAt() { return KeyAt() + 1 + 32; }
+size_t PrefsAt() { return CarriedAt() + 4 + SmallReplay().carried.size(); }
 size_t FrameCountAt() { return PrefsAt() + 4 + SmallReplay().prefs.size() + 4; }
 
 void PutU32(std::string& bytes, size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
@@ -90,6 +94,8 @@ std::string WithVersion(const std::string& bytes, std::string version) {
   r.version = std::move(version);
   return ReplayFormat::Encode(r);
 }
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 class ReplayRefusalTest : public testing::TestWithParam<Refusal> {};
 
@@ -112,6 +118,7 @@ const Refusal kRefusals[] = {
     {"AKeyOfAnotherSize", [](std::string& b) { b[KeyAt()] = 31; }, "is not 32 bytes"},
     {"TooManyFrames", [](std::string& b) { PutU32(b, FrameCountAt(), ReplayFormat::kMaxFrames + 1); }, "too many frames"},
     {"FramesBeyondTheFile", [](std::string& b) { PutU32(b, FrameCountAt(), 100000); }, "truncated in the frame times"},
+    {"AHugeCarriedState", [](std::string& b) { PutU32(b, CarriedAt(), 1u << 30); }, "oversized carried state"},
     {"AHugeDataFile", [](std::string& b) { PutU32(b, PrefsAt(), 1u << 30); }, "oversized data files"},
     {"ANegativeFrameTime", [](std::string& b) { b[FrameCountAt() + 4 + 3] = static_cast<char>(0xBF); }, "frame time"},
     {"OneByteFlipped", [](std::string& b) { b[FrameCountAt() + 4 + 400] ^= 1; }, "checksum"},
