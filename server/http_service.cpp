@@ -205,7 +205,8 @@ void HttpService::Accept() {
 
 void HttpService::Admit(int fd, const sockaddr_storage& peer) {
   ClientAddress from = ClientAddressOf(peer);
-  auto refuse = [&](int status, const std::string& why) {
+  auto refuse = [&](const char* reason, int status, const std::string& why) {
+    Count(reason);
     HttpResponse res = Refusal(status, why, "5");
     SendNow(fd, res.Serialize(false));
     close(fd);
@@ -217,10 +218,10 @@ void HttpService::Admit(int fd, const sockaddr_storage& peer) {
   };
   // A network or an address past its cap is refused even when slots are free: it must not push
   // others' connections out.
-  if (CountOf(perNetwork_, from.network) >= limits_.perNetwork) return refuse(429, "too many connections from one network");
-  if (CountOf(perAddress_, from.address) >= limits_.perAddress) return refuse(429, "too many connections from one address");
+  if (CountOf(perNetwork_, from.network) >= limits_.perNetwork) return refuse("network_connections", 429, "too many connections from one network");
+  if (CountOf(perAddress_, from.address) >= limits_.perAddress) return refuse("address_connections", 429, "too many connections from one address");
   if (connections_.size() >= limits_.maxConnections && !MakeRoom())
-    return refuse(503, "the server has too many connections open");
+    return refuse("connections", 503, "the server has too many connections open");
   ++perAddress_[from.address];
   ++perNetwork_[from.network];
   int yes = 1;
@@ -248,7 +249,10 @@ bool HttpService::MakeRoom() {
     if (holdsNothing && (!oldest || c->since < oldest->since)) oldest = c.get();
   }
   if (!oldest) return false;
-  if (oldest->phase == Phase::Head) SendNow(oldest->fd, Refusal(503, "the server needed the connection", "1").Serialize(false));
+  if (oldest->phase == Phase::Head) {
+    Count("connection_taken");
+    SendNow(oldest->fd, Refusal(503, "the server needed the connection", "1").Serialize(false));
+  }
   Close(*oldest);
   return true;
 }
@@ -301,12 +305,12 @@ bool HttpService::ReadHead(Connection& c) {
   size_t blank = c.in.find("\r\n\r\n", from);
   c.scanned = c.in.size();
   if (blank == std::string::npos || blank + 4 > limits_.maxHeadBytes) {
-    if (c.in.size() > limits_.maxHeadBytes) AnswerAndClose(c, 431, "the request head is too large");
+    if (c.in.size() > limits_.maxHeadBytes) AnswerAndClose(c, "head_too_large", 431, "the request head is too large");
     return false;
   }
   ParsedHead parsed = ParseHead(std::string_view(c.in).substr(0, blank + 4));
   if (!parsed.request) {
-    AnswerAndClose(c, parsed.status, parsed.error);
+    AnswerAndClose(c, "bad_head", parsed.status, parsed.error);
     return false;
   }
   c.request = std::move(*parsed.request);
@@ -315,7 +319,7 @@ bool HttpService::ReadHead(Connection& c) {
   c.headEnd = blank + 4;
   c.scanned = 0;
   if (c.request.contentLength > limits_.maxBodyBytes) {
-    AnswerAndClose(c, 413, "the body is larger than " + std::to_string(limits_.maxBodyBytes) + " bytes");
+    AnswerAndClose(c, "body_too_large", 413, "the body is larger than " + std::to_string(limits_.maxBodyBytes) + " bytes");
     return false;
   }
   // Refusals that need only the head are made before a byte of the body is read.
@@ -339,11 +343,11 @@ bool HttpService::ReserveBody(Connection& c) {
   size_t more = have - c.reserved;
   size_t& mine = reservedByAddress_[c.address];
   if (mine + more > limits_.addressBufferedBytes) {
-    AnswerAndClose(c, 429, "too much is arriving from one address at once; try again shortly", "2");
+    AnswerAndClose(c, "address_buffered", 429, "too much is arriving from one address at once; try again shortly", "2");
     return false;
   }
   if (reservedBytes_ + more > limits_.maxBufferedBytes) {
-    AnswerAndClose(c, 503, "the server is receiving too much at once; try again shortly", "2");
+    AnswerAndClose(c, "buffered", 503, "the server is receiving too much at once; try again shortly", "2");
     return false;
   }
   mine += more;
@@ -434,10 +438,10 @@ void HttpService::Sweep() {
       if (arrived < limits_.minBodyBytesPerSecond * (seconds - kBodyRateGraceSeconds)) slow.push_back(c.get());
     }
   }
-  for (Connection* c : slow) AnswerAndClose(*c, 408, "the body is arriving too slowly");
+  for (Connection* c : slow) AnswerAndClose(*c, "slow_body", 408, "the body is arriving too slowly");
   for (Connection* c : late) {
     if (c->phase == Phase::Head || c->phase == Phase::Body)
-      AnswerAndClose(*c, 408, "the request did not arrive in time");
+      AnswerAndClose(*c, "late_request", 408, "the request did not arrive in time");
     else
       Close(*c);  // idle, an answer not taken in time, or a refused client that had its second to read it
   }
@@ -451,12 +455,15 @@ HttpResponse HttpService::Refusal(int status, const std::string& why, const char
   return res;
 }
 
-void HttpService::AnswerAndClose(Connection& c, int status, const std::string& why, const char* retryAfter) {
+void HttpService::AnswerAndClose(Connection& c, const char* reason, int status, const std::string& why,
+                                 const char* retryAfter) {
+  Count(reason);
   AnswerAndClose(c, Refusal(status, why, retryAfter));
 }
 
-void HttpService::AnswerAndClose(Connection& c, const HttpResponse& res) {
+void HttpService::AnswerAndClose(Connection& c, HttpResponse res) {
   HttpRequest& req = c.request;
+  if (!req.method.empty() && finish_) finish_(req, res);
   if (req.method.empty()) {
     req.method = "-";
     req.path = "-";

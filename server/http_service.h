@@ -55,6 +55,9 @@ class HttpService {
   // connection: quick, and never waiting on anything. False refuses it with the answer it filled
   // (the body is not read and the connection closes).
   using Screen = std::function<bool(const HttpRequest& head, HttpResponse& refusal)>;
+  // Told of each refusal the service makes itself (a cap, a deadline, a bad head), by a short
+  // fixed name: for the operator's counts. Refusals by the screen are the screen's to count.
+  using Refused = std::function<void(const char* reason)>;
 
   explicit HttpService(HttpLimits limits);
   ~HttpService();
@@ -65,6 +68,11 @@ class HttpService {
   void SetLogger(Logger logger) { logger_ = std::move(logger); }
   void SetErrorBody(ErrorBody body) { errorBody_ = std::move(body); }
   void SetScreen(Screen screen) { screen_ = std::move(screen); }
+  void SetRefusalCounter(Refused refused) { refused_ = std::move(refused); }
+  // Adds to every answer the service makes itself once a request's head is in (a refusal by the
+  // screen or by a limit) what the handlers add to theirs: the allowed page's origin, say. Before
+  // the head is in nothing is known of the request to add by.
+  void SetFinish(Handler finish) { finish_ = std::move(finish); }
 
   // Binds host:port (0: any free port) without sharing it: a port in use is an error. An IPv6
   // host ("::") takes IPv4 clients too.
@@ -121,9 +129,14 @@ class HttpService {
   void TakeBack();
   void Sweep();
   HttpResponse Refusal(int status, const std::string& why, const char* retryAfter = nullptr) const;
-  // An answer the service makes itself (a refusal or a deadline): written, then the connection closes.
-  void AnswerAndClose(Connection& c, int status, const std::string& why, const char* retryAfter = nullptr);
-  void AnswerAndClose(Connection& c, const HttpResponse& res);
+  // An answer the service makes itself (a refusal or a deadline): written, then the connection
+  // closes. reason: what the refusal is counted as.
+  void AnswerAndClose(Connection& c, const char* reason, int status, const std::string& why,
+                      const char* retryAfter = nullptr);
+  void AnswerAndClose(Connection& c, HttpResponse res);
+  void Count(const char* reason) {
+    if (refused_) refused_(reason);
+  }
   void StartWriting(Connection& c, std::string answer, bool closeAfter);
   // Writes what the client will take now; the rest waits for EPOLLOUT.
   void Flush(Connection& c);
@@ -143,6 +156,8 @@ class HttpService {
   Logger logger_;
   ErrorBody errorBody_;
   Screen screen_;
+  Refused refused_;
+  Handler finish_;
   int listenFd_ = -1, epollFd_ = -1, wakeFd_ = -1, port_ = 0;
   bool listenPaused_ = false;
   Clock::time_point listenPausedUntil_, nextSweep_;

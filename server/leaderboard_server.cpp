@@ -125,7 +125,7 @@ std::string KeyRefusal(const Replay& replay, const std::string& keyHex) {
 
 LeaderboardServer::LeaderboardServer(const ServerConfig& config, RunStore& store, RateLimiter::Clock clock)
     : config_(config),
-      store_(store),
+      store_(store, metrics_),
       verifier_(config.replayer, {config.verifySeconds, config.runsPerReplayer}),
       submits_(config.submitPerSecond, config.submitBurst, clock),
       reads_(config.readPerSecond, config.readBurst, clock),
@@ -134,14 +134,15 @@ LeaderboardServer::LeaderboardServer(const ServerConfig& config, RunStore& store
       owner_(OwnerName()),
       crossOrigin_(config.allowOrigins),
       http_(std::make_unique<HttpService>(Limits(config))) {
+  DeclareMetrics();
+  verifier_.SetRetiredCounter([this](const char* why) { metrics_.Add("switchback_replayer_restarts_total", why); });
+  http_->SetRefusalCounter([this](const char* why) { metrics_.Add("switchback_refused_requests_total", why); });
   pool_ = std::make_unique<VerifyPool>(config.workers, config.pollSeconds, [this] { return VerifyOne(); });
   http_->SetErrorBody([](HttpResponse& res, const std::string& why) { Error(res, res.status, why); });
-  // A refusal at the head names the allowed page too: its scripts can then tell it from a lost connection.
-  http_->SetScreen([this](const HttpRequest& head, HttpResponse& refusal) {
-    if (Screen(head, refusal)) return true;
-    crossOrigin_.Allow(head, refusal);
-    return false;
-  });
+  http_->SetScreen([this](const HttpRequest& head, HttpResponse& refusal) { return Screen(head, refusal); });
+  // A refusal at the head or by a limit names the allowed page too: its scripts can then tell it
+  // from a lost connection.
+  http_->SetFinish([this](const HttpRequest& req, HttpResponse& res) { crossOrigin_.Allow(req, res); });
   http_->SetLogger([](const HttpRequest& req, const HttpResponse& res, double ms) {
     std::fprintf(stderr, "%s %s %d %.1f ms\n", Printable(req.method).c_str(), Printable(req.path).c_str(), res.status, ms);
   });
@@ -158,10 +159,12 @@ bool LeaderboardServer::Start() {
     return false;
   }
   port_ = http_->port();
+  if (!BindMetrics()) return false;
   ProbeStore();
   watching_ = true;
   watcher_ = std::thread([this] { WatchStore(); });
   http_->Start();
+  if (metricsHttp_) metricsHttp_->Start();
   started_ = true;
   pool_->Wake();  // work a previous run of the service left queued
   return true;
@@ -173,6 +176,7 @@ void LeaderboardServer::Stop() {
   pool_->Stop();
   store_.Release(owner_);
   if (started_) http_->Stop();
+  if (started_ && metricsHttp_) metricsHttp_->Stop();
   {
     std::lock_guard lock(probeMutex_);
     watching_ = false;
@@ -199,31 +203,87 @@ void LeaderboardServer::Routes() {
   route("GET", "/api/top", member(&LeaderboardServer::Top));
   route("GET", "/api/rank", member(&LeaderboardServer::Rank));
   route("GET", "/api/health", [this](const HttpRequest&, HttpResponse& r) { Health(r); });
+  if (config_.metricsPort < 0)
+    http_->Route("GET", "/metrics", [this](const HttpRequest&, HttpResponse& r) { ServeMetrics(r); });
+  else
+    metricsHttp_ = MetricsService();
+}
+
+std::unique_ptr<HttpService> LeaderboardServer::MetricsService() {
+  HttpLimits limits = Limits(config_);
+  limits.threads = 1;
+  limits.maxBodyBytes = 1024;
+  auto service = std::make_unique<HttpService>(limits);
+  // Rate-limited as reads are: a scrape costs what a read does.
+  service->SetScreen([this](const HttpRequest& head, HttpResponse& refusal) { return Screen(head, refusal); });
+  service->SetErrorBody([](HttpResponse& res, const std::string& why) { Error(res, res.status, why); });
+  service->SetRefusalCounter([this](const char* why) { metrics_.Add("switchback_refused_requests_total", why); });
+  service->Route("GET", "/metrics", [this](const HttpRequest&, HttpResponse& r) { ServeMetrics(r); });
+  return service;
+}
+
+bool LeaderboardServer::BindMetrics() {
+  std::string why;
+  if (!metricsHttp_) return true;
+  if (!metricsHttp_->Bind(config_.metricsHost, config_.metricsPort, why)) {
+    error_ = "cannot serve metrics on " + config_.metricsHost + ":" + std::to_string(config_.metricsPort) + ": " + why;
+    return false;
+  }
+  metricsPort_ = metricsHttp_->port();
+  return true;
+}
+
+void LeaderboardServer::DeclareMetrics() {
+  metrics_.DeclareGauge("switchback_queue_depth", "Submissions waiting to be verified.");
+  metrics_.DeclareGauge("switchback_store_writable", "1 while the store can take a write, else 0.");
+  metrics_.DeclareCounter("switchback_verdicts_total", "Verdicts recorded, by kind.", "verdict",
+                          {"verified", "refused", "error", "name-taken"});
+  // Most runs re-play in well under a second; the time limit (--verify-seconds) is 10 s by default.
+  metrics_.DeclareHistogram("switchback_verification_seconds", "Time one verification took, re-play included.", "",
+                            {0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10, 30});
+  metrics_.DeclareCounter("switchback_replayer_restarts_total",
+                          "Replayer processes let go, to be replaced by a fresh one, by why.", "reason",
+                          {"retired", "died", "timed_out", "answered_nonsense", "found_dead"});
+  metrics_.DeclareCounter("switchback_refused_requests_total",
+                          "Requests refused by the server's limits or its own state, by reason.", "reason",
+                          {"read_rate", "submit_rate", "address_bytes", "key_bytes", "queue_full", "store_unwritable"});
+}
+
+void LeaderboardServer::Refuse(HttpResponse& res, const char* reason, int status, const std::string& why,
+                               int retrySeconds) {
+  metrics_.Add("switchback_refused_requests_total", reason);
+  Busy(res, status, why, retrySeconds);
+}
+
+void LeaderboardServer::ServeMetrics(HttpResponse& res) {
+  metrics_.Set("switchback_queue_depth", static_cast<double>(waiting_.load()));
+  metrics_.Set("switchback_store_writable", storeWritable_ ? 1 : 0);
+  res.SetContent(metrics_.Render(), "text/plain; version=0.0.4; charset=utf-8");
 }
 
 bool LeaderboardServer::Screen(const HttpRequest& head, HttpResponse& res) {
   if (head.method == "GET" && head.path != "/api/health") {
     if (reads_.Allow(head.limitKey)) return true;
-    Busy(res, 429, "too many requests; try again later", 1);
+    Refuse(res, "read_rate", 429, "too many requests; try again later", 1);
     return false;
   }
   if (head.method != "POST" || head.path != "/api/runs") return true;
   // The server's own state first: a client is not charged for a refusal that is not its doing.
   if (!storeWritable_) {
-    Busy(res, 503, "the store cannot take a run now: " + StoreProblem(), 5);
+    Refuse(res, "store_unwritable", 503, "the store cannot take a run now: " + StoreProblem(), 5);
     return false;
   }
   if (waiting_ >= static_cast<int64_t>(config_.queueCapacity)) {
-    Busy(res, 503, "the server is busy verifying; try again later", 10);
+    Refuse(res, "queue_full", 503, "the server is busy verifying; try again later", 10);
     return false;
   }
   if (!submits_.Allow(head.limitKey)) {
-    Busy(res, 429, "too many submissions; try again later", 1);
+    Refuse(res, "submit_rate", 429, "too many submissions; try again later", 1);
     return false;
   }
   if (double wait = addressBytes_.Take(head.limitKey, static_cast<double>(head.contentLength)); wait > 0) {
-    Busy(res, 429, "this address has sent its share of bytes for the day; try again later",
-         static_cast<int>(std::ceil(wait)));
+    Refuse(res, "address_bytes", 429, "this address has sent its share of bytes for the day; try again later",
+           static_cast<int>(std::ceil(wait)));
     return false;
   }
   return true;
@@ -250,8 +310,8 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
     return Error(res, 403, "\"signature\" is not the \"key\"'s signature of this player's run");
   // Charged once the signature shows the key is the sender's: nobody can spend another's share.
   if (double wait = keyBytes_.Take(*key, static_cast<double>(req.body.size())); wait > 0)
-    return Busy(res, 429, "this key has sent its share of bytes for the day; try again later",
-                static_cast<int>(std::ceil(wait)));
+    return Refuse(res, "key_bytes", 429, "this key has sent its share of bytes for the day; try again later",
+                  static_cast<int>(std::ceil(wait)));
   // The header is checked here, cheaply; the run itself only by playing it.
   ReplayFormat::Decoded decoded = ReplayFormat::Decode(*bytes);
   if (!decoded.replay) return Error(res, 422, "replay refused: " + decoded.error);
@@ -281,7 +341,7 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
   switch (a.kind) {
     case Admission::Failed:
       storeWritable_ = false;  // until the next probe finds otherwise: the next senders learn it at once
-      return Busy(res, 503, "the store cannot take the run now: " + store_.error(), 5);
+      return Refuse(res, "store_unwritable", 503, "the store cannot take the run now: " + store_.error(), 5);
     case Admission::NameTaken:
       return Reply(res, 409, {{"error", "the name \"" + name.text + "\", or one that looks like it, belongs to another player"},
                               {"status", "name-taken"}});
@@ -299,6 +359,7 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
       break;
   }
   if (n.submission.status == "refused") {
+    metrics_.Add("switchback_verdicts_total", "refused");
     std::fprintf(stderr, "run %s refused: %s\n", n.submission.id.c_str(), n.submission.reason.c_str());
     json j = ToJson(a.standing);
     j["error"] = "replay refused: " + n.submission.reason;
@@ -321,7 +382,10 @@ bool LeaderboardServer::VerifyOne() {
     verdict = {c.lease->id, c.lease->player, "", "error"};
     verdict.reason = "no verifier finished this run in " + std::to_string(kMaxAttempts) + " attempts; send it again";
   } else {
+    auto start = std::chrono::steady_clock::now();
     Verdict v = verifier_.Verify(c.lease->replay);
+    metrics_.Observe("switchback_verification_seconds", "",
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (v.failed && c.lease->failures + 1 < kReplayerFailures) {
       GiveBack(*c.lease, v.reason);
       return true;
@@ -379,6 +443,8 @@ void LeaderboardServer::Record(const Lease& lease, const Submission& verdict) {
     std::fprintf(stderr, "run %s: cannot record its verdict: %s\n", lease.id.c_str(), store_.error().c_str());
     std::this_thread::sleep_for(std::chrono::duration<double>(delay));
   }
+  if (result == FinishResult::Done || result == FinishResult::NameTaken)
+    metrics_.Add("switchback_verdicts_total", result == FinishResult::NameTaken ? "name-taken" : verdict.status);
   const char* outcome = result == FinishResult::Done        ? ""
                         : result == FinishResult::NameTaken ? " (recorded as name-taken: another key's name, or a fourth)"
                         : result == FinishResult::LeaseLost ? " (lease lost)"

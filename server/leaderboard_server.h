@@ -7,6 +7,8 @@
 //   GET  /api/top?n=N         the best run of each player, best first (board=review: those under review)
 //   GET  /api/rank?player=NAME
 //   GET  /api/health          200 while the store can take a write now, else 503
+//   GET  /metrics             the operator's counts, in Prometheus' text format (on its own
+//                             address instead with --metrics-listen)
 // A submission is in the store before the 202; the workers take it from there, re-play it, and
 // only the score the re-play counted is ranked. Several servers on one PostgreSQL share the work.
 // What can be refused from a request's head alone (rate limits, the day's byte quota, a full
@@ -21,6 +23,8 @@
 
 #include "server/cross_origin.h"
 #include "server/http_service.h"
+#include "server/metered_run_store.h"
+#include "server/metrics.h"
 #include "server/rate_limiter.h"
 #include "server/replay_verifier.h"
 #include "server/run_store.h"
@@ -40,6 +44,7 @@ class LeaderboardServer {
   bool Start();
   void Stop();
   int port() const { return port_; }
+  int metricsPort() const { return metricsPort_; }  // 0 unless --metrics-listen
   // Returns once no submission is waiting for this server's workers.
   void WaitIdle() { pool_->WaitIdle(); }
   const std::string& error() const { return error_; }
@@ -52,6 +57,13 @@ class LeaderboardServer {
   void Top(const HttpRequest& req, HttpResponse& res);
   void Rank(const HttpRequest& req, HttpResponse& res);
   void Health(HttpResponse& res);
+  void ServeMetrics(HttpResponse& res);
+  void DeclareMetrics();
+  // The service that answers /metrics apart from the API, on its own address.
+  std::unique_ptr<HttpService> MetricsService();
+  bool BindMetrics();
+  // A refusal of the server's own (a limit, a quota, a full queue, a store that cannot write), counted by reason.
+  void Refuse(HttpResponse& res, const char* reason, int status, const std::string& why, int retrySeconds);
   // On the thread that watches connections, from the head alone: never waits on the store.
   bool Screen(const HttpRequest& head, HttpResponse& refusal);
   // Asks the store whether it can take a write and how much is queued; the door answers from this.
@@ -66,7 +78,8 @@ class LeaderboardServer {
   void Record(const Lease& lease, const Submission& verdict);
 
   ServerConfig config_;
-  RunStore& store_;
+  Metrics metrics_;
+  MeteredRunStore store_;
   ReplayVerifier verifier_;
   RateLimiter submits_, reads_;
   RateLimiter addressBytes_, keyBytes_;  // submission bytes a day
@@ -81,8 +94,9 @@ class LeaderboardServer {
   std::string owner_;  // names this server's leases
   CrossOrigin crossOrigin_;
   std::unique_ptr<HttpService> http_;
+  std::unique_ptr<HttpService> metricsHttp_;  // with --metrics-listen
   std::unique_ptr<VerifyPool> pool_;  // after what its workers use: it stops first
-  int port_ = 0;
+  int port_ = 0, metricsPort_ = 0;
   bool started_ = false, stopped_ = false;
   std::string error_;
 };

@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
   }
   std::printf("switchback-server: listening on http://%s:%d (%s)\n", config.host.c_str(), server.port(),
               config.postgres ? "PostgreSQL" : config.sqliteFile.c_str());
+  if (server.metricsPort())
+    std::printf("switchback-server: metrics on http://%s:%d/metrics\n", config.metricsHost.c_str(), server.metricsPort());
   std::fflush(stdout);
   signal(SIGINT, RequestStop);
   signal(SIGTERM, RequestStop);

@@ -77,6 +77,7 @@ std::unique_ptr<VerifierProcess> ReplayVerifier::Take(std::string& why, bool& fr
     }
     fresh = false;
     if (p->Alive()) return p;
+    Retired("found_dead");
     // Killed or crashed while it waited: no run's doing. The destructor has nothing left to end.
   }
   fresh = true;
@@ -92,7 +93,7 @@ std::unique_ptr<VerifierProcess> ReplayVerifier::StartFresh(std::string& why) {
 }
 
 void ReplayVerifier::Give(std::unique_ptr<VerifierProcess> process) {
-  if (process->runs() >= options_.runsPerProcess) return;  // retired: its destructor ends it
+  if (process->runs() >= options_.runsPerProcess) return Retired("retired");  // its destructor ends it
   std::lock_guard lock(mutex_);
   idle_.push_back(std::move(process));
 }
@@ -104,14 +105,20 @@ Verdict ReplayVerifier::Ask(std::unique_ptr<VerifierProcess> process, std::strin
   switch (e.outcome) {
     case VerifierProcess::Outcome::Answered: {
       Verdict v = FromAnswer(e.answer);
-      if (!v.failed) Give(std::move(process));  // one that answered nonsense is of no further use
+      // One that answered nonsense is of no further use.
+      if (v.failed)
+        Retired("answered_nonsense");
+      else
+        Give(std::move(process));
       return v;
     }
     case VerifierProcess::Outcome::TimedOut:
+      Retired("timed_out");
       return Failed("the re-play took longer than " + Seconds(options_.timeLimitSeconds) + " s");
     case VerifierProcess::Outcome::Died:
       break;
   }
+  Retired("died");
   return Failed(e.death);
 }
 

@@ -5,6 +5,7 @@
 // the next verification. The processes keep a hostile file's crash, loop or hunger out of the server.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,6 +48,9 @@ class ReplayVerifier {
   // with a fresh process, so `failed` means a fresh replayer failed.
   Verdict Verify(std::string_view replay);
   const std::filesystem::path& replayer() const { return replayer_; }
+  // Told why each process is let go (retired, died, timed_out, answered_nonsense, found_dead):
+  // each is replaced by a fresh one when next needed. Set before the first Verify.
+  void SetRetiredCounter(std::function<void(const char* why)> counter) { retired_ = std::move(counter); }
 
  private:
   // An idle process that is still alive, else a fresh one (fresh says which); null when none starts.
@@ -54,11 +58,15 @@ class ReplayVerifier {
   std::unique_ptr<VerifierProcess> StartFresh(std::string& why);
   Verdict Ask(std::unique_ptr<VerifierProcess> process, std::string_view replay);
   void Give(std::unique_ptr<VerifierProcess> process);
+  void Retired(const char* why) {
+    if (retired_) retired_(why);
+  }
 
   std::filesystem::path replayer_;
   VerifierOptions options_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<VerifierProcess>> idle_;
+  std::function<void(const char*)> retired_;
 };
 
 }  // namespace sb::server

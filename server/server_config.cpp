@@ -39,6 +39,15 @@ bool IsOrigin(const std::string& text) {
   return true;
 }
 
+// ADDR:PORT, an IPv6 address in brackets ([::1]:9100).
+bool HostAndPort(const std::string& text, std::string& host, int& port) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  host = text.substr(0, colon);
+  if (host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return !host.empty() && Number(text.substr(colon + 1), port) && port >= 0 && port <= 65535;
+}
+
 Flags FlagsOf(ServerConfig& c) {
   auto size = [](size_t& field, size_t min) {
     return [&field, min](const std::string& v) { return Number(v, field) && field >= min; };
@@ -75,6 +84,7 @@ Flags FlagsOf(ServerConfig& c) {
       {"--per-network", size(c.connectionsPerNetwork, 1)},
       {"--max-connections", size(c.maxConnections, 1)},
       {"--allow-origin", [&](const std::string& v) { return IsOrigin(v) && (c.allowOrigins.push_back(v), true); }},
+      {"--metrics-listen", [&](const std::string& v) { return HostAndPort(v, c.metricsHost, c.metricsPort); }},
   };
 }
 
@@ -171,6 +181,7 @@ const char* ServerUsage() {
          "  --max-connections N    connections open at once in all (default 4096)\n"
          "  --allow-origin ORIGIN  a web page (e.g. https://play.example.org) whose scripts may send runs and\n"
          "                         read the board; may be given more than once (default: none)\n"
+         "  --metrics-listen ADDR:PORT  serve /metrics (Prometheus' text format) there instead of beside the API\n"
          "  --version              print the version\n";
 }
 

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "server/server_config.h"
+#include "tests/server/raw_client.h"
 #include "tests/server/server_fixture.h"
 
 namespace sb::server {
@@ -61,6 +64,42 @@ TEST_P(CrossOriginTest, AnswersNameOnlyAllowedOrigins) {
 
 INSTANTIATE_TEST_SUITE_P(Origins, CrossOriginTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<OriginCase>& p) { return std::string(p.param.name); });
+
+// The service's own refusals of a request whose head it read name the page as the handlers' do.
+struct LimitCase {
+  const char* name;
+  size_t contentLength;  // announced; none of it is sent
+  int status;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
+const LimitCase kLimits[] = {
+    {"ABodyTooLarge", 999'999, 413},
+    {"ABodyThatNeverComes", 100, 408},
+};
+
+class OwnRefusalOriginTest : public ServerFixture, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(OwnRefusalOriginTest, NamesThePage) {
+  ServerConfig config;
+  config.allowOrigins = {kPage};
+  config.maxBodyBytes = 4096;
+  config.bodySeconds = 0.3;
+  StartServer(config);
+  int fd = ConnectFrom("127.0.0.1", server->port());
+  ASSERT_GE(fd, 0);
+  SendAll(fd, "POST /api/runs HTTP/1.1\r\nHost: x\r\nOrigin: " + std::string(kPage) +
+                  "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(GetParam().contentLength) +
+                  "\r\n\r\n");
+  std::string answer = Heard(fd, 3.0);
+  close(fd);
+  EXPECT_EQ(StatusOf(answer), GetParam().status) << answer;
+  EXPECT_NE(answer.find("Access-Control-Allow-Origin: " + std::string(kPage) + "\r\n"), std::string::npos) << answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, OwnRefusalOriginTest, testing::ValuesIn(kLimits),
+                         [](const testing::TestParamInfo<LimitCase>& p) { return std::string(p.param.name); });
 
 struct FlagCase {
   const char* name;
