@@ -10,6 +10,10 @@ var switchbackBoard = (function () {
   var RETRY_FIRST_MS = 2000;
   var RETRY_LAST_MS = 5 * 60 * 1000;
   var MAX_KEPT = 50;  // runs waiting at most, as the window keeps
+  // A run is also written to localStorage, which is synchronous, until IndexedDB holds it: a run
+  // ended as the tab closes would otherwise go with the tab, the browser not waiting for IndexedDB.
+  var STASH = 'switchback-run-';
+  var stashed = 0;
 
   var db = null;
   var pair = null;         // this installation's CryptoKeyPair
@@ -54,6 +58,58 @@ var switchbackBoard = (function () {
     return btoa(text);
   }
 
+  function unbase64(text) {
+    var raw = atob(text);
+    var bytes = new Uint8Array(raw.length);
+    for (var i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  function stashKeys() {
+    var keys = [];
+    for (var i = 0; i < localStorage.length; i++) {
+      var key = localStorage.key(i);
+      if (key && key.indexOf(STASH) === 0) keys.push(key);
+    }
+    return keys;
+  }
+
+  // Runs stashed by a page that went away before IndexedDB held them; one that made it (its tag is
+  // there already) is not kept twice.
+  async function takeStashedRuns() {
+    var keys = stashKeys();
+    if (keys.length === 0) return;
+    var held = (await allRuns()).map(function (entry) { return entry.run.tag; });
+    for (var i = 0; i < keys.length; i++) {
+      try {
+        var run = JSON.parse(localStorage.getItem(keys[i]));
+        if (held.indexOf(keys[i]) < 0) {
+          await done(store(RUNS, 'readwrite').add({ replay: unbase64(run.replay), player: run.player, tag: keys[i] }));
+        }
+      } catch (err) {
+        console.warn('A run kept as the page closed could not be read back: ' + err);
+      }
+      localStorage.removeItem(keys[i]);
+    }
+  }
+
+  // Best effort: storage may be full or off; IndexedDB still gets the run.
+  function stash(tag, bytes) {
+    try {
+      localStorage.setItem(tag, JSON.stringify({ replay: base64(bytes), player: player }));
+    } catch (err) {
+      return;
+    }
+  }
+
+  function unstash(tag) {
+    try {
+      localStorage.removeItem(tag);
+    } catch (err) {
+      return;
+    }
+  }
+
   // The key kept here, else a new one. Two tabs of a first visit may both make one: the first
   // stored wins and the other tab takes it.
   async function loadOrMakeKey() {
@@ -82,6 +138,7 @@ var switchbackBoard = (function () {
   async function start() {
     try {
       db = await openDb();
+      await takeStashedRuns().catch(function (err) { console.warn('Runs kept as the page closed: ' + err); });
       pair = await loadOrMakeKey();
       publicKey = new Uint8Array(await crypto.subtle.exportKey('raw', pair.publicKey));
       var salt = await saltOf(publicKey);
@@ -228,8 +285,13 @@ var switchbackBoard = (function () {
     // A finished run's replay file: kept first (the oldest goes past MAX_KEPT), then sent.
     submit: function (bytes) {
       if (!db || !pair) return;
-      done(store(RUNS, 'readwrite').add({ replay: bytes, player: player }))
-        .then(function () { return done(store(RUNS, 'readonly').getAllKeys()); })
+      var tag = STASH + Date.now() + '-' + stashed++;
+      stash(tag, bytes);
+      done(store(RUNS, 'readwrite').add({ replay: bytes, player: player, tag: tag }))
+        .then(function () {
+          unstash(tag);
+          return done(store(RUNS, 'readonly').getAllKeys());
+        })
         .then(function (keys) {
           return Promise.all(keys.slice(0, Math.max(0, keys.length - MAX_KEPT)).map(forget));
         })

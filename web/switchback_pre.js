@@ -39,9 +39,13 @@ Module.switchbackSaving = function () {
   return switchbackSaving;
 };
 
-// Flush what the last frames saved when the tab goes away (best effort: the browser may not wait).
+// When the tab goes away, a run under way ends as a fall and is kept for the leaderboard, then
+// what the last frames saved is flushed (best effort: the browser may not wait for IndexedDB; the
+// run itself is also kept synchronously, see switchbackBoard.submit).
 window.addEventListener('pagehide', function () {
-  if (Module.calledRun) Module.switchbackPersist();
+  if (!Module.calledRun) return;
+  Module._switchback_end_run();
+  Module.switchbackPersist();
 });
 
 Module.switchbackState = function () {

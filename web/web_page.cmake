@@ -37,7 +37,7 @@ target_link_options(switchback PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
-  -sEXPORTED_FUNCTIONS=_main,_switchback_state,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_main,_switchback_state,_switchback_end_run,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
   -lidbfs.js -lopenal
   "SHELL:--pre-js ${sb_web_pre}" "SHELL:--pre-js ${sb_board_pre}"

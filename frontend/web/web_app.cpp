@@ -134,6 +134,15 @@ void WebApp::Frame(double nowSeconds) {
   WebBackends::FlushIfChanged();
 }
 
+void WebApp::EndRunInProgress(double nowSeconds) {
+  if (!session_) return;
+  double elapsed = std::clamp(nowSeconds - last_, static_cast<double>(RunRules::kMinFrameSeconds),
+                              static_cast<double>(kMaxFrameSeconds));
+  last_ = nowSeconds;
+  recorder_.EndRunInProgress(*session_, static_cast<float>(elapsed));
+  WebBackends::FlushIfChanged();
+}
+
 std::string WebApp::State() const {
   nlohmann::ordered_json j;
   j["started"] = session_ != nullptr;

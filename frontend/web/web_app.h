@@ -33,6 +33,9 @@ class WebApp {
   // False (logged) when the page cannot run the game: no WebGL, or no font.
   bool Start(double nowSeconds);
   void Frame(double nowSeconds);
+  // The page is going away (closed, reloaded, navigated from): a run under way ends as a fall in
+  // one more frame, as closing the window ends it, so it is kept and sent like any other.
+  void EndRunInProgress(double nowSeconds);
   // Score, best score, state, game clock and pause as JSON, with the Play and Retry buttons' points in CSS pixels, for the page's checks.
   std::string State() const;
 

@@ -31,6 +31,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* switchback_state() {
   return state.c_str();
 }
 
+// The page is going away: a run under way is kept as a fall before the tab goes.
+extern "C" EMSCRIPTEN_KEEPALIVE void switchback_end_run() {
+  if (app) app->EndRunInProgress(emscripten_get_now() / 1000.0);
+}
+
 int main() {
   // The page's one game, current for every animation frame the browser calls.
   static sb::World world;

@@ -1,8 +1,9 @@
 // The page's runs reach the leaderboard server and are ranked: headless chromium as a phone (or
 // WebKitGTK, or Firefox ESR), the engine's own touch input, against a switchback-server of the
-// test's own that allows the page's origin. Each run played to its fall is keyed, signed, sent and verified; in chromium one played offline waits in
-// the browser across a reload and is verified once the page is back online; the GLOBAL board is
-// the server's.
+// test's own that allows the page's origin. Each run played to its fall is keyed, signed, sent and
+// verified; so is one under way when the page reloads, kept as a fall; in chromium one played
+// offline waits in the browser across a reload and is verified once the page is back online; the
+// GLOBAL board is the server's.
 // Usage: node board_test.js <page folder> <switchback-server> [runs] [--engine chromium|webkit|firefox]
 // (webkit and firefox want a display: tests/with_display.sh). Exit 77: skipped (never in CI).
 'use strict';
@@ -63,9 +64,8 @@ async function load(driver, url) {
   await waitFor(driver, 'the first frame', (drawn) => drawn, 30000, firstFrame);
 }
 
-// From the menu or the game-over panel: Play (or Retry), then taps at a person's pace until the ball
-// falls. The gaps vary so the path turns at different places.
-async function playRun(driver, device, n) {
+// From the menu or the game-over panel: Play (or Retry).
+async function startRun(driver) {
   // A press during the panel's or the scene's change is lost, as on a phone: the player presses again.
   const started = (x) => x.playState !== 'MAINMENU' && x.playState !== 'GAMEOVER' && !x.isDead;
   for (let attempt = 0; ; attempt++) {
@@ -73,12 +73,17 @@ async function playRun(driver, device, n) {
     const start = shown(s.playButton) ? s.playButton : s.retryButton;
     await driver.tap(start.x, start.y);
     try {
-      await waitFor(driver, 'the run to start', started, 3000);
-      break;
+      return await waitFor(driver, 'the run to start', started, 3000);
     } catch (err) {
       if (attempt === 5) throw err;
     }
   }
+}
+
+// Play or Retry, then taps at a person's pace until the ball falls. The gaps vary so the path turns
+// at different places.
+async function playRun(driver, device, n) {
+  await startRun(driver);
   const { width, height } = device.viewport;
   let now = await state(driver);
   for (let i = 0; i < 400 && !now.isDead; i++) {
@@ -88,6 +93,16 @@ async function playRun(driver, device, n) {
   }
   assert.ok(now.isDead, `run ${n} did not end: ${JSON.stringify(now)}`);
   await waitFor(driver, 'the game-over panel', (x) => shown(x.retryButton) || shown(x.playButton));
+  return now.score;
+}
+
+// A run under way when the page goes away (a reload here) is kept as a fall and sent by the next load.
+async function closeMidRun(driver) {
+  await startRun(driver);
+  await sleep(600);  // under way for a moment, on the path
+  const now = await state(driver);
+  assert.ok(!now.isDead, `the run to close fell first: ${JSON.stringify(now)}`);
+  await load(driver);
   return now.score;
 }
 
@@ -140,6 +155,7 @@ async function main() {
     await configure(driver, boardServer.url);
     const scores = [];
     for (let n = 0; n < runs; n++) scores.push(await playRun(driver, device, n));
+    scores.push(await closeMidRun(driver));
     if (driver.setOffline) scores.push(await playOffline(driver, device, runs));
     const settled = await waitFor(driver, 'every run to be decided', (b) => b.pending === 0 && b.answered, 120000, board);
     const verdicts = [...boardServer.verdicts.values()];
@@ -151,7 +167,7 @@ async function main() {
     assert.ok(settled.top.length > 0 && settled.top[0].score === Math.max(...scores),
               `the GLOBAL board is not the server's: ${JSON.stringify(settled.top)} for scores ${scores}`);
     console.log(`ok ${engine}: ${verified} of ${scores.length} runs played on the page verified` +
-                `${driver.setOffline ? ' (the last sent after a reload offline)' : ''}, scores ${scores.join(' ')}; ` +
+                ` (one closed mid-run${driver.setOffline ? ', the last sent after a reload offline' : ''}), scores ${scores.join(' ')}; ` +
                 `the GLOBAL board leads with ${settled.top[0].player} ${settled.top[0].score}`);
   } catch (err) {
     console.error(boardServer.log().split('\n').slice(-30).join('\n'));
