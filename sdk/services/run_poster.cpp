@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "engine/base64.h"
@@ -29,6 +30,16 @@ constexpr size_t kMaxNameFileBytes = 4096;
 // The log is the main thread's: the worker's lines are written at the next frame.
 void ErrorLater(std::string line) {
   MainThreadQueue::Post([line = std::move(line)] { Log::Error(line); });
+}
+
+// A name for a replay that is the same for the same bytes (FNV-1a, 64 bits): a run refused again
+// after a restart is kept once.
+std::string ReplayFileName(std::string_view bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char ch : bytes) h = (h ^ ch) * 1099511628211ull;
+  char name[32];
+  std::snprintf(name, sizeof name, "run-%016llx.replay", static_cast<unsigned long long>(h));
+  return name;
 }
 
 
@@ -206,6 +217,7 @@ bool RunPoster::SendAll(bool& decided) {
   }
   bool nameTaken = false;
   std::string nameRefused;
+  std::optional<std::string> refusal;  // set by the runs decided in this pass, the last one's
   for (const std::string& run : runs) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -221,14 +233,15 @@ bool RunPoster::SendAll(bool& decided) {
       nameRefused = nameRefused_;
       break;  // every run goes under the same name: the others would be refused alike
     }
-    if (sent != Sent::Decided) continue;
+    if (sent != Sent::Decided && sent != Sent::Refused) continue;
+    refusal = sent == Sent::Refused ? refusal_ : "";
     decided = true;
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find(queue_.begin(), queue_.end(), run);
     if (it != queue_.end()) queue_.erase(it);
     dirty_ = true;
   }
-  Publish(true, std::nullopt, nameTaken, nameRefused);
+  Publish(true, std::nullopt, nameTaken, nameRefused, refusal);
   Persist();
   return true;
 }
@@ -268,12 +281,32 @@ RunPoster::Sent RunPoster::Send(const std::string& replay) {
   }
   if (status == "verified" || status == "duplicate") return Sent::Decided;
   if (status == "refused") {
-    ErrorLater("The leaderboard server refused a run: " + answer.value("reason", r->body));
-    return Sent::Decided;
+    refusal_ = answer.is_object() && answer.contains("reason") && answer["reason"].is_string()
+                   ? answer["reason"].get<std::string>()
+                   : utf8::Repaired(r->body.substr(0, 200));
+    KeepRefused(*bytes);
+    ErrorLater("The leaderboard server refused a run: " + refusal_ + "; its replay is kept in " +
+               (options_.queueFile.parent_path() / kRefusedFolderName).string());
+    return Sent::Refused;
   }
   // Queued, or an answer we cannot read: the run stays until the server has decided it.
   if (r->status >= 400) ErrorLater("The leaderboard server did not take a run (" + std::to_string(r->status) + "): " + r->body);
   return Sent::Waiting;
+}
+
+// The newest kMaxRefusedKept are kept; a write that fails is said by the file layer.
+void RunPoster::KeepRefused(std::string_view replayBytes) const {
+  const std::filesystem::path folder = options_.queueFile.parent_path() / kRefusedFolderName;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!files::WriteAtomic(folder / ReplayFileName(replayBytes), replayBytes)) return;
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file(ec) && entry.path().extension() == ".replay") kept.emplace_back(entry.last_write_time(ec), entry.path());
+  }
+  if (kept.size() <= kMaxRefusedKept) return;
+  std::sort(kept.begin(), kept.end());
+  for (size_t i = 0; i + kMaxRefusedKept < kept.size(); ++i) std::filesystem::remove(kept[i].second, ec);
 }
 
 void RunPoster::FetchTop() {
@@ -296,12 +329,13 @@ void RunPoster::FetchTop() {
 }
 
 void RunPoster::Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top, std::optional<bool> nameTaken,
-                        std::optional<std::string> nameRefused) {
+                        std::optional<std::string> nameRefused, std::optional<std::string> refusal) {
   // The board is shared, not this poster, so work still queued when the poster goes is harmless.
-  MainThreadQueue::Post([board = board_, answered, top = std::move(top), nameTaken, nameRefused] {
+  MainThreadQueue::Post([board = board_, answered, top = std::move(top), nameTaken, nameRefused, refusal] {
     board->answered = answered;
     if (nameTaken) board->nameTaken = *nameTaken;
     if (nameRefused) board->nameRefused = *nameRefused;
+    if (refusal) board->refusal = *refusal;
     board->failedTries = answered ? 0 : board->failedTries + 1;
     if (top) board->top = *top;
   });

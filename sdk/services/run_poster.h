@@ -39,6 +39,10 @@ struct RunPosterOptions {
 class RunPoster {
  public:
   static constexpr const char* kFileName = "pending_runs.json";
+  // Runs the server refused leave the queue but are kept here, beside it, the newest
+  // kMaxRefusedKept: the player's run is not lost, and its replay shows what the server saw.
+  static constexpr const char* kRefusedFolderName = "refused_runs";
+  static constexpr size_t kMaxRefusedKept = 20;
 
   // The URL split into what the HTTP client takes; nothing for anything but http://host[:port].
   struct Endpoint {
@@ -72,16 +76,17 @@ class RunPoster {
 
  private:
   // Decided: the server verified, refused or matched the run; it leaves the queue.
-  enum class Sent { Decided, Waiting, NameTaken, NameRefused, Failed };
+  enum class Sent { Decided, Refused, Waiting, NameTaken, NameRefused, Failed };
   void Load();
   void Persist();
   void Work();
   // Sends every waiting run once; false when the server could not be reached.
   bool SendAll(bool& decided);
   Sent Send(const std::string& replayBase64);
+  void KeepRefused(std::string_view replayBytes) const;
   void FetchTop();
   void Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top, std::optional<bool> nameTaken = {},
-               std::optional<std::string> nameRefused = {});
+               std::optional<std::string> nameRefused = {}, std::optional<std::string> refusal = {});
 
   RunPosterOptions options_;
   Endpoint endpoint_;
@@ -94,6 +99,7 @@ class RunPoster {
   bool dirty_ = false;  // the file is behind the queue
   bool failureSaid_ = false;  // the worker's: a failed send was logged, and none has gone since
   std::string nameRefused_;   // the worker's: why the server refused the name, once it has
+  std::string refusal_;       // the worker's: why the server refused the last run it refused
   std::shared_ptr<GlobalBoard> board_ = std::make_shared<GlobalBoard>();
   std::thread worker_;
 };

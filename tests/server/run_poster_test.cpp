@@ -95,7 +95,7 @@ TEST_F(RunPosterTest, AFinishedRunIsRankedWithTheServersScore) {
   ExpectOnTheGlobalBoard(*poster);
 }
 
-TEST_F(RunPosterTest, ARunPlayedUnderAnotherKeyIsRefusedAndNotKeptForever) {
+TEST_F(RunPosterTest, ARunPlayedUnderAnotherKeyIsRefusedShownOnTheCardAndKeptAside) {
   StartAt(0);
   // The data folder's key is not the one the run was played with (a key made anew, say).
   auto poster = std::make_unique<RunPoster>(
@@ -104,6 +104,14 @@ TEST_F(RunPosterTest, ARunPlayedUnderAnotherKeyIsRefusedAndNotKeptForever) {
   EXPECT_TRUE(Eventually([&] { return poster->Pending() == 0; })) << "the server's answer is final";
   server->WaitIdle();
   EXPECT_TRUE(Get("/api/top").body["entries"].empty());
+  // The card says why, and the run itself is kept beside the queue.
+  ASSERT_TRUE(Eventually([&] { return !poster->board().refusal.empty(); }));
+  EXPECT_NE(poster->board().refusal.find("key"), std::string::npos) << poster->board().refusal;
+  std::filesystem::path kept = temp / "elsewhere" / RunPoster::kRefusedFolderName;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(kept)) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files::ReadAll(files[0], ReplayFormat::kMaxReplayBytes).value_or(""), *run);
 }
 
 // A name the server will never take is not sent again and again: the runs wait for another name,
