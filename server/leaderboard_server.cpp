@@ -314,9 +314,13 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
                   static_cast<int>(std::ceil(wait)));
   // The header is checked here, cheaply; the run itself only by playing it.
   ReplayFormat::Decoded decoded = ReplayFormat::Decode(*bytes);
-  if (!decoded.replay) return Error(res, 422, "replay refused: " + decoded.error);
+  // Refused for good, said as a verdict: a game keeps sending a run until one comes.
+  auto refuseReplay = [&](const std::string& why) {
+    Reply(res, 422, {{"error", "replay refused: " + why}, {"status", "refused"}, {"reason", why}});
+  };
+  if (!decoded.replay) return refuseReplay(decoded.error);
   if (decoded.replay->frameTimes.size() > config_.maxFrames)
-    return Error(res, 422, "replay refused: longer than " + std::to_string(config_.maxFrames) + " frames");
+    return refuseReplay("longer than " + std::to_string(config_.maxFrames) + " frames");
   // Before anything is stored: a copy sent under another key must not stand in the way of the
   // player's own send. (Re-keyed copies are refused by their re-play: they play another run.)
   // Refused for good ("refused"): no later send of these bytes under this key can be ranked, so the

@@ -326,6 +326,10 @@ TEST_P(BadSubmissionTest, IsRefusedAtTheDoor) {
   Answer a = PostText(GetParam().body(*honest));
   EXPECT_EQ(a.status, GetParam().status) << a.body.dump();
   EXPECT_NE(a.body.dump().find(GetParam().says), std::string::npos) << a.body.dump();
+  // A replay refused for what it holds is a verdict the game stops sending; anything else is not.
+  if (a.status == 422) {
+    EXPECT_EQ(a.body.value("status", ""), "refused") << a.body.dump();
+  }
   EXPECT_TRUE(Get("/api/top").body["entries"].empty());
 }
 
