@@ -8,6 +8,8 @@
 
 namespace sb {
 
+class Button;
+class Canvas;
 class Collider;
 class Rigidbody;
 class GameObject;
@@ -59,6 +61,10 @@ class Component : public Object {
   // and bodies without a dynamic cast.
   virtual Collider* AsCollider() { return nullptr; }
   virtual Rigidbody* AsRigidbody() { return nullptr; }
+  // The scene keeps its buttons and canvases apart, so a key or a press finds them without a
+  // walk over every component.
+  virtual Button* AsButton() { return nullptr; }
+  virtual Canvas* AsCanvas() { return nullptr; }
   // At the end of the frame in which the object was destroyed (after OnDisable).
   virtual void OnDestroy() {}
   // The app lost focus or was minimised (true), or came back (false).

@@ -6,6 +6,8 @@
 #include "engine/log.h"
 #include "engine/physics_world.h"
 #include "engine/tween_manager.h"
+#include "engine/ui_button.h"
+#include "engine/ui_canvas.h"
 #include "engine/world.h"
 
 namespace sb {
@@ -96,6 +98,8 @@ bool Scene::ByOrder(const Component* a, const Component* b) { return a->order_ <
 void Scene::ComponentAdded(Component* c) {
   c->order_ = nextOrder_++;
   components_.push_back(c);
+  if (Button* b = c->AsButton()) buttons_.push_back(b);
+  if (Canvas* canvas = c->AsCanvas()) canvases_.push_back(canvas);
   physics_->Register(c);
   if (!building() && c->gameObject().activeInHierarchy()) EnableComponent(c);
 }
@@ -265,6 +269,8 @@ void Scene::Sweep() {
   auto swept = [](const Component* c) { return c->swept_; };
   std::erase_if(components_, swept);
   std::erase_if(startQueue_, swept);
+  std::erase_if(buttons_, swept);
+  std::erase_if(canvases_, swept);
   for (GameObject* o : doomed) o->transform.DetachFromParent();
   for (GameObject* o : doomed)
     for (Transform* child : o->transform.children()) {

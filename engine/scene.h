@@ -15,6 +15,8 @@ namespace sb {
 
 class PhysicsWorld;
 class TweenManager;
+class Button;
+class Canvas;
 class Collider;
 class Rigidbody;
 
@@ -87,6 +89,9 @@ class Scene {
   TweenManager& tweens() { return *tweens_; }
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   size_t componentCount() const { return components_.size(); }
+  // Every button and canvas in creation order, active or not (the order FindObjectsOfType gives).
+  const std::vector<Button*>& buttons() const { return buttons_; }
+  const std::vector<Canvas*>& canvases() const { return canvases_; }
 
   // Hook dispatch, used by GameObject and Component.
   void ActivateTree(GameObject* root);
@@ -115,6 +120,8 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;
   std::vector<Component*> startQueue_;
+  std::vector<Button*> buttons_;
+  std::vector<Canvas*> canvases_;
   // Enabled components in creation order, and the copy one update pass walks.
   std::vector<Component*> live_, updatePass_;
   uint64_t nextOrder_ = 0;

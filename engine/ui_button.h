@@ -37,6 +37,9 @@ class Button : public Component {
   // What a click does: the scene's actions, then the run-time ones.
   void Click();
 
+ protected:
+  Button* AsButton() final { return this; }
+
  private:
   friend class EventSystem;
   bool pressed_ = false;

@@ -17,6 +17,9 @@ class Canvas : public Component {
   // Screen pixels (top-left origin) to canvas units (bottom-left origin), and back.
   Vec2 ScreenToCanvas(Vec2 screen) const;
   Vec2 CanvasToScreen(Vec2 canvas) const;
+
+ protected:
+  Canvas* AsCanvas() final { return this; }
 };
 
 class GameObject;

@@ -33,7 +33,8 @@ void Walk(const GameObject& o, Vec2 canvasPoint, const GameObject*& topmost) {
 
 Button* EventSystem::HitTest(Scene& scene, Vec2 screenPoint) {
   std::vector<Canvas*> canvases;
-  scene.FindObjectsOfType(canvases);
+  for (Canvas* canvas : scene.canvases())
+    if (canvas->gameObject().activeInHierarchy()) canvases.push_back(canvas);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   const GameObject* topmost = nullptr;
@@ -48,10 +49,11 @@ Button* EventSystem::HitTest(Scene& scene, Vec2 screenPoint) {
 }
 
 Button* EventSystem::KeyTarget(Scene& scene, ButtonKey key) {
-  std::vector<Button*> buttons;
-  scene.FindObjectsOfType(buttons);
-  for (Button* b : buttons)
-    if (b->key == key && HitTest(scene, ScreenPointOf(b->gameObject())) == b) return b;
+  // In creation order, as the first uncovered one of its key is the one pressed.
+  for (Button* b : scene.buttons())
+    if (b->key == key && b->gameObject().activeInHierarchy() &&
+        HitTest(scene, ScreenPointOf(b->gameObject())) == b)
+      return b;
   return nullptr;
 }
 

@@ -144,6 +144,68 @@ TEST_P(ClickTest, ReleaseOverThePressedButtonClicksIt) {
 
 INSTANTIATE_TEST_SUITE_P(Gestures, ClickTest, testing::ValuesIn(kClicks));
 
+enum class Before { Nothing, HideFirst, HideAndShowFirst, DestroyFirst, SwitchOffFirst, CanvasOfFirstOff };
+
+struct KeyCase {
+  const char* name;
+  Before before;
+  const char* pressed;  // the button the key presses, or "" for none
+};
+
+// Two Space buttons side by side, each on a canvas of its own, and a third made once the run is
+// under way: the key presses the first made of those it can reach, whatever came and went.
+const KeyCase kKeys[] = {
+    {"FirstMade", Before::Nothing, "First"},
+    {"NextOnceTheFirstIsHidden", Before::HideFirst, "Second"},
+    {"FirstAgainOnceItShowsAgain", Before::HideAndShowFirst, "First"},
+    {"NextOnceTheFirstIsDestroyed", Before::DestroyFirst, "Second"},
+    {"NextWhileTheFirstIsSwitchedOff", Before::SwitchOffFirst, "Second"},
+    {"NextWhileTheFirstsCanvasIsOff", Before::CanvasOfFirstOff, "Second"},
+};
+
+class KeyTest : public UiTest, public testing::WithParamInterface<KeyCase> {
+ protected:
+  Button* Make(const char* name, GameObject* canvasObject, float x, std::string& pressed) {
+    RectTransform* rect = Node(name, canvasObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0}, {200, 120});
+    rect->gameObject().AddComponent<Image>();
+    auto* button = rect->gameObject().AddComponent<Button>();
+    button->key = ButtonKey::Confirm;
+    button->onClick.AddListener([&pressed, name] { pressed = name; });
+    return button;
+  }
+};
+
+TEST_P(KeyTest, SpacePressesTheFirstMadeButtonItReaches) {
+  const KeyCase& c = GetParam();
+  Screen::SetSize(540, 960);
+  std::string pressed;
+  Button* first = Make("First", root, -300, pressed);
+  GameObject* secondCanvas = scene.CreateObject("SecondCanvas");
+  secondCanvas->AddComponent<RectTransform>();
+  secondCanvas->AddComponent<Canvas>();
+  Make("Second", secondCanvas, 300, pressed);
+  Frame();
+  Make("Third", secondCanvas, 0, pressed);
+  switch (c.before) {
+    case Before::Nothing: break;
+    case Before::HideFirst: first->gameObject().SetActive(false); break;
+    case Before::HideAndShowFirst:
+      first->gameObject().SetActive(false);
+      Frame();
+      first->gameObject().SetActive(true);
+      break;
+    case Before::DestroyFirst: scene.Destroy(&first->gameObject()); break;
+    case Before::SwitchOffFirst: first->interactable = false; break;
+    case Before::CanvasOfFirstOff: root->SetActive(false); break;
+  }
+  Frame();
+  Frame({.keyTap = true});
+  EXPECT_EQ(pressed, c.pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyTest, testing::ValuesIn(kKeys),
+                         [](const testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
+
 TEST(ButtonClickedEventTest, RemoveAllListenersKeepsTheSceneWiring) {
   ButtonClickedEvent onClick;
   std::vector<std::string> trace;
