@@ -67,14 +67,13 @@ Bounds BroadPhase::Fattened(const Bounds& tight, Vec3 moved) {
 
 void BroadPhase::File(ProxyId id) {
   Proxy& p = proxies_[id];
-  if (p.layer != ProxyLayer::Dynamic) p.cells = GridOf(p.layer).Insert(id, p.fat, p.place);
+  if (p.layer != ProxyLayer::Dynamic) p.cells = GridOf(p.layer).Insert(id, p.fat);
 }
 
 void BroadPhase::Unfile(ProxyId id) {
   Proxy& p = proxies_[id];
   if (p.layer == ProxyLayer::Dynamic) return;
-  ProxyId shifted = GridOf(p.layer).Remove(id, p.cells, p.place);
-  if (shifted != kNullProxy) proxies_[shifted].place = p.place;
+  GridOf(p.layer).Remove(id, p.cells);
 }
 
 bool BroadPhase::Update(ProxyId id) {

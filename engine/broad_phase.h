@@ -31,7 +31,6 @@ struct Proxy {
   bool sensor = false;
   bool box = false;
   bool moved = false;  // waiting in the move buffer
-  uint32_t place = 0;  // of a static proxy in one cell, where it lies in its grid slot
   uint32_t pairs = 0;  // the pairs it is in
 };
 

@@ -50,12 +50,13 @@ void ProxyGrid::ForEachSlot(const Cells& cells, Each&& each) {
     }
 }
 
-ProxyGrid::Cells ProxyGrid::Insert(ProxyId id, const Bounds& fat, uint32_t& place) {
+ProxyGrid::Cells ProxyGrid::Insert(ProxyId id, const Bounds& fat) {
   Entry e{id, CellsOf(fat)};
   if (!e.cells.everywhere) filed_ = filed_.Spanning(e.cells);
   if (OneCell(e.cells)) {
     std::vector<Entry>& slot = slots_[SlotOf(e.cells.x0, e.cells.z0)];
-    place = static_cast<uint32_t>(slot.size());
+    if (id >= places_.size()) places_.resize(id + 1);
+    places_[id] = static_cast<uint32_t>(slot.size());
     slot.push_back(e);
     return e.cells;
   }
@@ -63,24 +64,22 @@ ProxyGrid::Cells ProxyGrid::Insert(ProxyId id, const Bounds& fat, uint32_t& plac
   return e.cells;
 }
 
-ProxyId ProxyGrid::TakeOut(std::vector<Entry>& slot, size_t at) {
+void ProxyGrid::TakeOut(std::vector<Entry>& slot, size_t at) {
   slot[at] = slot.back();
   slot.pop_back();
-  return at < slot.size() && OneCell(slot[at].cells) ? slot[at].id : kNullProxy;
+  if (at < slot.size() && OneCell(slot[at].cells)) places_[slot[at].id] = static_cast<uint32_t>(at);
 }
 
-ProxyId ProxyGrid::Remove(ProxyId id, const Cells& cells, uint32_t place) {
+void ProxyGrid::Remove(ProxyId id, const Cells& cells) {
   filedStale_ = true;
-  if (OneCell(cells)) return TakeOut(slots_[SlotOf(cells.x0, cells.z0)], place);
-  ForEachSlot(cells, [id](std::vector<Entry>& slot) {
+  if (OneCell(cells)) {
+    TakeOut(slots_[SlotOf(cells.x0, cells.z0)], places_[id]);
+    return;
+  }
+  ForEachSlot(cells, [this, id](std::vector<Entry>& slot) {
     auto at = std::find_if(slot.begin(), slot.end(), [id](const Entry& e) { return e.id == id; });
-    if (at != slot.end()) {
-      // An entry of many cells is found by search, so none moved here needs telling.
-      *at = slot.back();
-      slot.pop_back();
-    }
+    if (at != slot.end()) TakeOut(slot, static_cast<size_t>(at - slot.begin()));
   });
-  return kNullProxy;
 }
 
 float ProxyGrid::ExitOfFiled(Vec3 origin, Vec3 dir) {

@@ -23,11 +23,10 @@ class ProxyGrid {
 
   ProxyGrid();
 
-  // Files the proxy under the cells of its fat bounds. Returns those cells, and sets place to where
-  // it lies in its slot when it is filed in one cell: the filer keeps both to take it out later.
-  Cells Insert(ProxyId id, const Bounds& fat, uint32_t& place);
-  // Takes it out; of one cell, the entry moved into its place is returned, for its place to be kept.
-  ProxyId Remove(ProxyId id, const Cells& cells, uint32_t place);
+  // Files the proxy under the cells of its fat bounds, and returns those cells: the filer keeps
+  // them to take it out later.
+  Cells Insert(ProxyId id, const Bounds& fat);
+  void Remove(ProxyId id, const Cells& cells);
 
   // Calls visit(id) once for every proxy whose cells meet those of the area on the ground plane (a
   // superset of those whose fat bounds overlap it), in no particular order.
@@ -105,15 +104,18 @@ class ProxyGrid {
   }
   template <class Each>
   void ForEachSlot(const Cells& cells, Each&& each);
-  // Most proxies lie within one cell: such an entry's place in its slot is kept by its filer, so it
-  // is taken out without a search.
+  // Most proxies lie within one cell: such an entry's place in its slot is kept, so it is taken
+  // out without a search.
   static bool OneCell(const Cells& c) { return !c.everywhere && c.x0 == c.x1 && c.z0 == c.z1; }
-  static ProxyId TakeOut(std::vector<Entry>& slot, size_t at);
+  // Takes out the entry at a place, the last one filling it; that one's place is kept again if it
+  // has one, whatever took the hole's entry out.
+  void TakeOut(std::vector<Entry>& slot, size_t at);
   // How far along the ray it leaves the cells anything is filed in (those filed everywhere aside).
   float ExitOfFiled(Vec3 origin, Vec3 dir);
 
   std::vector<std::vector<Entry>> slots_;
   std::vector<Entry> everywhere_;
+  std::vector<uint32_t> places_;  // by proxy: of one in one cell, where it lies in its slot
   // The cells anything is filed in: grown as proxies are filed, worked out again for a ray after
   // one has left.
   Cells filed_;
