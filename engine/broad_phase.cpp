@@ -12,6 +12,8 @@ namespace {
 // A static proxy's move longer than this along an axis is a placing (a tile put on the path), not
 // a speed to plan for: it gives no room ahead. A dynamic one's move is its speed, however fast.
 constexpr float kLongestStaticStep = 1.0f;
+// A speed that changes by more than this part of itself in a step is not planned on to go on changing.
+constexpr float kSteadyChange = 8.0f;
 
 }  // namespace
 
@@ -31,7 +33,7 @@ ProxyId BroadPhase::CreateProxy(Collider* c, ProxyLayer layer, uint64_t sequence
   p.collider = c;
   p.object = &c->gameObject();
   p.tight = now;
-  p.fat = Fattened(now, Vec3::Zero());
+  p.fat = Fattened(now, Vec3::Zero(), Vec3::Zero());
   p.sequence = sequence;
   p.layer = layer;
   p.sensor = c->isTrigger;
@@ -57,11 +59,17 @@ void BroadPhase::DestroyProxy(ProxyId id) {
   free_.push_back(id);
 }
 
-Bounds BroadPhase::Fattened(const Bounds& tight, Vec3 moved) {
+Bounds BroadPhase::Fattened(const Bounds& tight, Vec3 moved, Vec3 speedup) {
   Bounds fat{tight.min - Vec3{kFatMargin, kFatMargin, kFatMargin}, tight.max + Vec3{kFatMargin, kFatMargin, kFatMargin}};
-  Vec3 ahead = moved * kPredictedSteps;
-  fat.min = {fat.min.x + std::min(ahead.x, 0.0f), fat.min.y + std::min(ahead.y, 0.0f), fat.min.z + std::min(ahead.z, 0.0f)};
-  fat.max = {fat.max.x + std::max(ahead.x, 0.0f), fat.max.y + std::max(ahead.y, 0.0f), fat.max.z + std::max(ahead.z, 0.0f)};
+  // Along an axis it gathers speed on (a fall), where that takes it over many steps: it is
+  // foreseen well and leads away from everything. Along the others, a few dozen steps at its speed.
+  auto ahead = [](float step, float gain) {
+    constexpr float kFalling = kFallingSteps * (kFallingSteps + 1) / 2;
+    return gain != 0 ? step * kFallingSteps + gain * kFalling : step * kPredictedSteps;
+  };
+  Vec3 a{ahead(moved.x, speedup.x), ahead(moved.y, speedup.y), ahead(moved.z, speedup.z)};
+  fat.min += Vec3{std::min(a.x, 0.0f), std::min(a.y, 0.0f), std::min(a.z, 0.0f)};
+  fat.max += Vec3{std::max(a.x, 0.0f), std::max(a.y, 0.0f), std::max(a.z, 0.0f)};
   return fat;
 }
 
@@ -93,13 +101,23 @@ bool BroadPhase::Refile(ProxyId id, const Bounds& now) {
     return false;
   }
   Vec3 moved = now.min - p.tight.min;
+  Vec3 speedup = Vec3::Zero();
   if (p.layer != ProxyLayer::Dynamic) {
     auto speed = [](float step) { return std::abs(step) < kLongestStaticStep ? step : 0.0f; };
     moved = {speed(moved.x), speed(moved.y), speed(moved.z)};
+  } else {
+    // A steady gathering of speed along the way it moves (a fall), not a turn, which would throw
+    // the bounds far along the new way.
+    auto gathering = [](float after, float before) {
+      float change = after - before;
+      return change * after > 0 && std::abs(change) * kSteadyChange <= std::abs(after) ? change : 0.0f;
+    };
+    speedup = {gathering(moved.x, p.step.x), gathering(moved.y, p.step.y), gathering(moved.z, p.step.z)};
+    p.step = moved;
   }
   p.tight = now;
   Unfile(id);
-  p.fat = Fattened(now, moved);
+  p.fat = Fattened(now, moved, speedup);
   File(id);
   RemovePairs(id);
   AddPairs(id);
@@ -123,6 +141,7 @@ void BroadPhase::UpdateDynamic() {
       Bounds now = p.collider->BoundsNow();
       // Most steps a proxy stays within its fat bounds (never so with NaN).
       if (p.fat.Encloses(now)) {
+        p.step = now.min - p.tight.min;
         p.tight = now;
         ++i;
       } else if (Refile((*list)[i], now)) {

@@ -25,6 +25,7 @@ struct Proxy {
   const GameObject* object = nullptr;
   // Of a static proxy, the bounds as the step began (or as a ray cast last found them).
   Bounds tight, fat;
+  Vec3 step;  // of a dynamic proxy: how far its bounds moved in the last step
   GridCells cells;  // of a static proxy: where its fat bounds are filed
   uint64_t sequence = 0;  // the collider's creation order: pairs and ties go by it
   ProxyLayer layer = ProxyLayer::StaticSolid;
@@ -86,13 +87,16 @@ class BroadPhase {
   // Room a proxy is given around its tight bounds: more than a diamond's bounds grow as it spins,
   // so what turns in place is never filed again.
   static constexpr float kFatMargin = 0.5f;
-  // Fat bounds reach this many steps of the last move ahead, so a falling tile (or a diamond it
-  // carries) is filed again every few dozen steps, not every few.
+  // Fat bounds reach this many steps ahead at the last step's speed, so what moves steadily (the
+  // ball) is filed again every few dozen steps, not every few; and along an axis it gathers speed
+  // on, this many steps at that speed gathering as it did, so a falling tile (or a diamond it
+  // carries) is filed again a few times in its fall.
   static constexpr float kPredictedSteps = 32;
+  static constexpr float kFallingSteps = 128;
 
   ProxyGrid& GridOf(ProxyLayer layer) { return layer == ProxyLayer::StaticSensor ? sensors_ : solids_; }
   const ProxyGrid& GridOf(ProxyLayer layer) const { return layer == ProxyLayer::StaticSensor ? sensors_ : solids_; }
-  static Bounds Fattened(const Bounds& tight, Vec3 moved);
+  static Bounds Fattened(const Bounds& tight, Vec3 moved, Vec3 speedup);
   // Takes the proxy to its bounds of now; false when those are not finite and it was destroyed.
   bool Update(ProxyId id);
   // The same, once they have left its fat bounds: filed again, its pairs found again.
