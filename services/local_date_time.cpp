@@ -68,7 +68,7 @@ std::string LocalDateTime::ToRoundTripString() const {
   int offsetMinutes = offsetSeconds / 60;
   char sign = offsetMinutes < 0 ? '-' : '+';
   if (offsetMinutes < 0) offsetMinutes = -offsetMinutes;
-  char text[48];
+  char text[96];  // room for any year and offset the types can hold, not only the ones a clock gives
   std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02d.%07ld%c%02d:%02d", static_cast<long long>(y), m, d, hh, mm, ss,
                 fraction, sign, offsetMinutes / 60, offsetMinutes % 60);
   return text;
