@@ -4,7 +4,9 @@
 // per-client limits count an IPv6 client by its /64, and connection caps also count each network.
 #include <sys/socket.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace sb::server {
 
@@ -15,5 +17,7 @@ struct ClientAddress {
 };
 
 ClientAddress ClientAddressOf(const sockaddr_storage& peer);
+// From an address as text (IPv4, or IPv6 without brackets, port or zone); nothing for anything else.
+std::optional<ClientAddress> ClientAddressOf(std::string_view text);
 
 }  // namespace sb::server

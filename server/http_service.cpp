@@ -218,8 +218,11 @@ void HttpService::Admit(int fd, const sockaddr_storage& peer) {
   };
   // A network or an address past its cap is refused even when slots are free: it must not push
   // others' connections out.
-  if (CountOf(perNetwork_, from.network) >= limits_.perNetwork) return refuse("network_connections", 429, "too many connections from one network");
-  if (CountOf(perAddress_, from.address) >= limits_.perAddress) return refuse("address_connections", 429, "too many connections from one address");
+  bool viaProxy = proxies_.Trusts(from.address);
+  if (!viaProxy && CountOf(perNetwork_, from.network) >= limits_.perNetwork)
+    return refuse("network_connections", 429, "too many connections from one network");
+  if (!viaProxy && CountOf(perAddress_, from.address) >= limits_.perAddress)
+    return refuse("address_connections", 429, "too many connections from one address");
   if (connections_.size() >= limits_.maxConnections && !MakeRoom())
     return refuse("connections", 503, "the server has too many connections open");
   ++perAddress_[from.address];
@@ -232,6 +235,7 @@ void HttpService::Admit(int fd, const sockaddr_storage& peer) {
   c->address = std::move(from.address);
   c->network = std::move(from.network);
   c->limitKey = std::move(from.limitKey);
+  c->viaProxy = viaProxy;
   SetPhase(*c, Phase::Idle, Seconds(limits_.headSeconds));
   c->started = c->since;
   SetEvents(*c, EPOLLIN);
@@ -314,8 +318,10 @@ bool HttpService::ReadHead(Connection& c) {
     return false;
   }
   c.request = std::move(*parsed.request);
-  c.request.remoteAddr = c.address;
-  c.request.limitKey = c.limitKey;
+  ClientAddress client{c.address, c.network, c.limitKey};
+  if (c.viaProxy) client = proxies_.ClientOf(client, c.request.GetHeaderValue("X-Forwarded-For"));
+  c.request.remoteAddr = c.client = client.address;
+  c.request.limitKey = client.limitKey;
   c.headEnd = blank + 4;
   c.scanned = 0;
   if (c.request.contentLength > limits_.maxBodyBytes) {
@@ -341,7 +347,7 @@ bool HttpService::ReserveBody(Connection& c) {
   size_t have = std::min(c.in.size() - c.headEnd, c.request.contentLength);
   if (have <= c.reserved) return true;
   size_t more = have - c.reserved;
-  size_t& mine = reservedByAddress_[c.address];
+  size_t& mine = reservedByAddress_[c.client];
   if (mine + more > limits_.addressBufferedBytes) {
     AnswerAndClose(c, "address_buffered", 429, "too much is arriving from one address at once; try again shortly", "2");
     return false;
@@ -465,6 +471,7 @@ void HttpService::AnswerAndClose(Connection& c, HttpResponse res) {
   HttpRequest& req = c.request;
   if (!req.method.empty() && finish_) finish_(req, res);
   if (req.method.empty()) {
+    req.remoteAddr = c.address;  // no head: only the peer is known
     req.method = "-";
     req.path = "-";
   }
@@ -474,7 +481,7 @@ void HttpService::AnswerAndClose(Connection& c, HttpResponse res) {
 }
 
 void HttpService::Unreserve(Connection& c) {
-  Release(reservedByAddress_, c.address, c.reserved);
+  Release(reservedByAddress_, c.client, c.reserved);
   reservedBytes_ -= c.reserved;
   c.reserved = 0;
 }

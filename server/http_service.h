@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 
 #include "server/http_message.h"
+#include "server/trusted_proxies.h"
 
 namespace sb::server {
 
@@ -73,6 +74,10 @@ class HttpService {
   // screen or by a limit) what the handlers add to theirs: the allowed page's origin, say. Before
   // the head is in nothing is known of the request to add by.
   void SetFinish(Handler finish) { finish_ = std::move(finish); }
+  // Requests through these proxies are counted by the client their X-Forwarded-For names, in every
+  // per-address limit and in the request's remoteAddr. A proxy's own connections carry many
+  // clients', so they are not held to the per-address and per-network connection caps.
+  void TrustProxies(TrustedProxies proxies) { proxies_ = std::move(proxies); }
 
   // Binds host:port (0: any free port) without sharing it: a port in use is an error. An IPv6
   // host ("::") takes IPv4 clients too.
@@ -90,7 +95,9 @@ class HttpService {
   struct Connection {
     int fd = -1;
     uint32_t events = 0;  // what epoll watches for; 0: not watched
-    std::string address, network, limitKey, in, out;
+    std::string address, network, limitKey, in, out;  // the peer's
+    bool viaProxy = false;  // the peer is a trusted proxy
+    std::string client;     // the address the request's body is charged to (its client's, through a proxy)
     Phase phase = Phase::Idle;
     Clock::time_point deadline, started, since;  // since: the phase began
     size_t headEnd = 0, scanned = 0, sent = 0;
@@ -158,6 +165,7 @@ class HttpService {
   Screen screen_;
   Refused refused_;
   Handler finish_;
+  TrustedProxies proxies_;
   int listenFd_ = -1, epollFd_ = -1, wakeFd_ = -1, port_ = 0;
   bool listenPaused_ = false;
   Clock::time_point listenPausedUntil_, nextSweep_;

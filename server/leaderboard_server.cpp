@@ -92,6 +92,12 @@ HttpLimits Limits(const ServerConfig& c) {
   return l;
 }
 
+TrustedProxies Proxies(const std::vector<std::string>& texts) {
+  TrustedProxies proxies;
+  for (const std::string& t : texts) proxies.Add(t);  // checked when the flags were read
+  return proxies;
+}
+
 std::string OwnerName() {
   char host[128] = {};
   gethostname(host, sizeof host - 1);
@@ -143,8 +149,10 @@ LeaderboardServer::LeaderboardServer(const ServerConfig& config, RunStore& store
   // A refusal at the head or by a limit names the allowed page too: its scripts can then tell it
   // from a lost connection.
   http_->SetFinish([this](const HttpRequest& req, HttpResponse& res) { crossOrigin_.Allow(req, res); });
+  http_->TrustProxies(Proxies(config.trustedProxies));
   http_->SetLogger([](const HttpRequest& req, const HttpResponse& res, double ms) {
-    std::fprintf(stderr, "%s %s %d %.1f ms\n", Printable(req.method).c_str(), Printable(req.path).c_str(), res.status, ms);
+    std::fprintf(stderr, "%s %s %s %d %.1f ms\n", req.remoteAddr.empty() ? "-" : req.remoteAddr.c_str(),
+                 Printable(req.method).c_str(), Printable(req.path).c_str(), res.status, ms);
   });
   Routes();
 }

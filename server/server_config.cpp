@@ -12,6 +12,7 @@
 #include <set>
 
 #include "server/postgres_connection.h"
+#include "server/trusted_proxies.h"
 
 namespace sb::server {
 
@@ -84,6 +85,7 @@ Flags FlagsOf(ServerConfig& c) {
       {"--per-network", size(c.connectionsPerNetwork, 1)},
       {"--max-connections", size(c.maxConnections, 1)},
       {"--allow-origin", [&](const std::string& v) { return IsOrigin(v) && (c.allowOrigins.push_back(v), true); }},
+      {"--trusted-proxy", [&](const std::string& v) { return TrustedProxies().Add(v) && (c.trustedProxies.push_back(v), true); }},
       {"--metrics-listen", [&](const std::string& v) { return HostAndPort(v, c.metricsHost, c.metricsPort); }},
   };
 }
@@ -181,6 +183,8 @@ const char* ServerUsage() {
          "  --max-connections N    connections open at once in all (default 4096)\n"
          "  --allow-origin ORIGIN  a web page (e.g. https://play.example.org) whose scripts may send runs and\n"
          "                         read the board; may be given more than once (default: none)\n"
+         "  --trusted-proxy ADDR[/PREFIX]  a reverse proxy (IPv4 or IPv6) whose X-Forwarded-For names the client\n"
+         "                         for every per-client limit and the log; may be given more than once (default: none)\n"
          "  --metrics-listen ADDR:PORT  serve /metrics (Prometheus' text format) there instead of beside the API\n"
          "  --version              print the version\n";
 }
@@ -189,7 +193,7 @@ ConfigParse ParseServerConfig(const std::vector<std::string>& args) {
   ConfigParse out;
   ServerConfig c;
   const Flags flags = FlagsOf(c);
-  const Lists lists = {{"--allow-origin", &c.allowOrigins}};
+  const Lists lists = {{"--allow-origin", &c.allowOrigins}, {"--trusted-proxy", &c.trustedProxies}};
   for (const std::string& arg : args)
     if (arg == "--help" || arg == "-h") return {std::nullopt, "", true};
   std::set<std::string> given, listed;

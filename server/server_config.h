@@ -55,6 +55,8 @@ struct ServerConfig {
   // Web pages (scheme://host[:port]) whose scripts may call the API: a page served from another
   // origin than the server's. None by default: browsers then keep every other page's scripts out.
   std::vector<std::string> allowOrigins;
+  // Reverse proxies (ADDR or ADDR/PREFIX) whose X-Forwarded-For names the client; none by default.
+  std::vector<std::string> trustedProxies;
   // Where /metrics is served instead of beside the API (a port only the monitoring reaches); -1: beside it.
   std::string metricsHost;
   int metricsPort = -1;
