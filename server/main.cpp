@@ -1,5 +1,6 @@
 // switchback-server: a leaderboard that ranks only runs it has played again itself.
 #include <signal.h>
+#include <systemd/sd-daemon.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -84,7 +85,11 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   signal(SIGINT, RequestStop);
   signal(SIGTERM, RequestStop);
+  // Under systemd (Type=notify) the service counts as started only now, once it listens and its
+  // store answered; elsewhere NOTIFY_SOCKET is unset and this does nothing.
+  sd_notifyf(0, "READY=1\nSTATUS=listening on port %d", server.port());
   while (!stopRequested) pause();
+  sd_notify(0, "STOPPING=1");
   server.Stop();
   return 0;
 }
