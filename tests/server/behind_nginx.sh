@@ -14,12 +14,9 @@ skip() {
 }
 fail() { echo "behind_nginx: FAIL: $1"; tail -n 20 "$dir"/*.log; exit 1; }
 
-nginx=$(command -v nginx || echo /usr/sbin/nginx)
-[ -x "$nginx" ] || skip "nginx is not installed (scripts/setup installs it)"
 command -v curl >/dev/null && command -v openssl >/dev/null || skip "curl or openssl is not installed"
 
 dir=$(mktemp -d /tmp/sb-nginx-XXXXXX)
-chmod 755 "$dir"  # nginx's workers (nobody, under root) keep their temporary files here
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -27,9 +24,6 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
-
-openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1 \
-  -keyout "$dir/key.pem" -out "$dir/cert.pem" 2>"$dir/openssl.log" || fail "openssl could not make a certificate"
 
 # A server on a free port of its own; its port from the line it prints.
 start_server() {
@@ -49,55 +43,12 @@ trusting=$port
 start_server wary
 wary=$port
 
-# nginx's own config, prefix, pid and logs, in the foreground: no service manager needed.
-front() {
-  cat <<CONF
-    server {
-        listen 127.0.0.1:$1 ssl;
-        ssl_certificate $dir/cert.pem;
-        ssl_certificate_key $dir/key.pem;
-        location / {
-            proxy_pass http://127.0.0.1:$2;
-            proxy_http_version 1.1;
-            proxy_set_header Connection "";
-            proxy_set_header Host \$host;
-            proxy_set_header X-Forwarded-For \$proxy_add_x_forwarded_for;
-        }
-    }
-CONF
-}
-for attempt in 1 2 3 4 5; do
-  base=$(( 20000 + RANDOM % 20000 ))
-  cat >"$dir/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $dir/nginx.pid;
-error_log $dir/nginx.log;
-events { worker_connections 64; }
-http {
-    access_log off;
-    client_body_temp_path $dir/body;
-    proxy_temp_path $dir/proxy;
-    fastcgi_temp_path $dir/fastcgi;
-    uwsgi_temp_path $dir/uwsgi;
-    scgi_temp_path $dir/scgi;
-$(front "$base" "$trusting")
-$(front "$((base + 1))" "$wary")
-}
-CONF
-  "$nginx" -p "$dir" -c "$dir/nginx.conf" -e "$dir/nginx.log" &
-  nginx_pid=$!
-  for _ in $(seq 50); do
-    if curl -sk -o /dev/null "https://127.0.0.1:$base/api/health"; then break 2; fi
-    kill -0 "$nginx_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill "$nginx_pid" 2>/dev/null
-  wait "$nginx_pid" 2>/dev/null
-  grep -q "Address already in use" "$dir/nginx.log" || skip "nginx would not start: $(tail -n 1 "$dir/nginx.log")"
-done
-pids+=("$nginx_pid")
-kill -0 "$nginx_pid" 2>/dev/null || fail "nginx found no free port"
+front=$("$(dirname "$0")/../../tools/nginx_front.sh" "$dir" "$trusting" "$wary" 2>"$dir/front.log")
+case $? in
+  0) read -r nginx_pid base <<<"$front"; pids+=("$nginx_pid") ;;
+  77) skip "$(cat "$dir/front.log")" ;;
+  *) fail "$(cat "$dir/front.log")" ;;
+esac
 
 # The status of a read through nginx from a source address of 127/8.
 read_from() {
