@@ -37,33 +37,36 @@ std::string Heard(int fd, int milliseconds) {
   return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
 }
 
-TEST(ServiceReadinessTest, TheServerSaysItIsReadyOnceItListens) {
+class ServiceReadinessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    notify = NotifySocket((temp / "notify").string());
+    ASSERT_GE(notify, 0) << std::strerror(errno);
+  }
+  void TearDown() override { close(notify); }
+  // Started as systemd starts it: NOTIFY_SOCKET names where to say it is ready.
+  bool Start(ServerProcess& server) {
+    setenv("NOTIFY_SOCKET", (temp / "notify").c_str(), 1);
+    bool started = server.Start();
+    unsetenv("NOTIFY_SOCKET");
+    return started;
+  }
   test::TempFolder temp;
-  std::string path = (temp / "notify").string();
-  int fd = NotifySocket(path);
-  ASSERT_GE(fd, 0) << std::strerror(errno);
-  setenv("NOTIFY_SOCKET", path.c_str(), 1);
+  int notify = -1;
+};
+
+TEST_F(ServiceReadinessTest, TheServerSaysItIsReadyOnceItListens) {
   ServerProcess server({"--db", (temp / "runs.sqlite").string()}, temp / "server.log");
-  bool started = server.Start();
-  unsetenv("NOTIFY_SOCKET");
-  ASSERT_TRUE(started) << server.Log();
-  std::string said = Heard(fd, 10'000);
-  close(fd);
+  ASSERT_TRUE(Start(server)) << server.Log();
+  std::string said = Heard(notify, 10'000);
   EXPECT_NE(said.find("READY=1"), std::string::npos) << said;
   EXPECT_NE(said.find("listening on port " + std::to_string(server.port())), std::string::npos) << said;
 }
 
-TEST(ServiceReadinessTest, AServerThatCannotStartNeverSaysReady) {
-  test::TempFolder temp;
-  std::string path = (temp / "notify").string();
-  int fd = NotifySocket(path);
-  ASSERT_GE(fd, 0) << std::strerror(errno);
-  setenv("NOTIFY_SOCKET", path.c_str(), 1);
+TEST_F(ServiceReadinessTest, AServerThatCannotStartNeverSaysReady) {
   ServerProcess server({"--db", (temp / "no-such-folder" / "runs.sqlite").string()}, temp / "server.log");
-  EXPECT_FALSE(server.Start());
-  unsetenv("NOTIFY_SOCKET");
-  EXPECT_EQ(Heard(fd, 500), "");
-  close(fd);
+  EXPECT_FALSE(Start(server));
+  EXPECT_EQ(Heard(notify, 500), "");
 }
 
 }  // namespace
