@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "server/postgres_connection.h"
 #include "server/postgres_run_store.h"
 #include "server/server_config.h"
 #include "server/sqlite_run_store.h"
@@ -49,9 +50,12 @@ int RunReviewCommand(const std::vector<std::string>& args) {
       std::printf("%s\n", kUsage);
       return 0;
     }
-    if ((args[i] == "--db" || args[i] == "--postgres" || args[i] == "--config") && i + 1 < args.size())
-      (args[i] == "--db" ? db : args[i] == "--postgres" ? postgres : configFile) = args[++i];
-    else if (args[i] == "--all")
+    const std::string& flag = args[i];
+    if ((flag == "--db" || flag == "--postgres" || flag == "--config") && i + 1 < args.size()) {
+      // Chosen before the value is read: in `x = args[++i]` the right side goes first.
+      std::optional<std::string>& into = flag == "--db" ? db : flag == "--postgres" ? postgres : configFile;
+      into = args[++i];
+    } else if (args[i] == "--all")
       all = true;
     else
       rest.push_back(args[i]);
@@ -65,6 +69,9 @@ int RunReviewCommand(const std::vector<std::string>& args) {
     if (!postgres) db = parse.config->sqliteFile.string();
   }
   if (!db == !postgres) return Usage("name the store with --db FILE, --postgres CONNINFO or --config FILE");
+  if (postgres && password.empty() && ConninfoHoldsPassword(*postgres))
+    std::fprintf(stderr, "switchback-server review: warning: the connection string holds a password, which every user "
+                         "of this machine can read in the process list: use --config FILE, PGPASSFILE or PGPASSWORD\n");
   bool list = rest.size() == 1 && rest[0] == "list";
   bool decide = rest.size() == 2 && (rest[0] == "accept" || rest[0] == "hide");
   if (!list && !decide) return Usage("say list, accept ID or hide ID");
