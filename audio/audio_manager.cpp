@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "gameplay/player_script.h"
 #include "services/daily_rewards.h"
 #include "engine/world.h"
 #include "engine/audio.h"
@@ -32,13 +31,13 @@ void AudioManager::Awake() {
 }
 
 void AudioManager::OnEnable() {
-  scoreToken_ = PlayerScript::ScoreMultipleOfFifty().Subscribe([this] { Instance_ScoreMultipleOfFifty(); });
+  if (scoreSteps) scoreToken_ = scoreSteps->Subscribe([this] { Instance_ScoreMultipleOfFifty(); });
   if (DailyRewards* calendar = DailyRewards::instance())
     rewardToken_ = calendar->onClaimPrize.Subscribe([this](int day) { PlayRewardSound(day); });
 }
 
 void AudioManager::OnDisable() {
-  PlayerScript::ScoreMultipleOfFifty().Unsubscribe(scoreToken_);
+  if (scoreSteps) scoreSteps->Unsubscribe(scoreToken_);
   if (DailyRewards* calendar = DailyRewards::_instance->get()) calendar->onClaimPrize.Unsubscribe(rewardToken_);
 }
 

@@ -18,6 +18,9 @@ class AudioManager : public Component {
   std::vector<Sound> sounds;
   std::vector<AudioSource*> audioSources;
   int isMuteFlag = 0;
+  // Raised at every fifty points: the music rises a little each time. The scene wires it, so the
+  // music hears the score without knowing who keeps it.
+  Event<>* scoreSteps = nullptr;
   static constexpr std::string_view isMuteFlagKey = "isMuteFlag";
 
   void Play(ClipNames name);

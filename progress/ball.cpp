@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "progress/player_data.h"
-#include "ui/ui_manger.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "engine/event.h"
@@ -65,7 +64,6 @@ void Ball::Buy(uint32_t cost) {
     return;
   }
   if (!playerData->CanSpendDiamonds(cost)) {
-    UiManger::Instance()->ShowError("Not enough diamonds, earn more by watching ads...");
     BallPurchaseFail().Raise();
     return;
   }
@@ -76,7 +74,6 @@ void Ball::Buy(uint32_t cost) {
   playerData->SaveData();
   priceText->text = "";
   if (image) ShowOwnedPicture();
-  UiManger::Instance()->UpdateCash(std::to_string(playerData->diamonds));
   SetParentAlpha(1);
   BallPurchased().Raise(ballData->Id(), cost);
 }

@@ -16,6 +16,8 @@ class PlayerData;
 
 class Ball : public Component {
  public:
+  // A ball bought (its id and price), or refused for want of diamonds: the menus and the adverts
+  // show what follows.
   static Event<const std::string&, uint32_t>& BallPurchased();
   static Event<>& BallPurchaseFail();
 

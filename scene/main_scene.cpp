@@ -93,6 +93,7 @@ AudioClipPtr Clip(const char* file) {
 void BuildAudio(Scene& s) {
   GameObject* o = s.CreateObject("AudioManager");
   auto* audio = o->AddComponent<AudioManager>();
+  audio->scoreSteps = &PlayerScript::ScoreMultipleOfFifty();
   audio->sounds = {
       {ClipNames::Diamond, Clip("diamond.wav"), 0.8f, 1.0f, nullptr, false},
       {ClipNames::DiamondUpCOLLECT, Clip("speed_up.wav"), 0.8f, 1.0f, nullptr, false},

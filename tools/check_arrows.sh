@@ -21,10 +21,10 @@ layers=(
   "engine"
 )
 
-# Pairs that still include each other, to be broken through an event as gameplay/ and ui/ were:
-# the ball plays its sounds and the music listens to its score; a ball bought or refused in the
-# shop tells the menus directly. None may join them.
-known_cycles="audio gameplay;progress ui"
+# Pairs that still include each other; none now. Cycles are broken through an event or a wired
+# reference: the music hears the score through an event the scene hands it, and a ball bought or
+# refused in the shop raises an event the menus listen to.
+known_cycles=""
 
 graph=0
 if [ "${1:-}" = "--graph" ]; then graph=1; shift; fi

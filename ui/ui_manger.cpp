@@ -22,6 +22,18 @@ WorldLocal<Ref<UiManger>> UiManger::instance;
 
 UiManger* UiManger::Instance() { return FindInstance(*instance); }
 
+void UiManger::Awake() {
+  // What the shop does reaches the balance and the banner whether or not the menus run.
+  boughtToken_ = Ball::BallPurchased().Subscribe(
+      [this](const std::string&, uint32_t) { UpdateCash(std::to_string(PlayerData::Instance()->diamonds)); });
+  refusedToken_ = Ball::BallPurchaseFail().Subscribe([this] { ShowError("Not enough diamonds, earn more by watching ads..."); });
+}
+
+void UiManger::OnDestroy() {
+  Ball::BallPurchased().Unsubscribe(boughtToken_);
+  Ball::BallPurchaseFail().Unsubscribe(refusedToken_);
+}
+
 void UiManger::OnEnable() {
   playButton->onClick.AddListener([this] { Play(); });
   retryButton->onClick.AddListener([this] { Retry(); });

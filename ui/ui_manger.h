@@ -56,15 +56,17 @@ class UiManger : public Component {
   void FadeFinished();
 
  protected:
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void Start() override;
   void Update() override;
 
  private:
   Text* PlayLabel() const;
   void ShowGameOver();
-  EventToken purchaseToken_, startedToken_, bestToken_, diamondToken_, endToken_;
+  EventToken boughtToken_, refusedToken_, purchaseToken_, startedToken_, bestToken_, diamondToken_, endToken_;
 };
 
 }  // namespace sb

@@ -36,6 +36,7 @@ class AudioManagerTest : public test::SceneFixture {
     scene.BeginBuild();
     GameObject* o = scene.CreateObject("AudioManager");
     manager = o->AddComponent<AudioManager>();
+    manager->scoreSteps = &PlayerScript::ScoreMultipleOfFifty();
     manager->sounds = {
         {ClipNames::Diamond, Clip("diamond.wav"), 1, 1, nullptr, false},
         {ClipNames::Background, Clip("background.wav"), 1, 1, nullptr, true},
