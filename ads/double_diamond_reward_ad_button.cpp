@@ -1,6 +1,7 @@
 #include "ads/double_diamond_reward_ad_button.h"
 
 #include "ads/ad_settings.h"
+#include "ads/interstitial_pacing.h"
 #include "ads/doubling_offer.h"
 #include "ui/ui_manger.h"
 #include "engine/world.h"
@@ -56,6 +57,8 @@ void DoubleDiamondRewardAdButton::OnPlacementError(const std::string& /*message*
 
 void DoubleDiamondRewardAdButton::OnPlacementStart(const std::string& placementId) {
   Log::Info("Placement Id Start: " + placementId);
+  // The player asked for this one, so it is never held back; an interstitial gives way to it.
+  if (placementId == diamondDoubleId) InterstitialPacing::NoteFullScreen(scene());
 }
 
 void DoubleDiamondRewardAdButton::OnPlacementFinish(const std::string& placementId, ShowResult result) {

@@ -1,6 +1,7 @@
 #include "ads/double_diamond_rewarded_admob.h"
 
 #include "ads/ad_settings.h"
+#include "ads/interstitial_pacing.h"
 #include "ads/doubling_offer.h"
 #include "ui/ui_manger.h"
 #include "engine/world.h"
@@ -67,6 +68,8 @@ void DoubleDiamondRewardedAdmob::UserChoseToWatchAd() {
   if (!rewardedAd || !rewardedAd->IsLoaded()) return;
   StopAllCoroutines();
   DoubleDiamondEarnedAdMob().Raise(adUnitId);
+  // The player asked for this one, so it is never held back; an interstitial gives way to it.
+  InterstitialPacing::NoteFullScreen(scene());
   rewardedAd->Show();
 }
 

@@ -1,5 +1,7 @@
 #include "ads/interstitial_moment.h"
 
+#include <utility>
+
 #include "ads/interstitial_pacing.h"
 #include "ads/simple_interstitial_ad.h"
 #include "engine/time.h"
@@ -7,19 +9,26 @@
 namespace sb {
 
 void InterstitialMoment::OnEnable() {
-  openedAt_ = Time::Clock();
-  decided_ = false;
+  leaving_ = nullptr;
   if (pacing) pacing->RunEnded();
 }
 
-void InterstitialMoment::Update() {
-  if (decided_ || !interstitial || !pacing) return;
+bool InterstitialMoment::TakeLeave(std::function<void()> leave) {
+  // Pressed again while waiting: the advert never opened (the network kept it), so the player is
+  // not kept on the panel.
+  if (leaving_) {
+    leaving_ = nullptr;
+    return false;
+  }
   const float now = Time::Clock();
-  if (now - openedAt_ < kPanelSeconds) return;
-  decided_ = true;  // one chance per opening: a panel left up does not fill with adverts
-  if (!pacing->Allows(now) || !interstitial->IsReady()) return;
+  if (!interstitial || !pacing || !pacing->Allows(now) || !interstitial->IsReady()) return false;
+  leaving_ = std::move(leave);
+  interstitial->afterClose = [this] {
+    if (std::function<void()> go = std::exchange(leaving_, nullptr)) go();
+  };
   interstitial->ShowAd();
   pacing->Shown(now);
+  return true;
 }
 
 }  // namespace sb

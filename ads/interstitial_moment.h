@@ -1,7 +1,9 @@
 #pragma once
-// Binds the ad-unit interstitial to a calm moment between runs: the game-over panel once it has
-// been up long enough to be read (never at the fall itself, never over a panel not yet seen),
-// when the launch's pacing allows.
+// Binds the ad-unit interstitial to the calm moment between runs: the press on Retry, as the
+// player leaves the game-over panel (never at the fall, never over a score still being read),
+// when the launch's pacing allows. The retry goes on once the advert has closed.
+#include <functional>
+
 #include "engine/component.h"
 
 namespace sb {
@@ -11,18 +13,18 @@ class SimpleInterstitialAd;
 
 class InterstitialMoment : public Component {
  public:
-  static constexpr float kPanelSeconds = 1.5f;
-
   SimpleInterstitialAd* interstitial = nullptr;
   InterstitialPacing* pacing = nullptr;
 
+  // The player leaves the panel; `leave` is what the press does. True when an advert comes
+  // first and `leave` runs as it closes; false when the caller should leave at once.
+  bool TakeLeave(std::function<void()> leave);
+
  protected:
   void OnEnable() override;
-  void Update() override;
 
  private:
-  float openedAt_ = 0;
-  bool decided_ = false;
+  std::function<void()> leaving_;
 };
 
 }  // namespace sb

@@ -1,6 +1,7 @@
 #include "ads/rewarded_ad_button_admob.h"
 
 #include "ads/ad_settings.h"
+#include "ads/interstitial_pacing.h"
 #include "ads/rewarded_ads_button.h"
 #include "progress/player_data.h"
 #include "ui/ui_manger.h"
@@ -68,6 +69,8 @@ void RewardedAdButtonAdmob::RewardedAd_OnAdLoaded() { button->interactable = tru
 void RewardedAdButtonAdmob::UserChoseToWatchAd() {
   if (!rewardedAd || !rewardedAd->IsLoaded()) return;
   RewardSeenAdMob().Raise(adUnitId, kReward);
+  // The player asked for this one, so it is never held back; an interstitial gives way to it.
+  InterstitialPacing::NoteFullScreen(scene());
   rewardedAd->Show();
 }
 

@@ -1,6 +1,7 @@
 #include "ads/rewarded_ads_button.h"
 
 #include "ads/ad_settings.h"
+#include "ads/interstitial_pacing.h"
 #include "progress/ball.h"
 #include "progress/player_data.h"
 #include "ui/ui_manger.h"
@@ -54,6 +55,8 @@ void RewardedAdsButton::OnPlacementError(const std::string& /*message*/) {}
 
 void RewardedAdsButton::OnPlacementStart(const std::string& placementId) {
   Log::Info("Placement Id Start: " + placementId);
+  // The player asked for this one, so it is never held back; an interstitial gives way to it.
+  if (placementId == myPlacementId) InterstitialPacing::NoteFullScreen(scene());
 }
 
 void RewardedAdsButton::OnPlacementFinish(const std::string& placementId, ShowResult result) {

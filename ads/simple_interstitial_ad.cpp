@@ -1,5 +1,7 @@
 #include "ads/simple_interstitial_ad.h"
 
+#include <utility>
+
 #include "ads/ad_settings.h"
 #include "audio/audio_manager.h"
 #include "engine/random.h"
@@ -36,7 +38,10 @@ void SimpleInterstitialAd::ShowAd() {
 
 // The network pauses the game and its sound around a full-screen advert itself.
 void SimpleInterstitialAd::Interstitial_OnAdOpening() {}
-void SimpleInterstitialAd::Interstitial_OnAdClosed() {}
+
+void SimpleInterstitialAd::Interstitial_OnAdClosed() {
+  if (std::function<void()> then = std::exchange(afterClose, nullptr)) then();
+}
 
 void SimpleInterstitialAd::OnDestroy() {
   if (!interstitial) return;

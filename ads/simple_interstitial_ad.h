@@ -2,6 +2,7 @@
 // Decides once per scene load, against adShowProbability percent, whether this scene offers an
 // interstitial of the ad-unit network; if so it loads one and shows it when ShowAd is invoked.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ads/main_loop_handler.h"
@@ -23,6 +24,9 @@ class SimpleInterstitialAd : public Component {
   void ShowAd();
   // Whether ShowAd would show an advert now.
   bool IsReady() const;
+  // Runs once, on the main loop, when the interstitial shown has closed: whoever showed it at a
+  // moment of its choosing goes on from there.
+  std::function<void()> afterClose;
 
  protected:
   void Awake() override;

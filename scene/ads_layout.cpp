@@ -86,14 +86,18 @@ void BuildDoublingOffers(Scene& s, UiManger* ui, PlayerData* playerData) {
 void BuildScreenWidgets(Scene& s, GameObject* root, AdScreen* screen) {
   GameObject* panel = Panel(s, &root->transform, "Backdrop", kAdBackdrop);
   Transform* p = &panel->transform;
-  Box(s, p, "Stripe", {{0.5f, 1}, {0, -260}, {1080, 200}}, kAdStripe);
-  Label(s, p, "Title", "SIMULATED ADVERT", {{0.5f, 1}, {0, -260}, {1040, 160}}, 100, kInk);
-  Label(s, p, "Note", "A stand-in for a real advert network", {{0.5f, 1}, {0, -440}, {1000, 70}}, 44);
-  screen->captionText = Label(s, p, "Caption", "", {{0.5f, 1}, {0, -540}, {1000, 70}}, 44);
-  Box(s, p, "Dial", {{0.5f, 0.5f}, {0, 40}, {360, 360}}, kAccent, 180);
-  screen->countdownText = Label(s, p, "Countdown", "", {{0.5f, 0.5f}, {0, 40}, {360, 360}}, 150);
-  screen->skipButton = MakeButton(s, p, "SkipButton", "SKIP", {{0.5f, 0}, {0, 420}, {480, 160}}, kWarm, 72);
-  screen->closeButton = MakeButton(s, p, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 420}, {480, 160}}, kAccent, 72);
+  Box(s, p, "Stripe", {{0.5f, 1}, {0, -150}, {1080, 200}}, kAdStripe);
+  Label(s, p, "Title", "SIMULATED ADVERT", {{0.5f, 1}, {0, -150}, {1040, 160}}, 100, kInk);
+  // Skip and Close sit in the band below the menu's top row where no panel under an advert has a
+  // button (Play, Retry, the doubling offers and the shop's grid all lie lower): a press meant
+  // for the panel, made as the advert opens, cannot end it.
+  const Placement answer{{0.5f, 1}, {0, -400}, {480, 160}};
+  screen->skipButton = MakeButton(s, p, "SkipButton", "SKIP", answer, kWarm, 72);
+  screen->closeButton = MakeButton(s, p, "CloseButton", "CLOSE", answer, kAccent, 72);
+  Label(s, p, "Note", "A stand-in for a real advert network", {{0.5f, 1}, {0, -580}, {1000, 70}}, 44);
+  screen->captionText = Label(s, p, "Caption", "", {{0.5f, 1}, {0, -670}, {1000, 70}}, 44);
+  Box(s, p, "Dial", {{0.5f, 0.5f}, {0, -60}, {360, 360}}, kAccent, 180);
+  screen->countdownText = Label(s, p, "Countdown", "", {{0.5f, 0.5f}, {0, -60}, {360, 360}}, 150);
 }
 
 }  // namespace
@@ -101,12 +105,14 @@ void BuildScreenWidgets(Scene& s, GameObject* root, AdScreen* screen) {
 void BuildAds(Scene& s, UiManger* ui, PlayerData* playerData) {
   GameObject* o = s.CreateObject("Ads");
   o->AddComponent<InitializeAdsScript>()->isTesting = TestMode();
-  o->AddComponent<InterstitialAdsScript>();
+  InterstitialPacing* pacing = InterstitialPacing::ForLaunch(s, files::Exists(PlayerData::SavePath()));
+  o->AddComponent<InterstitialAdsScript>()->pacing = pacing;
   o->AddComponent<SimpleBannerAd>();
   auto* interstitial = o->AddComponent<SimpleInterstitialAd>();
   auto* moment = ui->gameOverMenu->AddComponent<InterstitialMoment>();
   moment->interstitial = interstitial;
-  moment->pacing = InterstitialPacing::ForLaunch(s, files::Exists(PlayerData::SavePath()));
+  moment->pacing = pacing;
+  ui->beforeRetry = [moment](std::function<void()> retry) { return moment->TakeLeave(std::move(retry)); };
   BuildShopVideos(s, playerData);
   BuildDoublingOffers(s, ui, playerData);
 }

@@ -79,7 +79,12 @@ void UiManger::Play() {
   mainMenuPanel->SetActive(false);
 }
 
-void UiManger::Retry() { scene().LoadScene(scene().activeSceneName()); }
+void UiManger::Retry() {
+  if (beforeRetry && beforeRetry([this] { ReloadScene(); })) return;
+  ReloadScene();
+}
+
+void UiManger::ReloadScene() { scene().LoadScene(scene().activeSceneName()); }
 
 void UiManger::RateUs() {
   // The log has the reason; the player gets one short line instead of nothing happening.

@@ -2,6 +2,7 @@
 // The screens around a run: main menu, in-run score, game-over panel, message banner and credit
 // panel. It starts a run, reloads the scene for a retry, opens the store page and pulses the
 // play label.
+#include <functional>
 #include <string>
 
 #include "engine/component.h"
@@ -41,6 +42,9 @@ class UiManger : public Component {
   float fadeState = 0;
   RectTransform* playLabelRect = nullptr;
   static WorldLocal<Ref<UiManger>> instance;
+  // What may come as the player leaves the game-over panel by Retry (a full-screen advert): given
+  // the retry, it returns true when it has taken it and retries once done.
+  std::function<bool(std::function<void()> retry)> beforeRetry;
 
   static UiManger* Instance();
   void Play();
@@ -65,6 +69,7 @@ class UiManger : public Component {
 
  private:
   Text* PlayLabel() const;
+  void ReloadScene();
   void ShowGameOver();
   EventToken boughtToken_, refusedToken_, purchaseToken_, startedToken_, bestToken_, diamondToken_, endToken_;
 };

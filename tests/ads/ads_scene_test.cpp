@@ -88,21 +88,25 @@ TEST_F(AdsSceneTest, AdvertsComeOnlyBetweenRuns) {
   Transform& ball = Player()->transform();
   ball.SetPosition(ball.position() + Vec3{6, 0, 6});
   ASSERT_TRUE(RunUntilDead(120));
-  // This load's draw (the clock's second is 20) offers the interstitial: not at the fall, but
-  // once the game-over panel has been up for a second and a half, and the doubling offer waits
-  // under it.
+  // This load's draw (the clock's second is 20) offers the interstitial: not at the fall, not
+  // while the game-over panel is up, but at the press on Retry; the retry waits for it to close.
   EXPECT_EQ(Advert(), nullptr);
   auto* offer = Session().scene().FindObjectOfType<DoubleDiamondRewardAdButton>();
   ASSERT_NE(offer, nullptr);
-  RunFrames(92);
+  RunFrames(240);
+  EXPECT_EQ(Advert(), nullptr) << "over the score";
+  const int loads = Session().scene().loadCount();
+  ClickButton(Ui()->retryButton);
+  RunFrame();
   ASSERT_NE(Advert(), nullptr);
   EXPECT_TRUE(Time::GameHeld());
-  const std::string waiting = offer->countdownText->text;
   RunFrames(4 * 60);
-  EXPECT_EQ(offer->countdownText->text, waiting);
+  EXPECT_EQ(Session().scene().loadCount(), loads) << "reloaded under the advert";
   RunFrames(61);  // the video's 5 s are over
   EXPECT_EQ(Advert(), nullptr);
   EXPECT_FALSE(Time::GameHeld());
+  RunFrames(3);
+  EXPECT_EQ(Session().scene().loadCount(), loads + 1) << "the retry follows the advert";
 }
 
 TEST_F(AdsSceneTest, ANewPlayersFirstRunsEndWithoutAnInterstitial) {
@@ -114,10 +118,10 @@ TEST_F(AdsSceneTest, ANewPlayersFirstRunsEndWithoutAnInterstitial) {
     Transform& ball = Player()->transform();
     ball.SetPosition(ball.position() + Vec3{6, 0, 6});
     ASSERT_TRUE(RunUntilDead(120));
-    bool shown = false;
-    for (int i = 0; i < 300; ++i, RunFrame()) shown = shown || Advert() != nullptr;
-    EXPECT_FALSE(shown) << "run " << run + 1;
-    Ui()->Retry();
+    RunFrames(100);
+    EXPECT_EQ(Advert(), nullptr) << "run " << run + 1 << ": over the game-over panel";
+    Ui()->Retry();  // the moment the ad-unit interstitial would open
+    EXPECT_EQ(Advert(), nullptr) << "run " << run + 1 << ": at the retry";
     RunFrame();
   }
 }

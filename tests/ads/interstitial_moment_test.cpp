@@ -1,5 +1,6 @@
-// When the ad-unit interstitial interrupts: on the game-over panel once it has been read, never
-// in a new player's first three runs, and at most once in three minutes of play.
+// When the ad-unit interstitial interrupts: as the player leaves the game-over panel by Retry
+// (never at the fall, never while the panel is up), never in a new player's first three runs,
+// and at most once in three minutes of play.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,7 +49,7 @@ class InterstitialMomentTest : public SceneFixture, public testing::WithParamInt
   InterstitialMoment* moment = nullptr;
 };
 
-TEST_P(InterstitialMomentTest, ShowsOnlyAtCalmPacedMoments) {
+TEST_P(InterstitialMomentTest, ShowsOnlyAtThePressOnRetryWhenPaced) {
   std::vector<bool> shown;
   for (size_t run = 0; run < GetParam().shownAfterRun.size(); ++run) {
     Seconds(GetParam().playSeconds);
@@ -56,13 +57,35 @@ TEST_P(InterstitialMomentTest, ShowsOnlyAtCalmPacedMoments) {
     panel->SetActive(true);  // the fall: the panel opens
     Frame();
     EXPECT_EQ(Shows(), before) << "run " << run + 1 << ": at the fall";
-    Seconds(InterstitialMoment::kPanelSeconds - 2 * dt);
-    EXPECT_EQ(Shows(), before) << "run " << run + 1 << ": before the panel has been read";
-    Seconds(GetParam().panelSeconds - InterstitialMoment::kPanelSeconds + dt);
+    Seconds(GetParam().panelSeconds);
+    EXPECT_EQ(Shows(), before) << "run " << run + 1 << ": while the panel is read";
+    bool retried = false;
+    const bool waits = moment->TakeLeave([&] { retried = true; });
     shown.push_back(Shows() > before);
-    panel->SetActive(false);  // retry
+    EXPECT_EQ(waits, Shows() > before) << "run " << run + 1 << ": the retry waits only for an advert";
+    if (waits) {
+      EXPECT_FALSE(retried) << "run " << run + 1 << ": retried under the advert";
+      units.interstitials[0]->Close();
+      Frame();
+      EXPECT_TRUE(retried) << "run " << run + 1 << ": the retry follows the advert's close";
+    }
+    panel->SetActive(false);  // the retry
   }
   EXPECT_EQ(shown, GetParam().shownAfterRun);
+}
+
+TEST_P(InterstitialMomentTest, ASecondPressLeavesWhenTheAdvertNeverOpened) {
+  for (int run = 0; run <= InterstitialPacing::kQuietRunsOfFirstLaunch; ++run) {
+    panel->SetActive(false);
+    panel->SetActive(true);
+  }
+  Frame();
+  int retries = 0;
+  ASSERT_TRUE(moment->TakeLeave([&] { ++retries; })) << "four runs have ended and no advert has come";
+  EXPECT_FALSE(moment->TakeLeave([&] { ++retries; })) << "the second press is not kept waiting";
+  units.interstitials[0]->Close();  // a late close retries nothing more
+  Frame();
+  EXPECT_EQ(retries, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         Session{"ReturningPlayerEveryThreeMinutes", false, 62, 3, {true, false, false, true, false, false, true}},
         Session{"QuickRunsStillThreeMinutesApart", false, 10, 3, {true, false, false, false, false, false, false}},
         Session{"FirstLaunchQuickRuns", true, 3, 2, {false, false, false, true, false}},
-        Session{"PanelLeftBeforeItWasRead", false, 30, 1.2f, {false, false, false}}),
+        Session{"PanelLeftAtOnce", false, 30, 0.2f, {true, false, false}}),
     [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace

@@ -27,6 +27,10 @@ void FakeRewardedAd::Close() {
   OffMainThread([this] { OnAdClosed.Raise(); });
 }
 
+void FakeInterstitialAd::Close() {
+  OffMainThread([this] { OnAdClosed.Raise(); });
+}
+
 std::unique_ptr<RewardedAd> FakeUnitAds::CreateRewardedAd(const std::string& adUnitId) {
   auto ad = std::make_unique<FakeRewardedAd>();
   ad->unitId = adUnitId;

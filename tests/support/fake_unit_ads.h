@@ -36,6 +36,8 @@ class FakeInterstitialAd : public InterstitialAd {
   bool IsLoaded() const override { return loaded; }
   void Show() override { ++shows; }
   void Destroy() override { ++*destroys; }
+  // The shown advert closes: raised off the main thread.
+  void Close();
 
   std::string unitId;
   bool loaded = false;
