@@ -62,7 +62,7 @@ InterstitialPacing* InterstitialPacing::ForLaunch(Scene& scene, bool saveFileExi
   return pacing;
 }
 
-std::optional<nlohmann::json> InterstitialPacing::Saved(Scene& scene) {
+std::optional<nlohmann::json> InterstitialPacing::Saved(const Scene& scene) {
   const auto* pacing = scene.FindObjectOfType<InterstitialPacing>(true);
   if (!pacing) return std::nullopt;
   return nlohmann::json{{"firstLaunch", pacing->firstLaunch},

@@ -43,7 +43,7 @@ class InterstitialPacing : public Component {
 
   // A run recorded from a scene load starts from what the record held then; its re-play hands
   // that to the pacing its own load makes. Saved is nothing when no pacing lives in the scene.
-  static std::optional<nlohmann::json> Saved(Scene& scene);
+  static std::optional<nlohmann::json> Saved(const Scene& scene);
   static void HandToNextLoad(const nlohmann::json& saved);
 
  private:

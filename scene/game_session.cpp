@@ -3,6 +3,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "ads/interstitial_pacing.h"
 #include "engine/assets.h"
 #include "engine/data_folders.h"
 #include "engine/game_object.h"
@@ -99,6 +100,7 @@ std::string GameSession::Carried() const {
   if (placementAds_) carried["placementAds"] = placementAds_->Save();
   if (unitAds_) carried["unitAds"] = unitAds_->Save();
   if (std::optional<nlohmann::json> calendar = DailyRewards::Survivor()) carried["calendar"] = *calendar;
+  if (std::optional<nlohmann::json> pacing = InterstitialPacing::Saved(scene_)) carried["advertPacing"] = *pacing;
   return carried.dump();
 }
 
@@ -115,6 +117,7 @@ void GameSession::RestoreCarried(const std::string& text) {
   if (carried.contains("unitAds") && !(unitAds_ && unitAds_->Restore(carried["unitAds"])))
     Log::Error("The ad-unit adverts the run's load carried over cannot be restored");
   if (carried.contains("calendar")) DailyRewards::HandToNextLoad(carried["calendar"]);
+  if (carried.contains("advertPacing")) InterstitialPacing::HandToNextLoad(carried["advertPacing"]);
 }
 
 void GameSession::Frame(float dt, const InputFrame& input, const std::function<void()>& draw) {

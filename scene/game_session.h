@@ -78,7 +78,7 @@ class GameSession {
   GameLoop& loop() { return loop_; }
   SimulatedPlacementAds* placementAds() { return placementAds_.get(); }
   // What lives on from one scene load to the next outside the new scene's own making: the
-  // simulated advert networks' state and the calendar that survives loads (JSON text).
+  // simulated advert networks' state, the advert pacing and the calendar that survive loads (JSON text).
   std::string Carried() const;
   SimulatedUnitAds* unitAds() { return unitAds_.get(); }
 

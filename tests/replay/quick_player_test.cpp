@@ -1,6 +1,6 @@
 // A quick player at the window, played headless: clicks on the Play button's place 0.15 to 0.7 s
-// apart (they close the daily reward window, press Play, tap during runs, press Retry and land on
-// the adverts the player answers), uneven frame times, and a wall clock that stalls and is stepped
+// apart (they close the daily reward window, press Play, tap during runs and press Retry), or on
+// the advert's Skip or Close while one shows, uneven frame times, and a wall clock that stalls and is stepped
 // back onto the device's as the window steps it. Every run recorded re-plays as it was played,
 // ends on its last frame and keeps to the board's rules, the first run of the launch, the runs
 // after retries and a run the player quits alike.
@@ -15,12 +15,16 @@
 #include "engine/input.h"
 #include "engine/math.h"
 #include "engine/time.h"
+#include "engine/ui_button.h"
+#include "engine/ui_canvas.h"
+#include "engine/world.h"
 #include "gameplay/player_script.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"
 #include "replay/run_rules.h"
 #include "scene/game_session.h"
+#include "sdk/ads/ad_screen.h"
 #include "tests/engine/log_capture.h"
 #include "tests/engine/temp_folder.h"
 #include "ui/ui_manger.h"
@@ -75,6 +79,7 @@ class QuickPlayerTest : public testing::TestWithParam<SittingCase> {
     recorder.onRunEnded = [&](const Replay& run) { runs.push_back(run); };
     GameSession session(config);
     const Vec2 play = ScreenPointOf(UiManger::Instance()->playButton->gameObject());
+    Vec2 at = play;
     Draws draws(c.seed);
     int64_t device = kStartMillis;
     int nextClick = draws.Between(9, 42);
@@ -89,10 +94,11 @@ class QuickPlayerTest : public testing::TestWithParam<SittingCase> {
       if (int64_t step = Time::FollowDeviceClock(device)) recorder.NoteWallClockStep(step);
       InputFrame input;
       if (release) {
-        input = InputFrame::ReleaseAt(play);
+        input = InputFrame::ReleaseAt(at);
         release = false;
       } else if (frame == nextClick) {
-        input = InputFrame::PressAt(play);
+        at = Target(session, play);
+        input = InputFrame::PressAt(at);
         release = true;
         nextClick = frame + draws.Between(9, 42);
       }
@@ -102,6 +108,17 @@ class QuickPlayerTest : public testing::TestWithParam<SittingCase> {
     return runs;
   }
 
+  // Where the player clicks: the advert's answer while one shows (they sit apart from the
+  // panels' buttons), else the Play button's place.
+  static Vec2 Target(GameSession& session, Vec2 play) {
+    WorldScope reading(session.world());
+    AdScreen* advert = session.scene().FindObjectOfType<AdScreen>();
+    if (!advert) return play;
+    for (Button* answer : {advert->skipButton, advert->closeButton})
+      if (answer && answer->gameObject().activeInHierarchy()) return ScreenPointOf(answer->gameObject());
+    return play;
+  }
+
   LogCapture log;
   TempFolder temp;
 };
@@ -109,7 +126,7 @@ class QuickPlayerTest : public testing::TestWithParam<SittingCase> {
 TEST_P(QuickPlayerTest, EveryRunRePlaysAsPlayedAndKeepsToTheRules) {
   std::vector<Replay> runs = Sit(GetParam());
   ASSERT_GE(runs.size(), 8u) << "a sitting of quick retries";
-  int afterAnAdvert = 0;
+  int afterAnAdvert = 0, withinAMinuteOfOne = 0;
   for (size_t k = 0; k < runs.size(); ++k) {
     SCOPED_TRACE("run " + std::to_string(k));
     std::optional<std::string> refusal = RunRules::Refusal(runs[k]);
@@ -126,9 +143,15 @@ TEST_P(QuickPlayerTest, EveryRunRePlaysAsPlayedAndKeepsToTheRules) {
     nlohmann::json carried = nlohmann::json::parse(runs[k].carried, nullptr, false);
     afterAnAdvert += carried.is_object() && carried.contains("placementAds") &&
                      carried["placementAds"]["placements"][0][0] == 2;
+    // A full-screen advert came less than a minute before the run's load: its draw gave way.
+    const nlohmann::json last = carried.is_object() && carried.contains("advertPacing")
+                                    ? carried["advertPacing"].value("lastFullScreenAt", nlohmann::json())
+                                    : nlohmann::json();
+    withinAMinuteOfOne += last.is_number() && runs[k].clock.clock - last.get<float>() < 60;
   }
   if (!GetParam().ads) {
     EXPECT_GT(afterAnAdvert, 0) << "some run began with an advert ready to show";
+    EXPECT_GT(withinAMinuteOfOne, 0) << "some run began within a minute of a full-screen advert";
   }
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every run a person plays in the window is ranked: the real window under a private X display,
 # driven by real input events (xdotool), against a real leaderboard server on a scratch store.
-# Quick clicks on the Play button's place (they close the daily reward window, press Play, tap,
-# press Retry and answer the adverts there), the daily window opened and closed, the shop's video
+# Quick clicks on the Play button's place (they close the daily reward window, press Play, tap and
+# press Retry) and, one in four, on the place high up where an advert's Skip and Close sit (they
+# answer the adverts, and tap in a run), the daily window opened and closed, the shop's video
 # skipped once and watched to its end once, a resize, and a SIGTERM mid-run; then a second launch
 # sends what the first left waiting. At least 20 runs are sent and the server verifies each.
 #   tests/window/ranked_runs.sh GAME BUILD_DIR   (the server and its replayer are in BUILD_DIR)
@@ -41,8 +42,11 @@ queue="$work/data/switchback/pending_runs.json"
   ended() { grep -c "reported to" "$log" 2>/dev/null || true; }  # one line a run that ended
   # click X Y [PAUSE]: a press and release at a window pixel, then a pause (seconds).
   click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep "${3:-0.3}"; }
-  quick() {  # N: quick clicks on the Play button place, 0.15 to 0.7 s apart
-    for _ in $(seq "$1"); do click 270 745 "0.$(shuf -i 15-70 -n 1)"; done
+  quick() {  # N: quick clicks, 0.15 to 0.7 s apart, on the Play button place or the advert answer place
+    for _ in $(seq "$1"); do
+      if [ "$(shuf -i 1-4 -n 1)" = 1 ]; then y=200; else y=745; fi
+      click 270 "$y" "0.$(shuf -i 15-70 -n 1)"
+    done
   }
   # Waits (generously: a slow machine) for the run under way to end by itself and its game-over panel.
   settle() {
@@ -56,11 +60,11 @@ queue="$work/data/switchback/pending_runs.json"
   window=$(xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
   [ -n "$window" ] || { echo "no window"; exit 1; }
   quick 25
-  settle; click 270 745 2                # Retry; the menu of a new load
+  settle; click 270 745 7; click 270 200 2  # Retry, and its advert (if it comes) closed; the menu of a new load
   click 440 115 1; click 480 190 1       # the daily reward window opened and closed again
   click 270 845 2.5                      # the shop; its videos fill within a second
-  click 100 745 1.5; click 270 745 1     # a video, skipped
-  click 100 745 7; click 270 745 1.5     # another, watched to its end and closed
+  click 100 745 1.5; click 270 200 1     # a video, skipped
+  click 100 745 7; click 270 200 1.5     # another, watched to its end and closed
   click 270 745 1                        # the shop closed
   quick 20
   xdotool windowsize "$window" 600 900; sleep 1
@@ -68,7 +72,7 @@ queue="$work/data/switchback/pending_runs.json"
   xdotool windowsize "$window" 540 960; sleep 1
   # More quick runs until enough have ended, however slow the machine (at most about two minutes).
   for _ in $(seq 12); do [ "$(ended)" -ge 24 ] && break; quick 12; done
-  settle; click 270 745 2                # Retry, so the last run begins from a quick start
+  settle; click 270 745 7; click 270 200 2  # Retry (and its advert), so the last run begins from a quick start
   click 270 745 0.5; click 270 745 0.3   # Play, then a tap: a run under way ...
   kill -TERM "$pid"                      # ... ended by a kill, kept as the fall it is recorded as
   wait "$pid" || { echo "the game exited with $? after SIGTERM"; exit 1; }
