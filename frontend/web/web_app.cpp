@@ -26,6 +26,7 @@
 #include "audio/sound_synth.h"
 #include "replay/replay_format.h"
 #include "replay/run_rules.h"
+#include "sdk/ads/ad_screen.h"
 #include "ui/ui_manger.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -166,6 +167,10 @@ std::string WebApp::State() const {
     if (ui->playButton) j["playButton"] = point(ui->playButton);
     if (ui->rateUsButton) j["rateButton"] = point(ui->rateUsButton);
     if (ui->retryButton) j["retryButton"] = point(ui->retryButton);
+    // An advert's Skip or Close, whichever it shows: where a player answers it.
+    if (AdScreen* advert = session_->scene().FindObjectOfType<AdScreen>())
+      for (const Button* answer : {advert->skipButton, advert->closeButton})
+        if (answer && answer->gameObject().activeInHierarchy()) j["advertAnswer"] = point(answer);
   }
   return j.dump();
 }

@@ -64,11 +64,19 @@ async function load(driver, url) {
   await waitFor(driver, 'the first frame', (drawn) => drawn, 30000, firstFrame);
 }
 
+// An advert that came with a press (the interstitial at Retry, the menu's at a load) is answered
+// where its Skip or Close is, as a player would.
+async function answerAdvert(driver) {
+  const s = await state(driver);
+  if (shown(s.advertAnswer)) await driver.tap(s.advertAnswer.x, s.advertAnswer.y);
+}
+
 // From the menu or the game-over panel: Play (or Retry).
 async function startRun(driver) {
   // A press during the panel's or the scene's change is lost, as on a phone: the player presses again.
   const started = (x) => x.playState !== 'MAINMENU' && x.playState !== 'GAMEOVER' && !x.isDead;
   for (let attempt = 0; ; attempt++) {
+    await answerAdvert(driver);
     const s = await waitFor(driver, 'Play or Retry', (x) => shown(x.playButton) || shown(x.retryButton));
     const start = shown(s.playButton) ? s.playButton : s.retryButton;
     await driver.tap(start.x, start.y);
