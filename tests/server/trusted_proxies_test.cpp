@@ -129,5 +129,23 @@ TEST_F(ProxiedServerTest, EachClientBehindTheProxyIsLimitedApart) {
   close(fd);
 }
 
+// A proxy's connections carry many players': the per-address cap is for clients, not for it.
+TEST_F(ProxiedServerTest, TheProxysConnectionsAreNotCappedAsOneClients) {
+  ServerConfig c;
+  c.trustedProxies = {"127.0.0.1"};
+  c.connectionsPerAddress = 2;
+  StartServer(c);
+  auto third = [this](const char* from) {
+    int fds[3];
+    for (int& fd : fds) fd = ConnectFrom(from, server->port());
+    SendAll(fds[2], "GET /api/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    int status = StatusOf(Heard(fds[2], 2.0));
+    for (int fd : fds) close(fd);
+    return status;
+  };
+  EXPECT_EQ(third("127.0.0.1"), 200);
+  EXPECT_EQ(third("127.0.0.2"), 429);
+}
+
 }  // namespace
 }  // namespace sb::server
