@@ -39,7 +39,7 @@ std::optional<RunPoster::Endpoint> LeaderboardEndpoint(std::string url, std::str
     url = Settings::Get("leaderboardServer");
   }
   std::optional<RunPoster::Endpoint> at = RunPoster::ParseUrl(url);
-  if (!at) why = url.empty() ? "no server: give --server http://host:port" : "\"" + url + "\" is not an http://host:port address";
+  if (!at) why = url.empty() ? "no server: give --server http://host:port" : "\"" + url + "\" is not an http:// or https://host:port address";
   return at;
 }
 

@@ -23,7 +23,7 @@ const char* kUsage =
     "Usage: switchback submit FILE [--server URL] [--name NAME] [--data-dir DIR]\n"
     "  Sends a replay file (FILE - reads standard input) to a leaderboard server as the game sends\n"
     "  its runs, and prints the server's answer as one JSON line (its id and status).\n"
-    "  --server URL    http://host:port (default: the settings' leaderboardServer)\n"
+    "  --server URL    http://host:port or https://host:port (default: the settings' leaderboardServer)\n"
     "  --name NAME     the player's name (default: the one the game sends runs under)\n"
     "  --data-dir DIR  the data folder whose signing key signs the run (default: the game's)\n";
 
@@ -62,12 +62,10 @@ std::optional<SubmitOptions> Parse(const std::vector<std::string>& args, std::st
 
 // The answer line, or a line of our own saying why there is none; true for a 2xx answer.
 bool Post(const RunPoster::Endpoint& at, const std::string& body, std::string& line) {
-  httplib::Client client(at.host, at.port);
-  client.set_connection_timeout(5);
-  client.set_read_timeout(30);
+  httplib::Client client = RunPoster::Connect(at, 5, 30);
   httplib::Result r = client.Post("/api/runs", body, "application/json");
   if (!r) {
-    line = json{{"error", "no answer from the server: " + httplib::to_string(r.error())}}.dump();
+    line = json{{"error", "no answer from the server: " + RunPoster::NoAnswer(r.error())}}.dump();
     return false;
   }
   json answer = json::parse(r->body, nullptr, false);

@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "Usage: switchback watch RANK|ID [--server URL] [--board review] [--headless | --screenshot PNG]\n"
     "  Plays a ranked run from the leaderboard server in the window, at the pace it was played: RANK\n"
     "  is its place on the board (1 is the best), ID the run's id from /api/top.\n"
-    "  --server URL    http://host:port (default: the settings' leaderboardServer)\n"
+    "  --server URL    http://host:port or https://host:port (default: the settings' leaderboardServer)\n"
     "  --board review  the board of runs under review\n"
     "  --headless      play it without a window and print the re-play's JSON summary\n"
     "  --screenshot P  play it in a hidden window at full speed and save the last frame\n";
@@ -90,7 +90,7 @@ std::optional<Chosen> FromBoard(httplib::Client& client, const WatchOptions& o, 
   std::string path = "/api/top?n=" + std::to_string(rank) + "&board=" + o.board;
   httplib::Result r = client.Get(path.c_str());
   if (!r || r->status != 200) {
-    why = r ? "the board answered " + std::to_string(r->status) : "no answer from the server: " + httplib::to_string(r.error());
+    why = r ? "the board answered " + std::to_string(r->status) : "no answer from the server: " + RunPoster::NoAnswer(r.error());
     return std::nullopt;
   }
   json top = json::parse(r->body, nullptr, false);
@@ -145,9 +145,7 @@ int RunWatchCommand(const std::vector<std::string>& args) {
   }
   std::optional<RunPoster::Endpoint> at = LeaderboardEndpoint(o->server, error);
   if (!at) return Fail(error);
-  httplib::Client client(at->host, at->port);
-  client.set_connection_timeout(5);
-  client.set_read_timeout(30);
+  httplib::Client client = RunPoster::Connect(*at, 5, 30);
   Chosen chosen{o->which, "", -1};
   if (!IsId(o->which)) {
     std::optional<Chosen> fromBoard = FromBoard(client, *o, error);
@@ -155,7 +153,7 @@ int RunWatchCommand(const std::vector<std::string>& args) {
     chosen = *fromBoard;
   }
   httplib::Result r = client.Get(("/api/runs/" + chosen.id + "/replay").c_str());
-  if (!r) return Fail("no answer from the server: " + httplib::to_string(r.error()));
+  if (!r) return Fail("no answer from the server: " + RunPoster::NoAnswer(r.error()));
   if (r->status == 404) return Fail("the server has no run " + chosen.id + " on its boards");
   if (r->status != 200) return Fail("the server answered " + std::to_string(r->status));
   ReplayFormat::Decoded decoded = ReplayFormat::Decode(r->body);

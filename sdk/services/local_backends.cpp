@@ -23,7 +23,7 @@ std::unique_ptr<RunPoster> MakeRunPoster(const std::filesystem::path& dataDir, c
     return nullptr;
   }
   if (!RunPoster::ParseUrl(url)) {
-    Log::Error("leaderboardServer \"" + url + "\" is not an http://host:port address: runs stay on this machine");
+    Log::Error("leaderboardServer \"" + url + "\" is not an http:// or https://host:port address: runs stay on this machine");
     return nullptr;
   }
   Log::Info("Runs are sent to the leaderboard server " + url);

@@ -45,12 +45,42 @@ std::string ReplayFileName(std::string_view bytes) {
 
 }  // namespace
 
+std::string RunPoster::Endpoint::Url() const {
+  return (tls ? "https://" : "http://") + host + ":" + std::to_string(port);
+}
+
+httplib::Client RunPoster::Connect(const Endpoint& at, int connectSeconds, int readSeconds) {
+  httplib::Client client(at.Url());
+  client.set_connection_timeout(connectSeconds);
+  client.set_read_timeout(readSeconds);
+  if (at.tls) client.enable_server_certificate_verification(true);
+  return client;
+}
+
+std::string RunPoster::NoAnswer(httplib::Error error) {
+  switch (error) {
+    case httplib::Error::SSLServerVerification:
+      return "its certificate is not one this machine trusts (SSL_CERT_FILE can name another authority)";
+    case httplib::Error::SSLConnection:
+      return "no TLS connection could be made (is it an https server?)";
+    default:
+      return httplib::to_string(error);
+  }
+}
+
 std::optional<RunPoster::Endpoint> RunPoster::ParseUrl(const std::string& url) {
-  const std::string scheme = "http://";
-  if (url.rfind(scheme, 0) != 0) return std::nullopt;
-  std::string rest = url.substr(scheme.size());
-  if (!rest.empty() && rest.back() == '/') rest.pop_back();
   Endpoint e;
+  std::string rest;
+  if (url.rfind("http://", 0) == 0) {
+    rest = url.substr(7);
+  } else if (url.rfind("https://", 0) == 0) {
+    rest = url.substr(8);
+    e.tls = true;
+    e.port = 443;
+  } else {
+    return std::nullopt;
+  }
+  if (!rest.empty() && rest.back() == '/') rest.pop_back();
   size_t colon = rest.rfind(':');
   e.host = rest.substr(0, colon);
   if (colon != std::string::npos) {
@@ -249,15 +279,13 @@ bool RunPoster::SendAll(bool& decided) {
 RunPoster::Sent RunPoster::Send(const std::string& replay) {
   std::optional<std::string> bytes = DecodeBase64(replay);
   if (!bytes) return Sent::Decided;  // not a file any server could read: nothing to keep it for
-  httplib::Client client(endpoint_.host, endpoint_.port);
-  client.set_connection_timeout(3);
-  client.set_read_timeout(10);
+  httplib::Client client = Connect(endpoint_, 3, 10);
   httplib::Result r = client.Post("/api/runs", SignedRun(*key_, options_.player, *bytes), "application/json");
   // No answer, a busy or failing server: keep the run for later, and say why once until one goes.
   if (!r || r->status == 429 || r->status >= 500) {
     if (!failureSaid_)
       ErrorLater("Runs cannot be sent to " + options_.serverUrl + " (" +
-                 (r ? "it answered " + std::to_string(r->status) : httplib::to_string(r.error())) +
+                 (r ? "it answered " + std::to_string(r->status) : NoAnswer(r.error())) +
                  "); they wait and are sent later");
     failureSaid_ = true;
     return Sent::Failed;
@@ -310,9 +338,7 @@ void RunPoster::KeepRefused(std::string_view replayBytes) const {
 }
 
 void RunPoster::FetchTop() {
-  httplib::Client client(endpoint_.host, endpoint_.port);
-  client.set_connection_timeout(3);
-  client.set_read_timeout(10);
+  httplib::Client client = Connect(endpoint_, 3, 10);
   httplib::Result r = client.Get("/api/top?n=10");
   json doc = r && r->status == 200 ? json::parse(r->body, nullptr, false) : json();
   if (!doc.is_object() || !doc.contains("entries") || !doc["entries"].is_array()) return Publish(false, std::nullopt);

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <httplib.h>
+
 #include "platform/game_services.h"
 #include "sdk/services/global_board.h"
 #include "signing/signing_key.h"
@@ -29,7 +31,7 @@ struct PlayerNameChoice {
 };
 
 struct RunPosterOptions {
-  std::string serverUrl;  // "http://host:port"
+  std::string serverUrl;  // "http://host:port" or "https://host:port"
   std::filesystem::path queueFile;  // its folder holds the signing key too
   std::string player;
   size_t maxQueued = 50;
@@ -44,12 +46,21 @@ class RunPoster {
   static constexpr const char* kRefusedFolderName = "refused_runs";
   static constexpr size_t kMaxRefusedKept = 20;
 
-  // The URL split into what the HTTP client takes; nothing for anything but http://host[:port].
+  // The URL split into what the HTTP client takes; nothing for anything but http://host[:port]
+  // or https://host[:port]. Over https the server's certificate is checked against the system's
+  // trusted authorities (OpenSSL's default paths; SSL_CERT_FILE names another) and its name.
   struct Endpoint {
     std::string host;
     int port = 80;
+    bool tls = false;
+    std::string Url() const;
   };
   static std::optional<Endpoint> ParseUrl(const std::string& url);
+  // A client of the endpoint with the game's time limits: connect in connectSeconds, each read in
+  // readSeconds.
+  static httplib::Client Connect(const Endpoint& at, int connectSeconds, int readSeconds);
+  // Why a request had no answer, in words a player can act on.
+  static std::string NoAnswer(httplib::Error error);
 
   // The options' URL must have passed ParseUrl.
   explicit RunPoster(RunPosterOptions options);

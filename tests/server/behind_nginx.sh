@@ -3,10 +3,12 @@
 # here, HTTP/1.1 to the server, the client's address in X-Forwarded-For. Players reading through
 # nginx from two addresses are rate-limited apart by a server that trusts the proxy, and as one
 # client by a server that does not. Skipped (77) with a line saying why only when nginx cannot run
-# here; with CI set that fails instead.
-#   behind_nginx.sh SERVER
+# here; with CI set that fails instead. With GAME, the game's own client sends a signed run through
+# the front over TLS, and refuses to when it does not trust the certificate.
+#   behind_nginx.sh SERVER [GAME]
 set -uo pipefail
 server=$1
+game=${2:-}
 
 skip() {
   if [ -n "${CI:-}" ]; then echo "behind_nginx: $1"; exit 1; fi
@@ -68,3 +70,21 @@ grep -q "^127.0.0.3 GET /api/top 200" "$dir/trusting.log" || fail "the request l
 for i in 1 2 3; do expect "$(read_from 127.0.0.2 "$((base + 1))")" 200 "read $i of 127.0.0.2 (no proxy trusted)"; done
 expect "$(read_from 127.0.0.3 "$((base + 1))")" 429 "127.0.0.3 when no proxy is trusted"
 echo "behind_nginx: two players through nginx with TLS are limited apart"
+
+[ -n "$game" ] || exit 0
+mkdir -p "$dir/player"
+"$game" sim --signed --bot human --seed 3 --until-dead --frames 20000 --data-dir "$dir/player" \
+  --record "$dir/run.replay" >/dev/null 2>"$dir/sim.log" || fail "no run recorded"
+# send ENV...: the game's submit through the front, under env's arguments.
+send() { env "$@" "$game" submit "$dir/run.replay" --server "https://127.0.0.1:$base" --data-dir "$dir/player" --name Ann 2>&1; }
+answer=$(send -u SSL_CERT_FILE -u SSL_CERT_DIR)
+case $answer in
+  *"not one this machine trusts"*) ;;
+  *) fail "a run was sent to, or not refused for, a server whose certificate nobody vouches for: $answer" ;;
+esac
+answer=$(send SSL_CERT_FILE="$dir/cert.pem")
+case $answer in
+  *'"httpStatus":202'*) ;;
+  *) fail "the game's signed run over TLS: $answer" ;;
+esac
+echo "behind_nginx: the game sends its runs over TLS, to a certificate it trusts only"

@@ -220,6 +220,9 @@ TEST_P(RunPosterUrlTest, OnlyPlainHttpHostAndPort) {
 const UrlCase kUrls[] = {
     {"HostAndPort", "http://127.0.0.1:8080", true},
     {"TrailingSlash", "http://scores.example/", true},
+    {"Https", "https://scores.example", true},
+    {"HttpsWithPort", "https://scores.example:8443/", true},
+    {"AnotherScheme", "ftp://scores.example", false},
     {"NoScheme", "127.0.0.1:8080", false},
     {"PortOutOfRange", "http://host:70000", false},
     {"PortNotANumber", "http://host:80x", false},
