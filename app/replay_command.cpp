@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
+#include "replay/watched_run.h"
 #include "sim/job_pool.h"
 
 #ifdef SWITCHBACK_HAS_WINDOW
@@ -92,6 +93,18 @@ ReplayFormat::Decoded ReadPlayable(const std::string& file) {
   return decoded;
 }
 
+// In the window a person is watching: a run of another build says so in plain words.
+int Watch(const std::string& file, const std::string& screenshot) {
+  std::string why;
+  std::optional<std::string> bytes = ReplayFormat::ReadBytes(file, why);
+  std::optional<Replay> replay = bytes ? WatchedRun::Readable(*bytes, why) : std::nullopt;
+  if (!replay) {
+    std::fprintf(stderr, "switchback replay: %s: %s\n", file.c_str(), why.c_str());
+    return 1;
+  }
+  return PlayInWindow(std::move(*replay), screenshot);
+}
+
 // The file a job thread is re-playing, so that what its game logs says which file it was.
 thread_local const std::string* playing = nullptr;
 
@@ -126,11 +139,7 @@ int RunReplayCommand(const std::vector<std::string>& args) {
     std::printf("%s\n", kUsage);
     return 0;
   }
-  if (a.window) {
-    ReplayFormat::Decoded decoded = ReadPlayable(a.files[0]);
-    if (!decoded.replay) return 1;
-    return PlayInWindow(std::move(*decoded.replay), a.screenshot);
-  }
+  if (a.window) return Watch(a.files[0], a.screenshot);
   // Headless re-plays are run by machines: only warnings and errors reach stderr.
   Log::SetSink([](LogLevel level, std::string_view text) {
     if (level == LogLevel::Info) return;

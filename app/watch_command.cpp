@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
+#include "replay/watched_run.h"
 #include "sdk/services/run_poster.h"
 
 #ifdef SWITCHBACK_HAS_WINDOW
@@ -156,11 +157,9 @@ int RunWatchCommand(const std::vector<std::string>& args) {
   if (!r) return Fail("no answer from the server: " + RunPoster::NoAnswer(r.error()));
   if (r->status == 404) return Fail("the server has no run " + chosen.id + " on its boards");
   if (r->status != 200) return Fail("the server answered " + std::to_string(r->status));
-  ReplayFormat::Decoded decoded = ReplayFormat::Decode(r->body);
-  if (!decoded.replay) return Fail("this run cannot be shown by this build: " + decoded.error);
-  if (std::string why = ReplayPlayer::Unplayable(*decoded.replay); !why.empty())
-    return Fail("this run cannot be shown by this build: " + why);
-  return Play(std::move(*decoded.replay), *o, chosen, askedAt);
+  std::optional<Replay> replay = WatchedRun::Readable(r->body, error);
+  if (!replay) return Fail(error);
+  return Play(std::move(*replay), *o, chosen, askedAt);
 }
 
 }  // namespace sb

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "engine/assets.h"
 #include "engine/audio.h"
@@ -25,8 +26,10 @@
 #include "frontend/renderer.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/screen_capture.h"
+#include "frontend/watch_view.h"
 #include "gameplay/player_script.h"
 #include "platform/game_services.h"
+#include "platform/run_viewer.h"
 #include "platform/share_sheet.h"
 #include "replay/replay_format.h"
 #include "replay/replay_player.h"
@@ -178,6 +181,9 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   recorder.onRunEnded = [](const Replay& run) { InstalledGameServices::Get().SubmitRun(ReplayFormat::Encode(run)); };
   SceneRenderer sceneRenderer(renderer);
   FocusPause away(session, audio, &recorder);
+  WatchView watch(renderer);
+  ScopedInstall<InstalledRunViewer, WatchView> watchInstalled(watch);
+  std::optional<bool> pausedWhileWatching;
   StopSignals signals;
   clock.Mark("scene");
   FrameTimer timer(GameWindow::Now());
@@ -185,9 +191,20 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
     // A frame quicker than the game takes (the first one after the load, say) waits its turn.
     if (double wait = timer.WaitBefore(GameWindow::Now()); wait > 0)
       std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-    const WindowFrame& frame = window.PollEvents();
+    WindowFrame frame = window.PollEvents();
     float dt = timer.Take(GameWindow::Now());
     SyncScreen(window, width, height);
+    if (watch.Active()) {
+      // The game waits; a focus change meanwhile reaches it when it goes on.
+      if (frame.pauseChanged) pausedWhileWatching = frame.paused;
+      watch.Frame(frame.input, dt, width, height);
+      window.SwapBuffers();
+      continue;
+    }
+    if (pausedWhileWatching) {
+      frame.pauseChanged = true;
+      frame.paused = *std::exchange(pausedWhileWatching, std::nullopt);
+    }
     away.Frame(frame, dt, [&] { sceneRenderer.Draw(session.scene(), width, height); });
     window.SwapBuffers();
     FirstFrameDrawn(clock, frameNo);

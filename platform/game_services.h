@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/service_slot.h"
@@ -20,6 +21,14 @@ struct LeaderboardEntry {
   std::string player;
   int64_t score = 0;
   int64_t time = 0;  // seconds since the epoch
+  std::string runId;  // the shared server's id of the run behind a GLOBAL row, to watch it ("" if none)
+};
+
+// A ranked run's replay file as the shared server sent it, or why it did not.
+struct FetchedRun {
+  std::string runId;
+  std::string bytes;
+  std::string error;  // "" when the bytes came, else one line for the card
 };
 
 struct LeaderboardPage {
@@ -56,12 +65,17 @@ class GameServices {
   virtual void ShowLeaderboardUI(const std::string& leaderboardId) = 0;
   // A finished run's replay file, for a shared leaderboard; backends without one drop it.
   virtual void SubmitRun(const std::string& replayBytes) { (void)replayBytes; }
+  // Asks the shared server for a ranked run's replay without waiting; TakeFetchedRun hands it over
+  // (or why it could not come) on a later frame. Backends without a server answer at once.
+  virtual void FetchRun(const std::string& runId) { noServer_ = FetchedRun{runId, "", "no leaderboard server is set"}; }
+  virtual std::optional<FetchedRun> TakeFetchedRun() { return std::exchange(noServer_, std::nullopt); }
 
   void SetScreenHost(LeaderboardScreenHost* host) { screenHost_ = host; }
   LeaderboardScreenHost* screenHost() const { return screenHost_; }
 
  private:
   LeaderboardScreenHost* screenHost_ = nullptr;
+  std::optional<FetchedRun> noServer_;
 };
 
 // No player, no scores: sign-in fails and reports are dropped.

@@ -86,6 +86,12 @@ Button* BuildLeaderboard(Scene& s, Transform* canvas, UiManger* ui) {
     global.score = Label(s, c, "GlobalScore" + n, "", at(kGlobalLeft, 300, y, 140, 80), 46, kAccent);
     global.score->alignment = TextAnchor::Right;
     screen->globalRows.push_back(global);
+    // A GLOBAL row, and this machine's best, is tapped to watch its run.
+    for (Text* t : {global.player, global.score})
+      t->gameObject().AddComponent<Button>()->onClick.AddPersistentListener([screen, i] { screen->WatchGlobal(i); });
+    if (i == 0)
+      for (Text* t : {row.player, row.score})
+        t->gameObject().AddComponent<Button>()->onClick.AddPersistentListener([screen] { screen->WatchLocalBest(); });
   }
   screen->emptyText = local(Label(s, c, "EmptyText", "", at(kLocalLeft, 0, -420, kColumn, 80), 34, kInk));
   screen->globalNote = Label(s, c, "GlobalNote", "", at(kGlobalLeft, 0, -270, kColumn, 60), 28, kInk);

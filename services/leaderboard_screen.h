@@ -1,6 +1,7 @@
 #pragma once
 // The leaderboard drawn in the game: the ten best runs with their dates, and the player's best
 // and rank. The game-services backend hands it a page when the leaderboard button is pressed.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,29 @@ class LeaderboardScreen : public Component, public LeaderboardScreenHost {
 
   void Present(const LeaderboardPage& page) override;
   void PresentGlobal(const LeaderboardPage& page);
+  // A tapped row: its run is fetched (a GLOBAL row) or read (this machine's best, when its replay
+  // is kept here or the server ranks it), then played in the game's view. The card says "loading"
+  // meanwhile, and why when it cannot be played.
+  void WatchGlobal(size_t row);
+  void WatchLocalBest();
   // "YYYY-MM-DD" in local time.
   static std::string FormatDate(int64_t secondsSinceEpoch);
 
  protected:
   void OnEnable() override;
   void OnDisable() override;
+  void Update() override;
+
+ private:
+  void Watch(const std::string& bytes, const std::string& player);
+  // Says how watching goes where the player's best is told; "" puts the best back.
+  void Say(const std::string& text);
+
+  std::vector<LeaderboardEntry> globalShown_;
+  std::optional<LeaderboardEntry> localBest_;
+  std::string localBestRunId_;  // the server's id of the player's best, when it ranks it
+  std::string bestLine_;
+  std::string fetchingRunId_, fetchingPlayer_;  // a run on its way, to watch
 };
 
 }  // namespace sb

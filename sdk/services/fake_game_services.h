@@ -1,5 +1,6 @@
 #pragma once
 // Game services for tests: sign-in answers as told, reports and screen requests are recorded.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,12 +28,17 @@ class FakeGameServices final : public GameServices {
     if (LeaderboardScreenHost* host = screenHost()) host->Present(page);
   }
 
+  void FetchRun(const std::string& runId) override { fetches.push_back(runId); }
+  std::optional<FetchedRun> TakeFetchedRun() override { return std::exchange(fetched, std::nullopt); }
+
   bool authenticated = false;
   bool signInSucceeds = true;
   int initialized = 0, activated = 0, signIns = 0;
   std::vector<std::pair<int64_t, std::string>> reports;
   std::vector<std::string> shown;
   LeaderboardPage page;  // what the screen is handed
+  std::vector<std::string> fetches;  // the runs asked for, to watch
+  std::optional<FetchedRun> fetched;  // handed over at the next look
 };
 
 }  // namespace sb

@@ -12,4 +12,12 @@ void ShowGlobalBoard(const GlobalBoard& board, LeaderboardPage& page) {
   if (!board.nameRefused.empty()) page.globalNote = "your name cannot be used: choose another";
 }
 
+std::string ReplayFetchError(int httpStatus) {
+  if (httpStatus == 200) return "";
+  if (httpStatus == 0) return "the leaderboard server cannot be reached";
+  if (httpStatus == 404) return "the server no longer has this run";
+  if (httpStatus == 429 || httpStatus == 503) return "the server is busy: try again in a moment";
+  return "the server would not send this run (HTTP " + std::to_string(httpStatus) + ")";
+}
+
 }  // namespace sb

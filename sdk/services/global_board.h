@@ -1,6 +1,7 @@
 #pragma once
 // What a game knows of the shared leaderboard server's board, and how its column of the
 // leaderboard card reads: the server's top ten, or why there is none.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,15 @@ class RunSender {
   // Tries again now, whatever the wait after the last failure, and fetches the top ten again.
   virtual void RetryNow() = 0;
   virtual GlobalBoard Board() const = 0;
+  // A ranked run's replay, asked for without waiting and taken on a later frame.
+  virtual void FetchReplay(const std::string& runId) = 0;
+  virtual std::optional<FetchedRun> TakeFetchedReplay() = 0;
 };
 
 // Fills the page's GLOBAL column from the board.
 void ShowGlobalBoard(const GlobalBoard& board, LeaderboardPage& page);
+// What the card says when a run to watch did not come: its HTTP status, 0 when no answer came;
+// "" for 200.
+std::string ReplayFetchError(int httpStatus);
 
 }  // namespace sb

@@ -81,4 +81,13 @@ void JsonGameServices::SubmitRun(const std::string& replayBytes) {
   if (sender_) sender_->Submit(replayBytes);
 }
 
+void JsonGameServices::FetchRun(const std::string& runId) {
+  if (sender_) return sender_->FetchReplay(runId);
+  GameServices::FetchRun(runId);
+}
+
+std::optional<FetchedRun> JsonGameServices::TakeFetchedRun() {
+  return sender_ ? sender_->TakeFetchedReplay() : GameServices::TakeFetchedRun();
+}
+
 }  // namespace sb

@@ -51,6 +51,8 @@ class JsonGameServices final : public GameServices {
   void ReportScore(int64_t score, const std::string& leaderboardId, ResultCallback callback) override;
   void ShowLeaderboardUI(const std::string& leaderboardId) override;
   void SubmitRun(const std::string& replayBytes) override;
+  void FetchRun(const std::string& runId) override;
+  std::optional<FetchedRun> TakeFetchedRun() override;
 
   // Where finished runs go to be ranked, and whose board the GLOBAL column shows.
   void SetRunSender(std::unique_ptr<RunSender> sender) { sender_ = std::move(sender); }

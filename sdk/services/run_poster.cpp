@@ -139,6 +139,7 @@ RunPoster::RunPoster(RunPosterOptions options) : options_(std::move(options)) {
   key_ = SigningKey::LoadOrCreate(options_.queueFile.parent_path(), &why);
   if (!key_) Log::Error(why + ": runs wait on this machine");
   Load();
+  download_ = std::make_unique<ReplayDownload>(endpoint_.host, endpoint_.port);
   worker_ = std::thread(InThisWorld([this] { Work(); }));
 }
 
@@ -349,7 +350,9 @@ void RunPoster::FetchTop() {
     const json& player = e["player"];
     const json& score = e["score"];
     if (!rank.is_number_integer() || !player.is_string() || !score.is_number_integer()) continue;
-    top.push_back({rank.get<int>(), player.get<std::string>(), score.get<int64_t>(), 0});
+    const json& id = e.contains("id") ? e["id"] : json();
+    top.push_back({rank.get<int>(), player.get<std::string>(), score.get<int64_t>(), 0,
+                   id.is_string() ? id.get<std::string>() : ""});
   }
   Publish(true, std::move(top));
 }

@@ -20,6 +20,7 @@
 
 #include "platform/game_services.h"
 #include "sdk/services/global_board.h"
+#include "sdk/services/replay_download.h"
 #include "signing/signing_key.h"
 
 namespace sb {
@@ -73,6 +74,9 @@ class RunPoster {
   // Skips the current backoff wait and fetches the top ten again.
   void RetryNow();
   size_t Pending() const;
+  // A ranked run's replay, fetched on a thread of its own so that sending never delays it.
+  void FetchReplay(const std::string& runId) { download_->Ask(runId); }
+  std::optional<FetchedRun> TakeFetchedReplay() { return download_->Take(); }
   // Main thread only.
   const GlobalBoard& board() const { return *board_; }
 
@@ -113,6 +117,7 @@ class RunPoster {
   std::string refusal_;       // the worker's: why the server refused the last run it refused
   std::shared_ptr<GlobalBoard> board_ = std::make_shared<GlobalBoard>();
   std::thread worker_;
+  std::unique_ptr<ReplayDownload> download_;
 };
 
 }  // namespace sb

@@ -242,6 +242,15 @@ void SqliteGameServices::SubmitRun(const std::string& replayBytes) {
   if (poster_) poster_->Submit(replayBytes);
 }
 
+void SqliteGameServices::FetchRun(const std::string& runId) {
+  if (poster_) return poster_->FetchReplay(runId);
+  GameServices::FetchRun(runId);
+}
+
+std::optional<FetchedRun> SqliteGameServices::TakeFetchedRun() {
+  return poster_ ? poster_->TakeFetchedReplay() : GameServices::TakeFetchedRun();
+}
+
 void SqliteGameServices::SetRunPoster(std::unique_ptr<RunPoster> poster) { poster_ = std::move(poster); }
 
 }  // namespace sb

@@ -43,6 +43,8 @@ class SqliteGameServices final : public GameServices {
   void ReportScore(int64_t score, const std::string& leaderboardId, ResultCallback callback) override;
   void ShowLeaderboardUI(const std::string& leaderboardId) override;
   void SubmitRun(const std::string& replayBytes) override;
+  void FetchRun(const std::string& runId) override;
+  std::optional<FetchedRun> TakeFetchedRun() override;
 
   // Runs go to a shared server too, and its top ten joins the page.
   void SetRunPoster(std::unique_ptr<RunPoster> poster);

@@ -101,6 +101,8 @@ class FakeSender final : public RunSender {
   void Submit(std::string replayBytes) override { sent_->push_back(std::move(replayBytes)); }
   void RetryNow() override { ++*retries_; }
   GlobalBoard Board() const override { return board_; }
+  void FetchReplay(const std::string&) override {}
+  std::optional<FetchedRun> TakeFetchedReplay() override { return std::nullopt; }
 
  private:
   GlobalBoard board_;
