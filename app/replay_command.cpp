@@ -95,9 +95,10 @@ ReplayFormat::Decoded ReadPlayable(const std::string& file) {
 
 // In the window a person is watching: a run of another build says so in plain words.
 int Watch(const std::string& file, const std::string& screenshot) {
-  std::string why;
+  std::string why, detail;
   std::optional<std::string> bytes = ReplayFormat::ReadBytes(file, why);
-  std::optional<Replay> replay = bytes ? WatchedRun::Readable(*bytes, why) : std::nullopt;
+  std::optional<Replay> replay = bytes ? WatchedRun::Readable(*bytes, why, &detail) : std::nullopt;
+  if (!detail.empty()) why += " (" + detail + ")";
   if (!replay) {
     std::fprintf(stderr, "switchback replay: %s: %s\n", file.c_str(), why.c_str());
     return 1;

@@ -157,8 +157,9 @@ int RunWatchCommand(const std::vector<std::string>& args) {
   if (!r) return Fail("no answer from the server: " + RunPoster::NoAnswer(r.error()));
   if (r->status == 404) return Fail("the server has no run " + chosen.id + " on its boards");
   if (r->status != 200) return Fail("the server answered " + std::to_string(r->status));
-  std::optional<Replay> replay = WatchedRun::Readable(r->body, error);
-  if (!replay) return Fail(error);
+  std::string detail;
+  std::optional<Replay> replay = WatchedRun::Readable(r->body, error, &detail);
+  if (!replay) return Fail(error + " (" + detail + ")");
   return Play(std::move(*replay), *o, chosen, askedAt);
 }
 

@@ -30,6 +30,9 @@ class WatchView final : public RunViewer {
   bool Active() const { return pending_.has_value() || run_ != nullptr; }
   // One displayed frame of the run: dt of the viewer's time on, drawn at the window's size.
   void Frame(const InputFrame& input, float dt, int width, int height);
+  // The run being watched (null before its first frame and after BACK), and whose it is.
+  const WatchedRun* run() const { return run_.get(); }
+  const std::string& player() const { return player_; }
 
  private:
   struct Box {

@@ -23,25 +23,29 @@ bool NewerFormat(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<Replay> WatchedRun::Readable(std::string_view bytes, std::string& refusal) {
+std::optional<Replay> WatchedRun::Readable(std::string_view bytes, std::string& refusal, std::string* detail) {
+  std::string particulars;
   if (NewerFormat(bytes)) {
     refusal = kOtherVersion;
-    return std::nullopt;
+    particulars = "a newer replay format";
+  } else if (ReplayFormat::Decoded decoded = ReplayFormat::Decode(bytes, ""); !decoded.replay) {
+    refusal = "the run's replay is damaged";
+    particulars = decoded.error;
+  } else if (refusal = Refusal(*decoded.replay, &particulars); refusal.empty()) {
+    return std::move(decoded.replay);
   }
-  ReplayFormat::Decoded decoded = ReplayFormat::Decode(bytes, "");
-  if (!decoded.replay) {
-    refusal = "the run's replay is damaged (" + decoded.error + ")";
-    return std::nullopt;
-  }
-  refusal = Refusal(*decoded.replay);
-  if (!refusal.empty()) return std::nullopt;
-  return std::move(decoded.replay);
+  if (detail) *detail = particulars;
+  return std::nullopt;
 }
 
-std::string WatchedRun::Refusal(const Replay& replay) {
-  if (replay.version != SWITCHBACK_VERSION)
-    return std::string(kOtherVersion) + " (" + utf8::Repaired(replay.version) + "; this is " + SWITCHBACK_VERSION + ")";
-  return ReplayPlayer::Unplayable(replay);
+std::string WatchedRun::Refusal(const Replay& replay, std::string* detail) {
+  if (replay.version != SWITCHBACK_VERSION) {
+    if (detail) *detail = "recorded by " + utf8::Repaired(replay.version) + "; this is " + SWITCHBACK_VERSION;
+    return kOtherVersion;
+  }
+  std::string why = ReplayPlayer::Unplayable(replay);
+  if (!why.empty() && detail) *detail = why;
+  return why.empty() ? "" : "this build cannot play this run as it was played";
 }
 
 WatchedRun::WatchedRun(Replay replay) : player_(std::move(replay)) {}

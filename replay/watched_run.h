@@ -15,10 +15,11 @@ namespace sb {
 class WatchedRun {
  public:
   // The run in a replay file's bytes when this build can show it; else nothing and why, in a
-  // player's words. Another build's run says so rather than playing a path this build would not take.
-  static std::optional<Replay> Readable(std::string_view bytes, std::string& refusal);
-  // The same for a decoded file (or its refusal).
-  static std::string Refusal(const Replay& replay);
+  // player's words (short enough for the card), with the particulars in detail (which build made
+  // it, what is damaged). Another build's run says so rather than playing a path this build would not take.
+  static std::optional<Replay> Readable(std::string_view bytes, std::string& refusal, std::string* detail = nullptr);
+  // Why-not and detail the same way for a run decoded from any build ("" when it can be shown).
+  static std::string Refusal(const Replay& replay, std::string* detail = nullptr);
 
   explicit WatchedRun(Replay replay);
   WatchedRun(const WatchedRun&) = delete;

@@ -7,6 +7,16 @@
 
 namespace sb {
 
+namespace {
+
+// A line of the card, from the lower-case words the services and the viewer give.
+std::string Sentence(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
 void LeaderboardScreen::OnEnable() { InstalledGameServices::Get().SetScreenHost(this); }
 
 void LeaderboardScreen::OnDisable() {
@@ -93,13 +103,13 @@ void LeaderboardScreen::Update() {
   std::optional<FetchedRun> fetched = InstalledGameServices::Get().TakeFetchedRun();
   if (!fetched || fetched->runId != fetchingRunId_) return;
   fetchingRunId_.clear();
-  if (!fetched->error.empty()) return Say("Cannot watch: " + fetched->error);
+  if (!fetched->error.empty()) return Say(Sentence(fetched->error));
   Watch(fetched->bytes, fetchingPlayer_);
 }
 
 void LeaderboardScreen::Watch(const std::string& bytes, const std::string& player) {
   std::string refusal = InstalledRunViewer::Get().Watch(bytes, player);
-  Say(refusal.empty() ? "" : "Cannot watch: " + refusal);
+  Say(Sentence(refusal));
 }
 
 }  // namespace sb

@@ -114,17 +114,17 @@ TEST_F(WatchTest, AServerThatHasNoSuchRunIsSaidPlainly) {
 
 TEST_F(WatchTest, ARunOfAnotherBuildIsRefusedInWordsRatherThanPlayed) {
   StoreAsAnotherBuild();
-  const std::string expected = std::string("this run was recorded by another version of the game (0.0.1-older; this is ") +
-                               SWITCHBACK_VERSION + ")";
+  const std::string refusal = "this run was recorded by another version of the game";
   for (const std::string& which : {std::string("1"), id}) {
     Watched w = WatchCommand(which);
     EXPECT_EQ(w.exitCode, 1) << which;
     EXPECT_EQ(w.out, "") << which << ": nothing was played";
-    EXPECT_EQ(w.err, "switchback watch: " + expected + "\n") << which;
+    EXPECT_EQ(w.err, "switchback watch: " + refusal + " (recorded by 0.0.1-older; this is " SWITCHBACK_VERSION ")\n")
+        << which;
   }
-  std::string refusal;
-  EXPECT_FALSE(WatchedRun::Readable(Download(id).bytes, refusal));
-  EXPECT_EQ(refusal, expected) << "the card says the same";
+  std::string said;
+  EXPECT_FALSE(WatchedRun::Readable(Download(id).bytes, said));
+  EXPECT_EQ(said, refusal) << "the card says the same";
 }
 
 }  // namespace

@@ -61,14 +61,14 @@ const FetchCase kFetchCases[] = {
     {"AFetchedRunPlaysAndTheCardIsAsItWas", {"", ReplayOfBuild(SWITCHBACK_VERSION), ""}, "Your best: 12   Rank: 2", true},
     {"AnotherBuildsRunIsToldApart",
      {"", ReplayOfBuild("0.0.1-older"), ""},
-     "Cannot watch: this run was recorded by another version of the game (0.0.1-older; this is " SWITCHBACK_VERSION ")",
+     "This run was recorded by another version of the game",
      false},
-    {"ARunTheServerNoLongerHasIsSaid", {"", "", "the server no longer has this run"}, "Cannot watch: the server no longer has this run", false},
+    {"ARunTheServerNoLongerHasIsSaid", {"", "", "the server no longer has this run"}, "The server no longer has this run", false},
     {"AnUnreachableServerIsSaid",
      {"", "", "the leaderboard server cannot be reached"},
-     "Cannot watch: the leaderboard server cannot be reached",
+     "The leaderboard server cannot be reached",
      false},
-    {"DamagedBytesAreSaid", {"", "not a replay", ""}, "Cannot watch: the run's replay is damaged (not a replay file)", false},
+    {"DamagedBytesAreSaid", {"", "not a replay", ""}, "The run's replay is damaged", false},
 };
 
 class LeaderboardWatchTest : public RunFixture, public testing::WithParamInterface<FetchCase> {
