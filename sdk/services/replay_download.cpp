@@ -4,11 +4,12 @@
 
 #include "engine/main_thread_queue.h"
 #include "sdk/services/global_board.h"
+#include "sdk/services/run_poster.h"
 #include "engine/world.h"
 
 namespace sb {
 
-ReplayDownload::ReplayDownload(std::string host, int port) : host_(std::move(host)), port_(port) {
+ReplayDownload::ReplayDownload(std::string serverUrl) : serverUrl_(std::move(serverUrl)) {
   worker_ = std::thread(InThisWorld([this] { Work(); }));
 }
 
@@ -45,9 +46,9 @@ void ReplayDownload::Work() {
 }
 
 FetchedRun ReplayDownload::Fetch(const std::string& runId) const {
-  httplib::Client client(host_, port_);
-  client.set_connection_timeout(3);
-  client.set_read_timeout(10);
+  std::optional<RunPoster::Endpoint> at = RunPoster::ParseUrl(serverUrl_);
+  if (!at) return {runId, "", ReplayFetchError(0)};
+  httplib::Client client = RunPoster::Connect(*at, 3, 10);
   httplib::Result r = client.Get(("/api/runs/" + runId + "/replay").c_str());
   if (!r) return {runId, "", ReplayFetchError(0)};
   return {runId, r->status == 200 ? r->body : "", ReplayFetchError(r->status)};

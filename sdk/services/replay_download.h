@@ -15,7 +15,8 @@ namespace sb {
 
 class ReplayDownload {
  public:
-  ReplayDownload(std::string host, int port);
+  // The poster's server: http:// or https:// (its certificate checked), as RunPoster::ParseUrl takes.
+  explicit ReplayDownload(std::string serverUrl);
   ~ReplayDownload();
   ReplayDownload(const ReplayDownload&) = delete;
 
@@ -27,8 +28,7 @@ class ReplayDownload {
   void Work();
   FetchedRun Fetch(const std::string& runId) const;
 
-  std::string host_;
-  int port_;
+  std::string serverUrl_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<std::string> asked_;

@@ -139,7 +139,7 @@ RunPoster::RunPoster(RunPosterOptions options) : options_(std::move(options)) {
   key_ = SigningKey::LoadOrCreate(options_.queueFile.parent_path(), &why);
   if (!key_) Log::Error(why + ": runs wait on this machine");
   Load();
-  download_ = std::make_unique<ReplayDownload>(endpoint_.host, endpoint_.port);
+  download_ = std::make_unique<ReplayDownload>(options_.serverUrl);
   worker_ = std::thread(InThisWorld([this] { Work(); }));
 }
 

@@ -38,7 +38,7 @@ class WatchTest : public ServerFixture {
 
   // As the window's card fetches it: off the frame, handed over by the main loop.
   FetchedRun Download(const std::string& runId) {
-    ReplayDownload download("127.0.0.1", server->port());
+    ReplayDownload download("http://127.0.0.1:" + std::to_string(server->port()));
     download.Ask(runId);
     for (int i = 0; i < 1000; ++i) {
       MainThreadQueue::Drain();
