@@ -25,6 +25,8 @@ var switchbackBoard = (function () {
   var again = false;
   var retryMs = RETRY_FIRST_MS;
   var timer = null;
+  var watched = null;      // the ranked run last asked for, to watch: { done, status, bytes }
+  var hashed = {};         // the salts of watched runs' keys, by the key's hex
 
   function done(request) {
     return new Promise(function (resolve, reject) {
@@ -150,6 +152,21 @@ var switchbackBoard = (function () {
     }
   }
 
+  // The public key a replay file was keyed with, or null (unkeyed, or a format without keys).
+  // The game cannot hash it itself, so the page reads it from the file's head: magic, format u16,
+  // build (u8 length), clock (49 bytes), generator (16), screen (8), adverts (u8 flags, u8
+  // length), then the key (u8 length, 32 bytes). README's replay layout is the reference.
+  function keyOfReplay(bytes) {
+    if (bytes.length < 7 || bytes[4] + (bytes[5] << 8) < 3) return null;
+    var at = 6;
+    at += 1 + bytes[at];
+    at += 49 + 16 + 8 + 1;
+    if (at >= bytes.length) return null;
+    at += 1 + bytes[at];
+    if (at >= bytes.length || bytes[at] !== 32 || at + 33 > bytes.length) return null;
+    return bytes.slice(at + 1, at + 33);
+  }
+
   // What the player signs for one run: the name and the SHA-256 of the replay file as sent.
   async function signedBody(run) {
     var digest = new Uint8Array(await crypto.subtle.digest('SHA-256', run.replay));
@@ -219,7 +236,7 @@ var switchbackBoard = (function () {
     var response = await fetch(server + '/api/top?n=10', { cache: 'no-store' });
     if (!response.ok) throw new Error('HTTP ' + response.status);
     var answer = await response.json();
-    board.top = (answer.entries || []).map(function (e) { return { rank: e.rank, player: e.player, score: e.score }; });
+    board.top = (answer.entries || []).map(function (e) { return { rank: e.rank, player: e.player, score: e.score, id: e.id || '' }; });
   }
 
   function schedule(ms) {
@@ -303,6 +320,37 @@ var switchbackBoard = (function () {
       pump();
     },
     board: function () { return JSON.stringify(board); },
+    // A ranked run's replay, fetched while the game goes on; status 0 when no answer came.
+    fetchReplay: function (id) {
+      var asked = { done: false, status: 0, bytes: null };
+      watched = asked;
+      if (!server) {
+        asked.done = true;
+        return;
+      }
+      fetch(server + '/api/runs/' + encodeURIComponent(id) + '/replay')
+        .then(async function (response) {
+          asked.status = response.status;
+          if (!response.ok) return;
+          asked.bytes = new Uint8Array(await response.arrayBuffer());
+          var key = keyOfReplay(asked.bytes);
+          if (key) hashed[hex(key)] = await saltOf(key);
+        })
+        .catch(function (err) {
+          asked.status = 0;
+          console.warn('A run to watch did not come from the leaderboard server: ' + err);
+        })
+        .finally(function () { asked.done = true; });
+    },
+    // The salt of a watched run's key, [lo, hi], once its run came; null for a key not seen.
+    saltHashed: function (key) { return hashed[hex(key)] || null; },
+    // The last run asked for once it came or failed, taken once; null while on its way.
+    takeReplay: function () {
+      if (!watched || !watched.done) return null;
+      var taken = watched;
+      watched = null;
+      return taken;
+    },
   };
 })();
 

@@ -4,7 +4,7 @@ set(sb_sdk_srcs ${sdk_srcs})
 # Desktop backends with no place in a page (SQLite, D-Bus, starting programs, worker threads).
 list(REMOVE_ITEM sb_sdk_srcs ${CMAKE_SOURCE_DIR}/sdk/services/sqlite_game_services.cpp
      ${CMAKE_SOURCE_DIR}/sdk/services/dbus_desktop_notifier.cpp ${CMAKE_SOURCE_DIR}/sdk/services/desktop_share_sheet.cpp
-     ${CMAKE_SOURCE_DIR}/sdk/services/run_poster.cpp
+     ${CMAKE_SOURCE_DIR}/sdk/services/run_poster.cpp ${CMAKE_SOURCE_DIR}/sdk/services/replay_download.cpp
      ${CMAKE_SOURCE_DIR}/sdk/services/replay_backends.cpp ${CMAKE_SOURCE_DIR}/sdk/services/notification_courier.cpp)
 file(GLOB_RECURSE sb_sdk_swaps CONFIGURE_DEPENDS frontend/web/sdk/*.cpp)
 foreach(swap ${sb_sdk_swaps})

@@ -22,11 +22,14 @@
 #include "frontend/window_app.h"
 #include "gameplay/player_script.h"
 #include "platform/game_services.h"
+#include "platform/run_viewer.h"
 #include "progress/player_data.h"
 #include "audio/sound_synth.h"
 #include "replay/replay_format.h"
 #include "replay/run_rules.h"
 #include "sdk/ads/ad_screen.h"
+#include "services/google_auth.h"
+#include "services/leaderboard_screen.h"
 #include "ui/ui_manger.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -40,6 +43,7 @@ WebApp::WebApp() : canvas_("#canvas") {}
 
 WebApp::~WebApp() {
   session_.reset();
+  InstalledRunViewer::Install(nullptr);
   InstalledScreenGrabber::Install(nullptr);
   Audio::SetBackend(nullptr);
   WebBackends::Uninstall();
@@ -73,6 +77,8 @@ bool WebApp::Start(double nowSeconds) {
 }
 
 bool WebApp::StartRenderer() {
+  InstalledRunViewer::Install(nullptr);
+  watch_.reset();  // a run being watched is left: its drawing was the lost context's
   sceneRenderer_.reset();
   renderer_.reset();  // its GL objects go before new ones take their numbers
   // Deleting the objects of a lost context leaves errors behind; they are not the new renderer's.
@@ -85,6 +91,8 @@ bool WebApp::StartRenderer() {
     return false;
   }
   sceneRenderer_ = std::make_unique<SceneRenderer>(*renderer_);
+  watch_ = std::make_unique<WatchView>(*renderer_);
+  InstalledRunViewer::Install(watch_.get());
   return true;
 }
 
@@ -129,6 +137,11 @@ void WebApp::Frame(double nowSeconds) {
   FollowDeviceClock();
   canvas_.SyncSize(width_, height_);
   Screen::SetSize(static_cast<float>(width_), static_cast<float>(height_));
+  if (watch_ && watch_->Active()) {
+    // The game waits, neither stepped nor recorded, until the player comes back to the card.
+    if (!canvas_.ContextLost()) watch_->Frame(frame.input, dt, width_, height_);
+    return;
+  }
   recorder_.Frame(*session_, dt, frame.input, [&] {
     if (sceneRenderer_ && !canvas_.ContextLost()) sceneRenderer_->Draw(session_->scene(), width_, height_);
   });
@@ -171,7 +184,17 @@ std::string WebApp::State() const {
     if (AdScreen* advert = session_->scene().FindObjectOfType<AdScreen>())
       for (const Button* answer : {advert->skipButton, advert->closeButton})
         if (answer && answer->gameObject().activeInHierarchy()) j["advertAnswer"] = point(answer);
+    if (GoogleAuth* auth = Scene::Current().FindObjectOfType<GoogleAuth>(); auth && auth->leaderboardButton)
+      j["scoresButton"] = point(auth->leaderboardButton);
+    if (LeaderboardScreen* card = Scene::Current().FindObjectOfType<LeaderboardScreen>()) {
+      nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+      for (const LeaderboardScreen::GlobalRow& row : card->globalRows)
+        if (!row.player->text.empty()) rows.push_back(point(row.player->GetComponent<Button>()));
+      j["card"] = {{"shown", card->panel->activeInHierarchy()}, {"said", card->playerBestText->text}, {"globalRows", rows}};
+    }
   }
+  if (const WatchedRun* run = watch_ ? watch_->run() : nullptr)
+    j["watching"] = {{"player", watch_->player()}, {"score", run->Score()}, {"finished", run->Finished()}};
   return j.dump();
 }
 

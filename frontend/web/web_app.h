@@ -8,6 +8,7 @@
 #include "frontend/openal_audio.h"
 #include "frontend/renderer.h"
 #include "frontend/scene_renderer.h"
+#include "frontend/watch_view.h"
 #include "frontend/web/web_canvas.h"
 #include "replay/replay_recorder.h"
 #include "scene/game_session.h"
@@ -36,7 +37,8 @@ class WebApp {
   // The page is going away (closed, reloaded, navigated from): a run under way ends as a fall in
   // one more frame, as closing the window ends it, so it is kept and sent like any other.
   void EndRunInProgress(double nowSeconds);
-  // Score, best score, state, game clock and pause as JSON, with the Play and Retry buttons' points in CSS pixels, for the page's checks.
+  // Score, best score, state, game clock and pause as JSON, with the Play and Retry buttons' points in CSS pixels, for the page's checks;
+  // the leaderboard card's GLOBAL rows and what it says, and the run being watched.
   std::string State() const;
 
  private:
@@ -46,6 +48,8 @@ class WebApp {
   WebCanvas canvas_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<SceneRenderer> sceneRenderer_;
+  // The card's view of a ranked run, drawn by the renderer of the moment.
+  std::unique_ptr<WatchView> watch_;
   std::unique_ptr<OpenAlAudio> audio_;
   GlScreenGrabber grabber_;
   // Records each run, keyed to the page's key, for the leaderboard server to play again.

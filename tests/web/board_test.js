@@ -8,68 +8,15 @@
 // (webkit and firefox want a display: tests/with_display.sh). Exit 77: skipped (never in CI).
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const assert = require('assert/strict');
-const { spawn } = require('child_process');
 
 const { skipOrFail, loadBrowser } = require('./skip.js');
 
 const browser = loadBrowser();
 const { OPENERS, sleep } = require('./drivers.js');
 
-// A server on a free port, its verdicts read from its log ("run ID verified ...").
-function startBoard(serverPath, origin, folder) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(serverPath, ['--port', '0', '--db', path.join(folder, 'runs.sqlite'), '--allow-origin', origin],
-                        { stdio: ['ignore', 'pipe', 'pipe'] });
-    const verdicts = new Map();
-    let log = '';
-    child.stderr.on('data', (chunk) => {
-      const whole = log.length - log.lastIndexOf('\n') - 1;  // a line cut between chunks is read once whole
-      log += chunk;
-      const lines = log.slice(log.length - String(chunk).length - whole).split('\n').slice(0, -1);
-      for (const line of lines) {
-        const m = /^run (\S+) (verified|refused|duplicate|error)\b(.*)$/.exec(line);
-        if (m) verdicts.set(m[1], m[2] + m[3]);
-      }
-    });
-    child.stdout.on('data', (chunk) => {
-      const m = /listening on (http:\/\/\S+)/.exec(String(chunk));
-      if (m) resolve({ url: m[1], verdicts, log: () => log, stop: () => child.kill('SIGTERM') });
-    });
-    child.on('exit', (code) => reject(new Error(`the server stopped (${code}): ${log}`)));
-  });
-}
-
-const state = (driver) => driver.evaluate(() => Module.switchbackState());
-const board = (driver) => driver.evaluate(() => JSON.parse(switchbackBoard.board()));
-
-async function waitFor(driver, what, predicate, timeout = 20000, read = state) {
-  const until = Date.now() + timeout;
-  for (;;) {
-    const s = await read(driver);
-    if (predicate(s)) return s;
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}; ${JSON.stringify(s)}`);
-    await sleep(50);
-  }
-}
-
-const shown = (button) => button && button.shown;
-const firstFrame = (driver) => driver.evaluate(() => performance.getEntriesByName('switchback-first-frame').length > 0);
-
-async function load(driver, url) {
-  if (url) await driver.goto(url);
-  else await driver.reload();
-  await waitFor(driver, 'the first frame', (drawn) => drawn, 30000, firstFrame);
-}
-
-// An advert that came with a press (the interstitial at Retry, the menu's at a load) is answered
-// where its Skip or Close is, as a player would.
-async function answerAdvert(driver) {
-  const s = await state(driver);
-  if (shown(s.advertAnswer)) await driver.tap(s.advertAnswer.x, s.advertAnswer.y);
-}
+const { state, board, waitFor, shown, load, configure, answerAdvert, withBoard, run } = require('./board_server.js');
 
 // From the menu or the game-over panel: Play (or Retry).
 async function startRun(driver) {
@@ -114,17 +61,6 @@ async function closeMidRun(driver) {
   return now.score;
 }
 
-// The page's settings file names the server, as a player's would; the page reads it at its next load.
-async function configure(driver, server) {
-  await driver.evaluate((address) => {
-    FS.mkdirTree('/data/config/switchback');
-    FS.writeFile('/data/config/switchback/settings.json', JSON.stringify({ leaderboardServer: address }));
-    Module.switchbackPersist();
-  }, server);
-  await waitFor(driver, 'the settings to be saved', (saving) => !saving, 10000, (d) => d.evaluate(() => Module.switchbackSaving()));
-  await load(driver);
-}
-
 // Offline: the run waits in IndexedDB, across a reload, until the page is online again.
 async function playOffline(driver, device, n) {
   await driver.evaluate(() => navigator.serviceWorker.ready.then(() => true));  // the reload is served offline
@@ -151,13 +87,9 @@ async function main() {
   if (!folder || !fs.existsSync(path.join(folder, 'switchback.wasm'))) skipOrFail(`no page in ${folder || '(none given)'}: build it with make web`);
   if (!serverPath || !fs.existsSync(serverPath)) skipOrFail(`no switchback-server at ${serverPath || '(none given)'}`);
   if (!OPENERS[engine]) skipOrFail(`no engine "${engine}": chromium, webkit or firefox`);
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'switchback-board-'));
-  const { server: pageServer, url } = await browser.startServer(folder);
-  const boardServer = await startBoard(serverPath, url.replace(/\/$/, ''), scratch);
   const device = engine === 'chromium' ? browser.PHONE : { viewport: { width: 540, height: 960 } };
-  let driver = null;
-  try {
-    driver = await OPENERS[engine](device);
+  await withBoard(browser, folder, serverPath, 'board', async ({ url, boardServer, open }) => {
+    const driver = await open(OPENERS[engine], device);
     if (!driver) skipOrFail(`${engine} is not installed`);
     await load(driver, url);
     await configure(driver, boardServer.url);
@@ -177,18 +109,7 @@ async function main() {
     console.log(`ok ${engine}: ${verified} of ${scores.length} runs played on the page verified` +
                 ` (one closed mid-run${driver.setOffline ? ', the last sent after a reload offline' : ''}), scores ${scores.join(' ')}; ` +
                 `the GLOBAL board leads with ${settled.top[0].player} ${settled.top[0].score}`);
-  } catch (err) {
-    console.error(boardServer.log().split('\n').slice(-30).join('\n'));
-    throw err;
-  } finally {
-    if (driver) await driver.close();
-    boardServer.stop();
-    pageServer.close();
-    fs.rmSync(scratch, { recursive: true, force: true });
-  }
+  });
 }
 
-main().catch((err) => {
-  console.error(`FAIL: ${err.stack || err}`);
-  process.exit(1);
-});
+run(main);

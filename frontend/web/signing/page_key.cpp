@@ -16,6 +16,15 @@ EM_JS(unsigned, SaltWord, (int high), {
   return key ? (high ? key.saltHi : key.saltLo) : 0;
 });
 
+// Whether the browser hashed this key for a watched run; its salt's words through lo and hi.
+EM_JS(int, HashedSalt, (const char* key, int length, unsigned* lo, unsigned* hi), {
+  var salt = switchbackBoard.saltHashed(HEAPU8.slice(key, key + length));
+  if (!salt) return 0;
+  HEAPU32[lo >> 2] = salt[0];
+  HEAPU32[hi >> 2] = salt[1];
+  return 1;
+});
+
 constexpr int kKeyBytes = 32;
 
 }  // namespace
@@ -33,6 +42,13 @@ std::string PageKey::PublicKey() {
 std::optional<uint64_t> PageKey::Salt() {
   if (PublicKey().empty()) return std::nullopt;
   return uint64_t{SaltWord(1)} << 32 | SaltWord(0);
+}
+
+std::optional<uint64_t> PageKey::SaltOf(std::string_view publicKey) {
+  if (publicKey == PublicKey()) return Salt();
+  unsigned lo = 0, hi = 0;
+  if (!HashedSalt(publicKey.data(), static_cast<int>(publicKey.size()), &lo, &hi)) return std::nullopt;
+  return uint64_t{hi} << 32 | lo;
 }
 
 std::string PageKey::PlayerName(const std::filesystem::path& dataDir) {

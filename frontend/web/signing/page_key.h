@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sb {
 
@@ -14,6 +15,10 @@ class PageKey {
   static std::string PublicKey();
   // The salt of the key's runs (the browser hashes it: the page has no SHA-256 of its own).
   static std::optional<uint64_t> Salt();
+  // The salt of this key or of another: a ranked run fetched to watch is keyed to its player's,
+  // which the browser hashed as the run came (switchbackBoard.fetchReplay). Nothing for a key it
+  // has not hashed.
+  static std::optional<uint64_t> SaltOf(std::string_view publicKey);
   // The name runs are sent under: the data folder's player_name.txt when the player has chosen
   // one, else "player-" and the key's first six hex digits, so no two installations start alike.
   static std::string PlayerName(const std::filesystem::path& dataDir);

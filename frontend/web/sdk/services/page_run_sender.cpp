@@ -26,6 +26,19 @@ EM_JS(char*, BoardJson, (), {
   return out;
 });
 
+EM_JS(void, FetchReplayOf, (const char* runId), { switchbackBoard.fetchReplay(UTF8ToString(runId)); });
+// The caller frees the bytes. Status -1 while the run is on its way, 0 when no answer came.
+EM_JS(unsigned char*, TakeReplay, (int* status, int* length), {
+  var taken = switchbackBoard.takeReplay();
+  HEAP32[status >> 2] = taken ? taken.status : -1;
+  HEAP32[length >> 2] = 0;
+  if (!taken || !taken.bytes) return 0;
+  var out = _malloc(Math.max(taken.bytes.length, 1));
+  HEAPU8.set(taken.bytes, out);
+  HEAP32[length >> 2] = taken.bytes.length;
+  return out;
+});
+
 }  // namespace
 
 bool PageRunSender::IsServerUrl(const std::string& url) {
@@ -61,8 +74,23 @@ GlobalBoard PageRunSender::Board() const {
   board.refusal = j.value("refusal", "");
   for (const nlohmann::json& e : j.value("top", nlohmann::json::array()))
     if (e.is_object())
-      board.top.push_back({e.value("rank", 0), e.value("player", ""), e.value("score", int64_t{0}), 0});
+      board.top.push_back({e.value("rank", 0), e.value("player", ""), e.value("score", int64_t{0}), 0, e.value("id", "")});
   return board;
+}
+
+void PageRunSender::FetchReplay(const std::string& runId) {
+  askedRunId_ = runId;
+  FetchReplayOf(runId.c_str());
+}
+
+std::optional<FetchedRun> PageRunSender::TakeFetchedReplay() {
+  int status = -1, length = 0;
+  unsigned char* bytes = TakeReplay(&status, &length);
+  if (status < 0) return std::nullopt;
+  FetchedRun run{askedRunId_, "", ReplayFetchError(status)};
+  if (bytes) run.bytes.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+  std::free(bytes);
+  return run;
 }
 
 }  // namespace sb

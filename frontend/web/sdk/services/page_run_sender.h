@@ -17,6 +17,11 @@ class PageRunSender final : public RunSender {
   void Submit(std::string replayBytes) override;
   void RetryNow() override;
   GlobalBoard Board() const override;
+  void FetchReplay(const std::string& runId) override;
+  std::optional<FetchedRun> TakeFetchedReplay() override;
+
+ private:
+  std::string askedRunId_;
 };
 
 }  // namespace sb
