@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A sitting at the window as a quick player has it: a leaderboard server on a scratch SQLite file,
 # the game in a window (under a private Xvfb when there is no display) with that server in the
-# user's settings, and clicks on the Play button's place 0.15 to 0.7 s apart for SECONDS. Those
-# clicks close the daily reward window, press Play, tap during runs, press Retry and land on
-# adverts. Then a SIGTERM (a run under way is kept as a fall), and the runs are sent on a second,
+# user's settings, and clicks 0.15 to 0.7 s apart for SECONDS: three in four on the Play button's
+# place (they close the daily reward window, press Play, tap during runs and press Retry), one in
+# four high up where an advert's Skip and Close sit (they answer adverts, and tap in a run). Then a SIGTERM (a run under way is kept as a fall), and the runs are sent on a second,
 # short launch. Prints the runs the server verified out of those it was sent, and each refusal.
 #   tools/window_sitting.sh [BUILD_DIR (build/release)] [SECONDS (75)] [KEEP_DIR]
 # KEEP_DIR, when given, keeps the data folder, the server's store and both logs.
@@ -45,7 +45,8 @@ export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$
   window=$(xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
   end=$(( $(date +%s) + seconds ))
   while [ "$(date +%s)" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do
-    xdotool mousemove --window "$window" 270 745 click 1
+    if [ "$(shuf -i 1-4 -n 1)" = 1 ]; then y=200; else y=745; fi
+    xdotool mousemove --window "$window" 270 "$y" click 1
     sleep "0.$(shuf -i 15-70 -n 1)"
   done
   kill -TERM "$pid"
