@@ -183,7 +183,8 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   FocusPause away(session, audio, &recorder);
   WatchView watch(renderer);
   ScopedInstall<InstalledRunViewer, WatchView> watchInstalled(watch);
-  std::optional<bool> pausedWhileWatching;
+  // A focus change while a run is watched, for the game when it goes on.
+  bool focusChangedWhileWatching = false, pausedWhileWatching = false;
   StopSignals signals;
   clock.Mark("scene");
   FrameTimer timer(GameWindow::Now());
@@ -196,14 +197,17 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
     SyncScreen(window, width, height);
     if (watch.Active()) {
       // The game waits; a focus change meanwhile reaches it when it goes on.
-      if (frame.pauseChanged) pausedWhileWatching = frame.paused;
+      if (frame.pauseChanged) {
+        focusChangedWhileWatching = true;
+        pausedWhileWatching = frame.paused;
+      }
       watch.Frame(frame.input, dt, width, height);
       window.SwapBuffers();
       continue;
     }
-    if (pausedWhileWatching) {
+    if (std::exchange(focusChangedWhileWatching, false)) {
       frame.pauseChanged = true;
-      frame.paused = *std::exchange(pausedWhileWatching, std::nullopt);
+      frame.paused = pausedWhileWatching;
     }
     away.Frame(frame, dt, [&] { sceneRenderer.Draw(session.scene(), width, height); });
     window.SwapBuffers();
