@@ -51,8 +51,12 @@ Vec3 BoxCollider::HalfExtents(const Transform::World& w, Vec3 z) {
   Vec3 h = {std::abs(s.x * z.x) * 0.5f, std::abs(s.y * z.y) * 0.5f, std::abs(s.z * z.z) * 0.5f};
   const Quat& q = w.rotation;
   if (q.x == 0 && q.y == 0 && q.z == 0) return h;  // unrotated: most tiles
-  // Rotated half extents: |R| h.
-  Vec3 ax = q * Vec3{1, 0, 0}, ay = q * Vec3{0, 1, 0}, az = q * Vec3{0, 0, 1};
+  // Rotated half extents: |R| h. A spinning diamond's are worked out every frame; the signs of
+  // zeros the short forms may differ in are dropped by the absolute values below.
+  bool finite = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+  Vec3 ax = finite ? q.RotatedX() : q * Vec3{1, 0, 0};
+  Vec3 ay = finite ? q.RotatedY() : q * Vec3{0, 1, 0};
+  Vec3 az = finite ? q.RotatedZ() : q * Vec3{0, 0, 1};
   return {std::abs(ax.x) * h.x + std::abs(ay.x) * h.y + std::abs(az.x) * h.z,
           std::abs(ax.y) * h.x + std::abs(ay.y) * h.y + std::abs(az.y) * h.z,
           std::abs(ax.z) * h.x + std::abs(ay.z) * h.y + std::abs(az.z) * h.z};

@@ -79,6 +79,21 @@ struct Quat {
     Vec3 t = Vec3::Cross(u, v) * 2.0f;
     return v + t * w + Vec3::Cross(u, t);
   }
+  // The unit axes rotated: what the rotation above gives for (1, 0, 0), (0, 1, 0) and (0, 0, 1),
+  // to the bit but for the sign of a zero, without the products it finds to be zero or one. For a
+  // quaternion of finite parts only (one of infinities is rotated as any vector is).
+  constexpr Vec3 RotatedX() const {
+    float ty = z * 2.0f, tz = -y * 2.0f;
+    return {1 + (y * tz - z * ty), ty * w - x * tz, tz * w + x * ty};
+  }
+  constexpr Vec3 RotatedY() const {
+    float tx = -z * 2.0f, tz = x * 2.0f;
+    return {tx * w + y * tz, 1 + (z * tx - x * tz), tz * w - y * tx};
+  }
+  constexpr Vec3 RotatedZ() const {
+    float tx = y * 2.0f, ty = -x * 2.0f;
+    return {tx * w - z * ty, ty * w + z * tx, 1 + (x * ty - y * tx)};
+  }
   constexpr Quat Inverse() const { return {-x, -y, -z, w}; }
 
   static Quat AngleAxis(float degrees, Vec3 axis) {
