@@ -2,6 +2,7 @@
 
 #include "audio/audio_manager.h"
 #include "gameplay/camera_move.h"
+#include "gameplay/player_movement.h"
 #include "progress/player_data.h"
 #include "services/google_auth.h"
 #include "engine/world.h"
@@ -65,6 +66,12 @@ Event<>& PlayerScript::RunEnded() {
 }
 
 PlayerScript* PlayerScript::Instance() { return FindInstance(*instance); }
+
+PlayerMovement* PlayerScript::Movement() {
+  // A component stays on its object until the object goes, and this with it.
+  if (!movement_) movement_ = GetComponent<PlayerMovement>();
+  return movement_;
+}
 
 void PlayerScript::Awake() {
   playerData = GetComponent<PlayerData>();

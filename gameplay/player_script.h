@@ -22,6 +22,7 @@ namespace sb {
 
 class AudioManager;
 class PlayerData;
+class PlayerMovement;
 
 struct Color32 {
   uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -63,6 +64,9 @@ class PlayerScript : public Component {
   int32_t flag = 0;
 
   static PlayerScript* Instance();
+  // The ball's movement, beside this on its object: the bots and the tap measures read its heading
+  // every frame, without a search of the object's components each time.
+  PlayerMovement* Movement();
   PlayState GetPlayState() const { return playState; }
   void Play() { playState = PlayState::NORMAL; }
   void PlayStart() { isDead = false; }
@@ -95,6 +99,7 @@ class PlayerScript : public Component {
   void EndRunOnce();
 
   TextMesh* addScoreMesh_ = nullptr;
+  PlayerMovement* movement_ = nullptr;
 };
 
 }  // namespace sb

@@ -29,7 +29,7 @@ double Spread(const double* begin, const double* end) {
 void TapTiming::BeforeFrame() {
   PlayerScript* player = PlayerScript::Instance();
   if (!player) return;
-  headingBefore_ = player->GetComponent<PlayerMovement>()->dir;
+  headingBefore_ = player->Movement()->dir;
   ballBefore_ = player->transform().position();
   speedBefore_ = player->speed;
 }
@@ -41,7 +41,7 @@ void TapTiming::AfterFrame(float dt) {
   lastDt_ = dt;
   PlayerScript* player = PlayerScript::Instance();
   if (!player || player->isDead || speedBefore_ <= 0) return;
-  Vec3 heading = player->GetComponent<PlayerMovement>()->dir;
+  Vec3 heading = player->Movement()->dir;
   // A turn: the heading swapped between left and forward (the first tap, from standing, is none).
   if (heading == headingBefore_ || headingBefore_ == Vec3::Zero()) return;
   RaycastHit under;

@@ -42,7 +42,7 @@ bool Autopilot::FingerReady(double sinceLastTap) { return sinceLastTap >= RunRul
 bool Autopilot::WantsTap(double sinceLastTap) {
   PlayerScript* player = PlayerScript::Instance();
   if (!player || player->isDead || player->playState == PlayState::MAINMENU) return false;
-  auto* movement = player->GetComponent<PlayerMovement>();
+  auto* movement = player->Movement();
   Vec3 dir = movement->dir;
   // Standing still: the first tap starts the run; a tutorial pause is answered by a tap too.
   if (dir == Vec3::Zero() || player->speed == 0) return FingerReady(sinceLastTap);

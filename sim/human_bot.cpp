@@ -29,7 +29,7 @@ double HumanBot::Normal() {
 HumanBot::Situation HumanBot::Now() {
   PlayerScript* player = PlayerScript::Instance();
   if (!player) return {};
-  Vec3 dir = player->GetComponent<PlayerMovement>()->dir;
+  Vec3 dir = player->Movement()->dir;
   // Standing: before the tap that starts the run (no heading yet) or held by a tutorial stop.
   return {dir, player->speed == 0 || dir == Vec3::Zero()};
 }
