@@ -13,6 +13,10 @@ class Screen {
     world.screenWidth = w;
     world.screenHeight = h;
   }
+  // Screen pixels per CSS pixel: the page's device pixel ratio; 1 in a window, whose pixels are
+  // the desktop's. Text sizes for people are in CSS pixels.
+  static float PixelRatio() { return World::Current().screenPixelRatio; }
+  static void SetPixelRatio(float ratio) { World::Current().screenPixelRatio = ratio > 0 ? ratio : 1; }
 };
 
 }  // namespace sb

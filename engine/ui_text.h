@@ -2,8 +2,11 @@
 // A text label: its text, colour (with alpha), size and alignment.
 #include <string>
 
+#include <algorithm>
+
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/screen.h"
 
 namespace sb {
 
@@ -11,6 +14,13 @@ enum class TextAnchor { Left, Center, Right };
 
 class Text : public Component {
  public:
+  // The smallest text drawn, in CSS pixels (a window's pixel counts as one): a size that comes
+  // out smaller on a small or squat screen is raised to it where the text is drawn, so every
+  // label stays readable; the layout leaves each label room to grow so far.
+  static constexpr float kMinCssPixels = 12;
+  // The pixel height text of `px` pixels is drawn at.
+  static float LegiblePixels(float px) { return std::max(px, kMinCssPixels * Screen::PixelRatio()); }
+
   std::string text;
   Color color = Color::White();
   float fontSize = 60;

@@ -53,6 +53,7 @@ class World {
   Random::State random = Random::Seeded(0);
   uint64_t randomSalt = 0;
   float screenWidth = 1080, screenHeight = 1920;
+  float screenPixelRatio = 1;  // screen pixels per CSS pixel (the page's device pixel ratio)
 
   // Handlers subscribed to this game's events, for leak checks.
   std::atomic<int64_t>& liveEventHandlers() { return liveHandlers_; }

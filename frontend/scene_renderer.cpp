@@ -59,6 +59,7 @@ void SceneRenderer::Collect(Scene& scene) {
 }
 
 void SceneRenderer::Draw(Scene& scene, int width, int height, const std::function<void()>& overlay) {
+  if (recorded_) recorded_->clear();
   Collect(scene);
   const Camera* camera = nullptr;
   for (Camera* c : cameras_)
@@ -173,8 +174,17 @@ void SceneRenderer::DrawLabel(const Text& text, float x, float y, float w, float
                                                                   : TextAlign::Center;
     if (text.backing.a > 0) renderer_.DrawText(line, at, baseline, px, letters, align);  // the plate is contrast enough
     else renderer_.DrawTextWithHalo(line, at, baseline, px, letters, align);
+    if (recorded_) {
+      const float width = font.Measure(line, px);
+      const float left = align == TextAlign::Left ? at : align == TextAlign::Right ? at - width : at - width / 2;
+      Record(text.gameObject(), line, px, {x, y, w, h}, {left, baseline - font.Ascent(px), width, px});
+    }
     baseline += lineHeight;
   }
+}
+
+void SceneRenderer::Record(const GameObject& object, std::string_view line, float px, Rect box, Rect letters) {
+  recorded_->push_back({&object, std::string(line), px, box, letters});
 }
 
 void SceneRenderer::DrawPickupTexts(const Mat4& vp, float pixelsPerUnit, int width, int height) {
@@ -183,12 +193,16 @@ void SceneRenderer::DrawPickupTexts(const Mat4& vp, float pixelsPerUnit, int wid
     if (!text->isActiveAndEnabled() || !text->material) continue;
     Vec2 at = CameraMath::WorldToPixels(vp, text->transform().position(), static_cast<float>(width),
                                         static_cast<float>(height));
-    float px = text->characterSize * pixelsPerUnit;
+    float px = Text::LegiblePixels(text->characterSize * pixelsPerUnit);
     float half = renderer_.MeasureText(text->text, px) / 2 + px * 0.1f;
     TextStack::Box box = pickupTexts_.Place({at.x - half, at.y - px, at.x + half, at.y + px * 0.15f});
     // A dark outline: the pickup text's bright colour alone is weak over some path colours.
     renderer_.DrawTextWithOutline(text->text, at.x, box.bottom - px * 0.15f, px, text->material->color,
                                   Color::FromBytes(25, 20, 40, 255), TextAlign::Center);
+    if (recorded_) {
+      const Rect letters{box.left, box.top, box.right - box.left, box.bottom - box.top};
+      Record(text->gameObject(), text->text, px, letters, letters);
+    }
   }
 }
 
@@ -230,7 +244,10 @@ void SceneRenderer::DrawUiObject(const GameObject& object, float scale, int heig
       const Transform* parent = object.transform.parent();
       const Image* under = parent ? parent->gameObject().GetComponent<Image>() : nullptr;
       const float corner = under ? std::min(under->cornerRadius * scale, std::min(w, h) / 2) : 0;
-      DrawLabel(*text, x, y, w, h, text->fontSize * scale * std::abs(rect->ToCanvas().scale.y), corner);
+      // Raised to the floor before a panel's opening scale, so a card that grows in keeps its
+      // letters in proportion.
+      const float opening = std::abs(rect->ToCanvas().scale.y);
+      DrawLabel(*text, x, y, w, h, Text::LegiblePixels(text->fontSize * scale) * opening, corner);
     }
   }
   for (Transform* child : object.transform.children()) DrawUiObject(child->gameObject(), scale, height);

@@ -2,6 +2,7 @@
 // Draws a scene: the world through its camera (tiles, ball, diamonds, shadows, break effects,
 // pickup texts), then every canvas of the user interface over it.
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/ui_canvas.h"
+#include "engine/ui_rect_transform.h"
 #include "engine/ui_text.h"
 
 namespace sb {
@@ -23,9 +25,21 @@ class Text;
 
 class SceneRenderer {
  public:
+  // One line of text as a frame drew it: its object, its pixel height, the label's box and where
+  // the line's letters lie (pixels, top-left origin; a pop-up's box is its own letters).
+  struct DrawnText {
+    const GameObject* object = nullptr;
+    std::string line;
+    float px = 0;
+    Rect box, letters;
+  };
+
   explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
   // overlay draws over the scene's interface, before the frame ends (a caption of the front end's).
   void Draw(Scene& scene, int width, int height, const std::function<void()>& overlay = {});
+  // While set, each frame's text lines are written there (cleared at every Draw), for a check of
+  // what a screen shows; nothing is kept otherwise.
+  void RecordTexts(std::vector<DrawnText>* into) { recorded_ = into; }
 
  private:
   void Collect(Scene& scene);
@@ -34,6 +48,7 @@ class SceneRenderer {
   void DrawParticles(const ParticleSystem& particles, const Mat4& viewProjection);
   void DrawPickupTexts(const Mat4& viewProjection, float pixelsPerUnit, int width, int height);
   void DrawLabel(const Text& text, float x, float y, float w, float h, float px, float cornerRadius);
+  void Record(const GameObject& object, std::string_view line, float px, Rect box, Rect letters);
   void DrawCanvas(const Canvas& canvas, int height);
   void DrawUiObject(const GameObject& object, float scale, int height);
 
@@ -49,6 +64,7 @@ class SceneRenderer {
   std::vector<Canvas*> canvases_;
   std::vector<std::string_view> lines_;  // of the label being drawn
   TextStack pickupTexts_;  // this frame's, kept from covering each other
+  std::vector<DrawnText>* recorded_ = nullptr;
 };
 
 }  // namespace sb

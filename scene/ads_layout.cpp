@@ -63,7 +63,9 @@ template <class Offer>
 Offer* BuildOffer(Scene& s, Transform* card, const char* name, float x, const char* message, bool countdownShown) {
   Button* button = MakeButton(s, card, name, "DOUBLE", {{0.5f, 0}, {x, 80}, {300, 110}}, kAccent, 52);
   Transform* b = &button->transform();
-  Text* messageText = Label(s, b, "Message", message, {{0.5f, 1}, {20, 30}, {400, 56}}, 34, kInk);
+  // Two lines' room above the button: the message wraps where text is raised to the smallest
+  // readable size.
+  Text* messageText = Label(s, b, "Message", message, {{0.5f, 1}, {20, 70}, {400, 130}}, 34, kInk);
   Text* countdownText = Label(s, b, "Countdown", "5", {{1, 0.5f}, {45, 0}, {80, 90}}, 64, kWarm);
   messageText->gameObject().SetActive(false);
   countdownText->gameObject().SetActive(countdownShown);
@@ -97,7 +99,8 @@ void BuildScreenWidgets(Scene& s, GameObject* root, AdScreen* screen) {
   Label(s, p, "Note", "A stand-in for a real advert network", {{0.5f, 1}, {0, -580}, {1000, 70}}, 44);
   screen->captionText = Label(s, p, "Caption", "", {{0.5f, 1}, {0, -670}, {1000, 70}}, 44);
   Box(s, p, "Dial", {{0.5f, 0.5f}, {0, -60}, {360, 360}}, kAccent, 180);
-  screen->countdownText = Label(s, p, "Countdown", "", {{0.5f, 0.5f}, {0, -60}, {360, 360}}, 150);
+  // Sized so "Video over", on two lines, stays within the dial.
+  screen->countdownText = Label(s, p, "Countdown", "", {{0.5f, 0.5f}, {0, -60}, {360, 360}}, 120);
 }
 
 }  // namespace

@@ -58,9 +58,11 @@ Button* BuildLeaderboard(Scene& s, Transform* canvas, UiManger* ui) {
   screen->panel = panel;
   // This machine's runs on the left, the shared server's on the right, each half the card wide:
   // a row is the rank and name with the date beneath, and the score at the column's right end.
-  constexpr float kColumn = 440, kLocalLeft = -465, kGlobalLeft = 25, kRowStep = 92;
+  constexpr float kColumn = 440, kLocalLeft = -465, kGlobalLeft = 25, kRowStep = 92, kNameSize = 40;
   auto* columns = card->AddComponent<LeaderboardColumns>();
   columns->aloneShift = -(kLocalLeft + kColumn / 2);
+  columns->rowStep = kRowStep;
+  columns->nameFontSize = kNameSize;
   auto local = [&](Text* t) {
     columns->localColumn.push_back(t->GetComponent<RectTransform>());
     return t;
@@ -73,10 +75,11 @@ Button* BuildLeaderboard(Scene& s, Transform* canvas, UiManger* ui) {
     const float y = -290.0f - kRowStep * i;
     const std::string n = std::to_string(i + 1);
     LeaderboardScreen::Row row;
-    row.player = local(Label(s, c, "Player" + n, "", at(kLocalLeft, 0, y + 14, 300, 50), 40, kInk));
+    row.player = local(Label(s, c, "Player" + n, "", at(kLocalLeft, 0, y + 14, 300, 50), kNameSize, kInk));
     row.player->alignment = TextAnchor::Left;
     row.date = local(Label(s, c, "Date" + n, "", at(kLocalLeft, 0, y - 26, 300, 34), 26, kInk));
     row.date->alignment = TextAnchor::Left;
+    columns->dates.push_back(row.date);
     row.score = local(Label(s, c, "Score" + n, "", at(kLocalLeft, 300, y, 140, 80), 46, kAccent));
     row.score->alignment = TextAnchor::Right;
     screen->rows.push_back(row);

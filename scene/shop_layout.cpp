@@ -33,7 +33,7 @@ GameObject* BuildGrid(Scene& s, Transform* card) {
   GameObject* grid = s.CreateObject("ShopGrid", card);
   auto* rect = grid->AddComponent<RectTransform>();
   rect->anchorMin = rect->anchorMax = {0.5f, 1};
-  rect->anchoredPosition = {0, -740};
+  rect->anchoredPosition = {0, -810};
   rect->sizeDelta = {900, 900};
   auto* layout = grid->AddComponent<GridLayoutGroup>();
   layout->cellSize = kCell;
@@ -75,7 +75,10 @@ void BuildShop(Scene& s, Transform* canvas, UiManger* ui) {
   Transform* c = &card->transform;
   Label(s, c, "Title", "SHOP", {{0.5f, 1}, {0, -100}, {900, 120}}, 90, kInk);
   Label(s, c, "Balance", "", {{0.5f, 1}, {0, -190}, {900, 70}}, 56, kAccent)->gameObject().AddComponent<BalanceLabel>();
-  Label(s, c, "Hint", "Tap a ball to buy it, or to use one you own", {{0.5f, 1}, {0, -255}, {900, 50}}, 36, kInk);
+  // Room for two lines: the hint wraps where text is raised to the smallest readable size (a
+  // phone held sideways). The grid sits below it; the card and its buttons stay where they were,
+  // clear of the message banner above.
+  Label(s, c, "Hint", "Tap a ball to buy it, or to use one you own", {{0.5f, 1}, {0, -290}, {900, 130}}, 36, kInk);
   GameObject* grid = BuildGrid(s, c);
   Button* close = MakeButton(s, c, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 110}, {400, 130}}, kAccent, 60);
   close->key = ButtonKey::Back;

@@ -59,7 +59,9 @@ void BuildMainMenu(Scene& s, Transform* canvas, UiManger* ui) {
 void BuildGameOver(Scene& s, Transform* canvas, UiManger* ui) {
   GameObject* panel = Panel(s, canvas, "GameOverMenu", kShade);
   ui->gameOverMenu = panel;
-  GameObject* card = Box(s, &panel->transform, "Card", {{0.5f, 0.5f}, {0, 120}, {860, 900}}, kWhite, 60);
+  // Room at its foot for the doubling offers' messages on two lines, as they wrap where text is
+  // raised to the smallest readable size; its head stays where it was, clear of Retry below.
+  GameObject* card = Box(s, &panel->transform, "Card", {{0.5f, 0.5f}, {0, 70}, {860, 1000}}, kWhite, 60);
   Transform* c = &card->transform;
   Label(s, c, "Title", "GAME OVER", {{0.5f, 1}, {0, -120}, {800, 140}}, 110, kInk);
   Label(s, c, "ScoreCaption", "SCORE", {{0.5f, 1}, {-200, -280}, {360, 70}}, 52, kInk);
@@ -75,22 +77,32 @@ void BuildGameOver(Scene& s, Transform* canvas, UiManger* ui) {
 
 void BuildBanner(Scene& s, Transform* canvas, UiManger* ui) {
   // In the strip above the panels' cards and below the top buttons: it covers no title, and two
-  // wrapped lines of text fit in it.
-  GameObject* banner = Box(s, canvas, "ErrorRoot", {{0.5f, 1}, {0, -215}, {1000, 130}}, kInk, 40);
+  // wrapped lines of text fit in it. On a landscape screen it widens (as far as the top bar), so
+  // a message raised to the smallest readable size still takes two lines, not three.
+  GameObject* banner = Box(s, canvas, "ErrorRoot", {{0.5f, 1}, {0, -215}, {0, 130}}, kInk, 40);
+  auto* strip = banner->GetComponent<RectTransform>();
+  strip->anchorMin = {0, 1};
+  strip->anchorMax = {1, 1};
+  strip->sizeDelta = {-80, 130};
+  strip->maxWidth = kTopBarMaxWidth;
   ui->errorRoot = banner;
-  ui->erroText = Label(s, &banner->transform, "ErrorText", "", {{0.5f, 0.5f}, {0, 0}, {940, 120}}, 44, kWhite);
+  ui->erroText = Label(s, &banner->transform, "ErrorText", "", {{0.5f, 0.5f}, {0, 0}, {0, 120}}, 44, kWhite);
+  ui->erroText->GetComponent<RectTransform>()->anchorMin = {0, 0.5f};
+  ui->erroText->GetComponent<RectTransform>()->anchorMax = {1, 0.5f};
+  ui->erroText->GetComponent<RectTransform>()->sizeDelta = {-60, 120};
   banner->SetActive(false);
 }
 
 void BuildCredits(Scene& s, Transform* canvas, UiManger* ui) {
   GameObject* panel = Panel(s, canvas, "CreditPanel", kShade);
   ui->creditPanel = panel;
-  GameObject* card = Box(s, &panel->transform, "Card", {{0.5f, 0.5f}, {0, 0}, {860, 700}}, kWhite, 60);
+  // Each line has room for two, as it wraps where text is raised to the smallest readable size.
+  GameObject* card = Box(s, &panel->transform, "Card", {{0.5f, 0.5f}, {0, 0}, {860, 860}}, kWhite, 60);
   Transform* c = &card->transform;
   Label(s, c, "Title", "CREDITS", {{0.5f, 1}, {0, -110}, {800, 120}}, 90, kInk);
-  Label(s, c, "Line1", "Design and code: the Switchback team", {{0.5f, 1}, {0, -260}, {820, 70}}, 42, kInk);
-  Label(s, c, "Line2", "Sounds made with our own synthesiser", {{0.5f, 1}, {0, -340}, {820, 70}}, 42, kInk);
-  Label(s, c, "Line3", "Font: DejaVu Sans", {{0.5f, 1}, {0, -420}, {820, 70}}, 42, kInk);
+  Label(s, c, "Line1", "Design and code: the Switchback team", {{0.5f, 1}, {0, -270}, {820, 130}}, 42, kInk);
+  Label(s, c, "Line2", "Sounds made with our own synthesiser", {{0.5f, 1}, {0, -410}, {820, 130}}, 42, kInk);
+  Label(s, c, "Line3", "Font: DejaVu Sans", {{0.5f, 1}, {0, -550}, {820, 130}}, 42, kInk);
   Button* close = MakeButton(s, c, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 110}, {400, 130}}, kAccent, 60);
   close->key = ButtonKey::Back;
   close->onClick.AddPersistentListener([panel] { panel->SetActive(false); });

@@ -58,6 +58,7 @@ bool WebApp::Start(double nowSeconds) {
   canvas_.SetRestoreHandler([this] { StartRenderer(); });
   canvas_.SyncSize(width_, height_);
   Screen::SetSize(static_cast<float>(width_), static_cast<float>(height_));  // the camera fits itself at load
+  Screen::SetPixelRatio(canvas_.PixelRatio());
   InstalledScreenGrabber::Install(&grabber_);
   SessionConfig config;
   config.dataDir = kDataDir;
@@ -137,6 +138,7 @@ void WebApp::Frame(double nowSeconds) {
   FollowDeviceClock();
   canvas_.SyncSize(width_, height_);
   Screen::SetSize(static_cast<float>(width_), static_cast<float>(height_));
+  Screen::SetPixelRatio(canvas_.PixelRatio());
   if (watch_ && watch_->Active()) {
     // The game waits, neither stepped nor recorded, until the player comes back to the card.
     if (!canvas_.ContextLost()) watch_->Frame(frame.input, dt, width_, height_);

@@ -32,6 +32,8 @@ class WebCanvas {
   bool ContextLost() const { return lost_; }
   // Matches the drawing buffer to the element's CSS size times the device pixel ratio; returns it.
   void SyncSize(int& width, int& height);
+  // Drawing-buffer pixels per CSS pixel, as SyncSize found it.
+  float PixelRatio() const { return static_cast<float>(scale_); }
 
  private:
   void Press(double cssX, double cssY);

@@ -37,16 +37,8 @@ class WindowAdsTest : public test::SessionWindowFixture {
   void SetUp() override {
     WindowFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    std::ofstream(folder / "PlayerData.json") << R"({"diamonds": 20, "score": 0, "balls": [],
-        "color": {"r": 0, "g": 0, "b": 0, "a": 0}})";
-    std::ofstream(folder / "prefs.json") << R"({"ints": {"HighestScore": 5}})";  // no first-run tutorial
-    SessionConfig config;
-    config.dataDir = folder;
-    config.seed = 5;
-    // A second whose draw offers no ad-unit interstitial, so the game-over panel comes plain.
-    config.wallClockStart = *ParseLocalClock("2026-12-23T10:00:01");
-    config.interactiveAds = true;
-    StartSession(config);
+    WriteReturningPlayer(20, 5);
+    StartSession(PlayerConfig());
     Frames(90);  // the adverts have loaded
   }
 

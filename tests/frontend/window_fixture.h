@@ -1,9 +1,10 @@
 #pragma once
-// A hidden 540x960 game window with its renderer, and a scratch folder, for tests that look at
-// drawn frames. Without a display the test skips.
+// A hidden game window (540x960 unless a test asks for another shape) with its renderer, and a
+// scratch folder, for tests that look at drawn frames. Without a display the test skips.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "frontend/screen_capture.h"
 #include "gameplay/camera_move.h"
 #include "scene/game_session.h"
+#include "sim/sim_options.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/math.h"
@@ -30,7 +32,7 @@ class WindowFixture : public testing::Test {
  protected:
   void SetUp() override {
     if (!GameWindow::DisplayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
-    window = std::make_unique<GameWindow>(WindowOptions{.width = 540, .height = 960, .visible = false});
+    window = std::make_unique<GameWindow>(WindowOptions{.width = windowWidth, .height = windowHeight, .visible = false});
     ASSERT_TRUE(window->IsOpen());
     ASSERT_TRUE(renderer.Init());
     window->FramebufferSize(width, height);
@@ -48,6 +50,7 @@ class WindowFixture : public testing::Test {
     return CameraMath::WorldToPixels(vp, world, float(width), float(height));
   }
 
+  int windowWidth = 540, windowHeight = 960;  // set before SetUp for another shape
   std::unique_ptr<GameWindow> window;
   Renderer renderer;
   std::filesystem::path folder;
@@ -61,6 +64,23 @@ class SessionWindowFixture : public WindowFixture {
   void TearDown() override {
     session.reset();
     WindowFixture::TearDown();
+  }
+  // A launch after earlier ones: a save file holding the balance, and a best score (so no
+  // first-run tutorial).
+  void WriteReturningPlayer(int diamonds, int best) const {
+    std::ofstream(folder / "PlayerData.json") << R"({"diamonds": )" << diamonds
+                                              << R"(, "score": 0, "balls": [], "color": {"r": 0, "g": 0, "b": 0, "a": 0}})";
+    std::ofstream(folder / "prefs.json") << R"({"ints": {"HighestScore": )" << best << "}}";
+  }
+  // The game as a player has it in the window (adverts answered by clicks) in the scratch folder,
+  // at a fixed seed and a wall-clock second whose draw offers no ad-unit interstitial at first.
+  SessionConfig PlayerConfig() const {
+    SessionConfig config;
+    config.dataDir = folder;
+    config.seed = 5;
+    config.wallClockStart = *ParseLocalClock("2026-12-23T10:00:01");
+    config.interactiveAds = true;
+    return config;
   }
   void StartSession(const SessionConfig& config) {
     session = std::make_unique<GameSession>(config);
