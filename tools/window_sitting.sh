@@ -59,7 +59,8 @@ export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$
     sleep 0.2
   done
   kill -TERM "$pid"
-  wait "$pid"' sitting "$build/switchback" "$dir" "$seconds"
+  # With nothing left to send it is told to go as it starts, before it hears signals: that ends it too.
+  wait "$pid" || true' sitting "$build/switchback" "$dir" "$seconds"
 
 # Every run sent is decided before counting: nothing left queued.
 for _ in $(seq 600); do
