@@ -68,10 +68,15 @@ async function configure(driver, server) {
 }
 
 // An advert that came with a press (the interstitial at Retry, the menu's at a load) is answered
-// where its Skip or Close is, as a player would.
+// where its Skip or Close is, as a player would: until it is gone, each press given time to land
+// before the next (a press on Play as the advert closes is lost, as on a phone).
 async function answerAdvert(driver) {
-  const s = await state(driver);
-  if (shown(s.advertAnswer)) await driver.tap(s.advertAnswer.x, s.advertAnswer.y);
+  for (let i = 0; i < 30; i++) {
+    const s = await state(driver);
+    if (!shown(s.advertAnswer)) return;
+    await driver.tap(s.advertAnswer.x, s.advertAnswer.y);
+    await sleep(500);
+  }
 }
 
 // The page served and a board of the test's own that allows its origin, for play({ url,
