@@ -107,7 +107,8 @@ class StopSignals {
 };
 
 // --autoplay or --bot without --screenshot: the bot plays in the window, run after run, at 60 frames a second.
-int Demo(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, StartupClock& clock) {
+int Demo(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, StartupClock& clock,
+         StopSignals& signals) {
   SimOptions sim = SimOptionsFor(options);
   sim.frames = std::numeric_limits<int64_t>::max();
   sim.retry = true;
@@ -117,7 +118,6 @@ int Demo(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   sim.height = height;
   Simulator simulator(sim, &World::Current());
   SceneRenderer sceneRenderer(renderer);
-  StopSignals signals;
   clock.Mark("scene");
   double start = GameWindow::Now(), due = 0;
   for (int i = 0; !window.ShouldClose() && !signals.Stopped() && !simulator.Finished(); ++i) {
@@ -133,7 +133,8 @@ int Demo(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   return 0;
 }
 
-int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, StartupClock& clock) {
+int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, StartupClock& clock,
+               StopSignals& signals) {
   SimOptions sim = SimOptionsFor(options);
   if (options.tapsFile) {
     std::string error;
@@ -151,6 +152,7 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
   SceneRenderer sceneRenderer(renderer);
   clock.Mark("scene");
   for (int i = 0; i < options.frames; ++i) {
+    if (signals.Stopped()) return 1;  // no picture of a run cut short
     window.PollEvents();
     SyncScreen(window, width, height);
     simulator.Step([&] { sceneRenderer.Draw(simulator.session().scene(), width, height); });
@@ -164,7 +166,7 @@ int Screenshot(const WindowAppOptions& options, GameWindow& window, Renderer& re
 }
 
 int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, OpenAlAudio* audio,
-         StartupClock& clock) {
+         StartupClock& clock, StopSignals& signals) {
   int width = 0, height = 0;
   SyncScreen(window, width, height);
   ReplayRecorder recorder;
@@ -185,7 +187,6 @@ int Play(const WindowAppOptions& options, GameWindow& window, Renderer& renderer
   ScopedInstall<InstalledRunViewer, WatchView> watchInstalled(watch);
   // A focus change while a run is watched, for the game when it goes on.
   bool focusChangedWhileWatching = false, pausedWhileWatching = false;
-  StopSignals signals;
   clock.Mark("scene");
   FrameTimer timer(GameWindow::Now());
   for (int frameNo = 0; !window.ShouldClose() && !signals.Stopped(); ++frameNo) {
@@ -230,13 +231,13 @@ void DrawWatchCaption(Renderer& renderer, const std::string& player, int width, 
   renderer.DrawTextWithHalo(text, static_cast<float>(width) / 2, size * 1.4f, size, Color::White(), TextAlign::Center);
 }
 
-int PlayReplay(const WindowAppOptions& options, GameWindow& window, Renderer& renderer) {
+int PlayReplay(const WindowAppOptions& options, GameWindow& window, Renderer& renderer, StopSignals& signals) {
   ReplayPlayer player(*options.replay);
   SceneRenderer sceneRenderer(renderer);
   bool firstFrame = true;
   double start = GameWindow::Now(), due = 0;
   int width = 1, height = 1;
-  while (!window.ShouldClose() && !player.Finished()) {
+  while (!window.ShouldClose() && !signals.Stopped() && !player.Finished()) {
     window.PollEvents();
     double wait = due - (GameWindow::Now() - start);
     if (wait > 0 && !options.screenshot) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
@@ -268,6 +269,8 @@ int PlayReplay(const WindowAppOptions& options, GameWindow& window, Renderer& re
 
 int RunWindowApp(const WindowAppOptions& options) {
   StartupClock clock;
+  // Heard from the first moment: Ctrl-C or a kill while the window comes up ends the game as a close does.
+  StopSignals signals;
   if (!GameWindow::DisplayAvailable()) {
     std::fprintf(stderr, "switchback: no display found; run `switchback sim` to play headless\n");
     return 1;
@@ -309,10 +312,10 @@ int RunWindowApp(const WindowAppOptions& options) {
   ScopedInstall<InstalledClipboard, GlfwClipboard> clipboardInstalled(clipboard);
   ScopedInstall<InstalledScreenGrabber, GlScreenGrabber> grabberInstalled(grabber);
   clock.Mark("sound");
-  int status = options.replay       ? PlayReplay(options, window, renderer)
-               : options.screenshot ? Screenshot(options, window, renderer, clock)
-               : options.autoplay   ? Demo(options, window, renderer, clock)
-                                    : Play(options, window, renderer, audio.get(), clock);
+  int status = options.replay       ? PlayReplay(options, window, renderer, signals)
+               : options.screenshot ? Screenshot(options, window, renderer, clock, signals)
+               : options.autoplay   ? Demo(options, window, renderer, clock, signals)
+                                    : Play(options, window, renderer, audio.get(), clock, signals);
   Audio::SetBackend(nullptr);
   return status;
 }

@@ -54,13 +54,13 @@ export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$
   # The second launch sends what the first could not before it closed.
   "$game" >>"$dir/game.out" 2>>"$dir/game.log" &
   pid=$!
+  for _ in $(seq 600); do [ "$(grep -c "Start-up" "$dir/game.log")" -ge 2 ] && break; sleep 0.1; done
   for _ in $(seq 100); do
     [ "$(cat "$dir/data/switchback/pending_runs.json" 2>/dev/null)" = "[]" ] && break
     sleep 0.2
   done
   kill -TERM "$pid"
-  # With nothing left to send it is told to go as it starts, before it hears signals: that ends it too.
-  wait "$pid" || true' sitting "$build/switchback" "$dir" "$seconds"
+  wait "$pid"' sitting "$build/switchback" "$dir" "$seconds"
 
 # Every run sent is decided before counting: nothing left queued.
 for _ in $(seq 600); do

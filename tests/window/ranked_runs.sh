@@ -76,9 +76,11 @@ queue="$work/data/switchback/pending_runs.json"
   click 270 745 0.5; click 270 745 0.3   # Play, then a tap: a run under way ...
   kill -TERM "$pid"                      # ... ended by a kill, kept as the fall it is recorded as
   wait "$pid" || { echo "the game exited with $? after SIGTERM"; exit 1; }
-  # The second launch sends what was left waiting.
+  # The second launch sends what was left waiting. It is told to go once it is up, whether or not the
+  # first launch sent everything on its way out.
   "$game" >>"$work/game.out" 2>>"$log" &
   pid=$!
+  for _ in $(seq 600); do [ "$(grep -c "Start-up" "$log")" -ge 2 ] && break; sleep 0.1; done
   for _ in $(seq 600); do [ "$(tr -d "[:space:]" <"$queue" 2>/dev/null)" = "[]" ] && break; sleep 0.2; done
   kill -TERM "$pid"
   wait "$pid"' ranked "$game" "$work" "$queue" || { echo "the sitting failed"; tail -n 20 "$work/game.log"; exit 1; }
