@@ -173,14 +173,20 @@ void GameWindow::OnMouseButton(GLFWwindow* w, int button, int action, int) {
   // X11 delivers touch as the left button.
   if (button != GLFW_MOUSE_BUTTON_LEFT) return;
   GameWindow& self = From(w);
-  double x = 0, y = 0;
-  glfwGetCursorPos(w, &x, &y);
-  OnCursor(w, x, y);
+  // The motions before this button, handled in order, say where it came. Asking the display now
+  // would give where the pointer has gone since: a click on an advert's Skip followed at once by
+  // one on Play, both handled in one poll, would both be heard on Play.
+  if (!self.cursorSeen_) {
+    double x = 0, y = 0;
+    glfwGetCursorPos(w, &x, &y);
+    OnCursor(w, x, y);
+  }
   self.input_.OnPrimaryButton(action == GLFW_PRESS);
 }
 
 void GameWindow::OnCursor(GLFWwindow* w, double x, double y) {
   GameWindow& self = From(w);
+  self.cursorSeen_ = true;
   float sx = 1, sy = 1;
   self.CursorScale(sx, sy);
   self.input_.OnCursor(x, y, sx, sy);

@@ -55,6 +55,8 @@ class GameWindow {
 
   GLFWwindow* window_ = nullptr;
   InputCollector input_;
+  // Whether a motion or an entry has said where the pointer is; until one has, a button asks.
+  bool cursorSeen_ = false;
   int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
 };
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace sb {
@@ -88,6 +90,79 @@ INSTANTIATE_TEST_SUITE_P(
                 {{E::Blur}, {false, true, false, false, true, true}},
                 {{E::Focus}, {false, false, false, false, false, true}}}}),
     [](const testing::TestParamInfo<Script>& p) { return p.param.name; });
+
+// Quick presses at two places within one slow frame, as on an advert's Skip and then at once on
+// Play beneath it: each frame holds a press, a release, or a press and then its release, so a
+// release followed by a new press splits, and each edge is heard where it came.
+enum class Pointer { DownAtSkip, UpAtSkip, DownAtPlay, UpAtPlay, MoveAway, Blur };
+
+constexpr float kSkipY = 195, kPlayY = 745, kAwayY = 400;
+
+struct Heard {
+  bool pressed, released, held;
+  float y;
+};
+
+struct PointerCase {
+  const char* name;
+  std::vector<std::vector<Pointer>> polls;  // each frame's events; frames past the list poll nothing
+  std::vector<Heard> frames;
+};
+
+void PrintTo(const PointerCase& c, std::ostream* out) { *out << c.name; }
+
+void Send(InputCollector& input, Pointer p) {
+  switch (p) {
+    case Pointer::DownAtSkip: input.OnCursor(270, kSkipY, 1, 1); input.OnPrimaryButton(true); break;
+    case Pointer::UpAtSkip: input.OnCursor(270, kSkipY, 1, 1); input.OnPrimaryButton(false); break;
+    case Pointer::DownAtPlay: input.OnCursor(270, kPlayY, 1, 1); input.OnPrimaryButton(true); break;
+    case Pointer::UpAtPlay: input.OnCursor(270, kPlayY, 1, 1); input.OnPrimaryButton(false); break;
+    case Pointer::MoveAway: input.OnCursor(270, kAwayY, 1, 1); break;
+    case Pointer::Blur: input.OnFocus(false); break;
+  }
+}
+
+class InputCollectorOrder : public testing::TestWithParam<PointerCase> {};
+
+TEST_P(InputCollectorOrder, EachFrameHearsItsEdgesInOrderWhereTheyCame) {
+  InputCollector input;
+  const PointerCase& c = GetParam();
+  for (size_t frame = 0; frame < c.frames.size(); ++frame) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    input.BeginFrame();
+    if (frame < c.polls.size())
+      for (Pointer p : c.polls[frame]) Send(input, p);
+    const InputFrame& f = input.Frame().input;
+    EXPECT_EQ(f.pointerPressed, c.frames[frame].pressed);
+    EXPECT_EQ(f.pointerReleased, c.frames[frame].released);
+    EXPECT_EQ(f.pointerHeld, c.frames[frame].held);
+    EXPECT_FLOAT_EQ(f.pointerPosition.y, c.frames[frame].y);
+  }
+}
+
+using P = Pointer;
+INSTANTIATE_TEST_SUITE_P(
+    Polls, InputCollectorOrder,
+    testing::Values(
+        PointerCase{"ReleaseOnSkipThenPressOnPlay",
+                    {{P::DownAtSkip}, {P::UpAtSkip, P::DownAtPlay}, {P::UpAtPlay}},
+                    {{true, false, true, kSkipY}, {false, true, false, kSkipY}, {true, true, false, kPlayY},
+                     {false, false, false, kPlayY}}},
+        PointerCase{"TwoClicksInOneFrame",
+                    {{P::DownAtSkip, P::UpAtSkip, P::DownAtPlay, P::UpAtPlay}},
+                    {{true, true, false, kSkipY}, {true, true, false, kPlayY}, {false, false, false, kPlayY}}},
+        PointerCase{"PressWaitsWhileThePointerMovesOn",
+                    {{P::DownAtSkip, P::UpAtSkip, P::DownAtPlay, P::MoveAway}, {}, {P::UpAtPlay}},
+                    {{true, true, false, kSkipY}, {true, false, true, kPlayY}, {false, true, false, kPlayY},
+                     {false, false, false, kPlayY}}},
+        PointerCase{"ThreeClicksTakeThreeFrames",
+                    {{P::DownAtPlay, P::UpAtPlay, P::DownAtSkip, P::UpAtSkip, P::DownAtPlay, P::UpAtPlay}},
+                    {{true, true, false, kPlayY}, {true, true, false, kSkipY}, {true, true, false, kPlayY},
+                     {false, false, false, kPlayY}}},
+        PointerCase{"FocusLostBehindAWaitingPressReleasesIt",
+                    {{P::DownAtSkip, P::UpAtSkip, P::DownAtPlay, P::Blur}},
+                    {{true, true, false, kSkipY}, {true, true, false, kPlayY}, {false, false, false, kPlayY}}}),
+    [](const testing::TestParamInfo<PointerCase>& p) { return std::string(p.param.name); });
 
 TEST(InputCollector, PositionIsInFramebufferPixelsAndPersists) {
   InputCollector input;
