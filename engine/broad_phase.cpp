@@ -37,6 +37,7 @@ ProxyId BroadPhase::CreateProxy(Collider* c, ProxyLayer layer, uint64_t sequence
   p.sequence = sequence;
   p.layer = layer;
   p.sensor = c->isTrigger;
+  p.entersSensors = !p.sensor && c->entersTriggers;
   p.box = c->shape() == ColliderShape::Box;
   if (layer == ProxyLayer::Dynamic) {
     std::vector<ProxyId>& list = p.sensor ? dynamicSensors_ : dynamicSolids_;
@@ -138,6 +139,11 @@ void BroadPhase::UpdateDynamic() {
   for (std::vector<ProxyId>* list : {&dynamicSolids_, &dynamicSensors_})
     for (size_t i = 0; i < list->size();) {
       Proxy& p = proxies_[(*list)[i]];
+      // A solid that enters no sensor is met by nothing here: rays ask its collider itself.
+      if (!p.sensor && !p.entersSensors) {
+        ++i;
+        continue;
+      }
       Bounds now = p.collider->BoundsNow();
       // Most steps a proxy stays within its fat bounds (never so with NaN).
       if (p.fat.Encloses(now)) {
@@ -151,12 +157,12 @@ void BroadPhase::UpdateDynamic() {
 }
 
 bool BroadPhase::MayTouch(const Proxy& solid, const Proxy& sensor) const {
-  return solid.object != sensor.object && solid.fat.Overlaps(sensor.fat);
+  return solid.entersSensors && solid.object != sensor.object && solid.fat.Overlaps(sensor.fat);
 }
 
 void BroadPhase::AddPairs(ProxyId id) {
   const Proxy& p = proxies_[id];
-  if (p.layer == ProxyLayer::Dynamic && !p.sensor) {
+  if (p.layer == ProxyLayer::Dynamic && p.entersSensors) {
     sensors_.ForEachNear(p.fat, [&](ProxyId s) {
       if (MayTouch(p, proxies_[s])) AddPair(id, s);
     });

@@ -30,6 +30,7 @@ struct Proxy {
   uint64_t sequence = 0;  // the collider's creation order: pairs and ties go by it
   ProxyLayer layer = ProxyLayer::StaticSolid;
   bool sensor = false;
+  bool entersSensors = true;  // a solid that may pair with sensors
   bool box = false;
   bool moved = false;  // waiting in the move buffer
   uint32_t pairs = 0;  // the pairs it is in

@@ -20,9 +20,14 @@ enum class ColliderShape { Box, Sphere };
 
 class Collider : public Component {
  public:
-  explicit Collider(ColliderShape shape) : isTrigger(this, false), center(this), shape_(shape) {}
+  explicit Collider(ColliderShape shape)
+      : isTrigger(this, false), entersTriggers(this, true), center(this), shape_(shape) {}
   ColliderShape shape() const { return shape_; }
   Tracked<bool, Collider> isTrigger;
+  // Whether this solid, carried by a falling body, enters trigger volumes and is told so (and they
+  // of it). Off for a solid that no trigger listens for: the physics then never pairs it with one,
+  // and keeps no bounds of it as it falls.
+  Tracked<bool, Collider> entersTriggers;
   Tracked<Vec3, Collider> center;
 
   const Bounds& WorldBounds() const { return boundsStale_ ? ComputeBounds() : bounds_; }

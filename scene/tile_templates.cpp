@@ -44,6 +44,8 @@ void Bodies(GameObject* root, Vec3 size) {
   auto* solid = root->AddComponent<BoxCollider>();
   solid->center = {0, -size.y / 2, 0};
   solid->size = size;
+  // Only the ball's passing matters to a tile's volume and a diamond: a falling tile enters none.
+  solid->entersTriggers = false;
   // The volume the ball runs through: the tile's footprint, from its top up past the ball.
   auto* volume = root->AddComponent<BoxCollider>();
   volume->isTrigger = true;
