@@ -40,10 +40,8 @@ ProxyId BroadPhase::CreateProxy(Collider* c, ProxyLayer layer, uint64_t sequence
   p.entersSensors = !p.sensor && c->entersTriggers;
   p.box = c->shape() == ColliderShape::Box;
   if (layer == ProxyLayer::Dynamic) {
-    std::vector<ProxyId>& list = p.sensor ? dynamicSensors_ : dynamicSolids_;
-    list.insert(std::upper_bound(list.begin(), list.end(), id,
-                                 [this](ProxyId a, ProxyId b) { return proxies_[a].sequence < proxies_[b].sequence; }),
-                id);
+    InsertByCreation(p.sensor ? dynamicSensors_ : dynamicSolids_, id);
+    if (p.entersSensors) InsertByCreation(enteringSolids_, id);
   }
   File(id);
   AddPairs(id);
@@ -54,10 +52,18 @@ void BroadPhase::DestroyProxy(ProxyId id) {
   Proxy& p = proxies_[id];
   RemovePairs(id);
   Unfile(id);
-  if (p.layer == ProxyLayer::Dynamic) std::erase(p.sensor ? dynamicSensors_ : dynamicSolids_, id);
+  if (p.layer == ProxyLayer::Dynamic) {
+    std::erase(p.sensor ? dynamicSensors_ : dynamicSolids_, id);
+    if (p.entersSensors) std::erase(enteringSolids_, id);
+  }
   if (p.moved) std::erase(moveBuffer_, id);
   p = Proxy{};
   free_.push_back(id);
+}
+
+void BroadPhase::InsertByCreation(std::vector<ProxyId>& list, ProxyId id) {
+  auto byCreation = [this](ProxyId a, ProxyId b) { return proxies_[a].sequence < proxies_[b].sequence; };
+  list.insert(std::upper_bound(list.begin(), list.end(), id, byCreation), id);
 }
 
 Bounds BroadPhase::Fattened(const Bounds& tight, Vec3 moved, Vec3 speedup) {
@@ -136,14 +142,11 @@ void BroadPhase::UpdateMoved() {
 }
 
 void BroadPhase::UpdateDynamic() {
-  for (std::vector<ProxyId>* list : {&dynamicSolids_, &dynamicSensors_})
+  // A solid that enters no sensor is met by nothing here, and rays ask its collider itself: its
+  // proxy keeps no bounds while it moves.
+  for (std::vector<ProxyId>* list : {&enteringSolids_, &dynamicSensors_})
     for (size_t i = 0; i < list->size();) {
       Proxy& p = proxies_[(*list)[i]];
-      // A solid that enters no sensor is met by nothing here: rays ask its collider itself.
-      if (!p.sensor && !p.entersSensors) {
-        ++i;
-        continue;
-      }
       Bounds now = p.collider->BoundsNow();
       // Most steps a proxy stays within its fat bounds (never so with NaN).
       if (p.fat.Encloses(now)) {
@@ -169,7 +172,7 @@ void BroadPhase::AddPairs(ProxyId id) {
     for (ProxyId d : dynamicSensors_)
       if (MayTouch(p, proxies_[d])) AddPair(id, d);
   } else if (p.sensor) {
-    for (ProxyId d : dynamicSolids_)
+    for (ProxyId d : enteringSolids_)
       if (MayTouch(proxies_[d], p)) AddPair(d, id);
   }
 }

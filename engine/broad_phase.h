@@ -97,6 +97,7 @@ class BroadPhase {
 
   ProxyGrid& GridOf(ProxyLayer layer) { return layer == ProxyLayer::StaticSensor ? sensors_ : solids_; }
   const ProxyGrid& GridOf(ProxyLayer layer) const { return layer == ProxyLayer::StaticSensor ? sensors_ : solids_; }
+  void InsertByCreation(std::vector<ProxyId>& list, ProxyId id);
   static Bounds Fattened(const Bounds& tight, Vec3 moved, Vec3 speedup);
   // Takes the proxy to its bounds of now; false when those are not finite and it was destroyed.
   bool Update(ProxyId id);
@@ -113,6 +114,7 @@ class BroadPhase {
   std::vector<Proxy> proxies_;
   std::vector<ProxyId> free_;
   std::vector<ProxyId> dynamicSolids_, dynamicSensors_;
+  std::vector<ProxyId> enteringSolids_;  // of the dynamic solids, those that enter sensors
   std::vector<ProxyId> moveBuffer_;
   std::vector<ProxyPair> pairs_;
   ProxyGrid solids_, sensors_;

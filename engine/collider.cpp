@@ -63,7 +63,8 @@ Vec3 BoxCollider::HalfExtents(const Transform::World& w, Vec3 z) {
 }
 
 float BoxCollider::Raycast(Vec3 origin, Vec3 direction) const {
-  const Bounds& b = WorldBounds();
+  // Not kept: a ray meets each falling tile, whose bounds the next step leaves behind.
+  const Bounds b = BoundsNow();
   if (b.Contains(origin)) return -1;
   float tmin = 0, tmax = std::numeric_limits<float>::infinity();
   const float o[3] = {origin.x, origin.y, origin.z};
