@@ -365,6 +365,46 @@ TEST_F(PhysicsTest, AFallingBoxMeetsAVolumeMovedBelowItAfterItHasPassedTheOthers
   EXPECT_EQ(trace, (Trace{"Gate enter Tile", "Gate exit Tile", "Deep enter Tile", "Deep exit Tile"}));
 }
 
+// A solid may say it enters no trigger volume: a falling box that does is met by each volume it
+// passes; one that does not is met by none, while rays find it all the way down. Said again
+// mid-fall, the volumes below meet it.
+struct EnteringCase {
+  const char* name;
+  bool enters, entersLater;
+  Trace met;
+};
+void PrintTo(const EnteringCase& c, std::ostream* os) { *os << c.name; }
+
+class EnteringTest : public PhysicsTest, public testing::WithParamInterface<EnteringCase> {};
+
+TEST_P(EnteringTest, AFallingBoxIsMetByTheVolumesItPassesOnlyWhileItEntersThem) {
+  Box("Gate", {0, 0, 0}, {1, 1, 1}, true)->AddComponent<TriggerLog>(trace);
+  Box("Deep", {0, -20, 0}, {4, 1, 4}, true)->AddComponent<TriggerLog>(trace);
+  GameObject* tile = Box("Tile", {0, 2, 0}, {1, 1, 1});
+  auto* solid = tile->GetComponent<BoxCollider>();
+  solid->entersTriggers = GetParam().enters;
+  tile->AddComponent<Rigidbody>();
+  for (int i = 0; i < 60; ++i) {
+    Frame();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 50, 0}, Vec3::Down(), &hit)) << "frame " << i;
+    EXPECT_EQ(hit.collider, solid) << "frame " << i;
+    EXPECT_NEAR(hit.point.y, tile->transform.position().y + 0.5f, 1e-4f) << "frame " << i;
+  }
+  ASSERT_LT(tile->transform.position().y, -1.0f);  // well under the gate
+  solid->entersTriggers = GetParam().entersLater;
+  Frames(80);
+  ASSERT_LT(tile->transform.position().y, -21.0f);
+  EXPECT_EQ(trace, GetParam().met);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnteringTest,
+    testing::Values(EnteringCase{"Enters", true, true, {"Gate enter Tile", "Gate exit Tile", "Deep enter Tile", "Deep exit Tile"}},
+                    EnteringCase{"EntersNone", false, false, {}},
+                    EnteringCase{"EntersOnceBelowTheGate", false, true, {"Deep enter Tile", "Deep exit Tile"}}),
+    [](const testing::TestParamInfo<EnteringCase>& c) { return std::string(c.param.name); });
+
 // Rays of every direction walk the grid: each finds what a walk over every box would, the
 // nearest hit and, of equal ones, the last created.
 struct FieldRay {
