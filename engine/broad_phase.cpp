@@ -1,6 +1,7 @@
 #include "engine/broad_phase.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/collider.h"
 #include "engine/game_object.h"
@@ -94,10 +95,42 @@ void BroadPhase::Unfile(ProxyId id) {
 bool BroadPhase::Update(ProxyId id) {
   Proxy& p = proxies_[id];
   const Bounds& now = p.collider->WorldBounds();
+  p.tightStale = false;
+  // What turns in place (a spinning diamond) learns how far it may reach, and is given room for
+  // it: its later turns wait until something may meet it.
+  bool turned = std::exchange(p.onlyTurned, false);
+  if (turned && p.sensor && p.box && !p.reachKnown && now.IsFinite()) {
+    p.reach = p.collider->TurnReach();
+    p.reachKnown = p.reach.IsFinite();
+    if (p.reachKnown && !p.fat.Encloses(p.reach)) return Refile(id, now);
+  } else if (!turned) {
+    p.reachKnown = false;  // moved: the pivot may be elsewhere
+  }
   // Bounds of NaN are enclosed by nothing, so the common case costs one test.
   if (!p.fat.Encloses(now)) return Refile(id, now);
   p.tight = now;
   return true;
+}
+
+void BroadPhase::UpdateMoved() {
+  // Taken first: a proxy destroyed below leaves the buffer.
+  while (!moveBuffer_.empty()) {
+    ProxyId id = moveBuffer_.back();
+    moveBuffer_.pop_back();
+    Proxy& p = proxies_[id];
+    p.moved = false;
+    if (p.onlyTurned && MayWaitToTurn(p))
+      p.tightStale = true;
+    else
+      Update(id);
+  }
+}
+
+void BroadPhase::Freshen(ProxyId id) {
+  Proxy& p = proxies_[id];
+  if (!p.tightStale) return;
+  p.tight = p.collider->WorldBounds();
+  p.tightStale = false;
 }
 
 bool BroadPhase::Refile(ProxyId id, const Bounds& now) {
@@ -125,20 +158,11 @@ bool BroadPhase::Refile(ProxyId id, const Bounds& now) {
   p.tight = now;
   Unfile(id);
   p.fat = Fattened(now, moved, speedup);
+  if (p.reachKnown) p.fat = p.fat.With(p.reach);
   File(id);
   RemovePairs(id);
   AddPairs(id);
   return true;
-}
-
-void BroadPhase::UpdateMoved() {
-  // Taken first: a proxy destroyed below leaves the buffer.
-  while (!moveBuffer_.empty()) {
-    ProxyId id = moveBuffer_.back();
-    moveBuffer_.pop_back();
-    proxies_[id].moved = false;
-    Update(id);
-  }
 }
 
 void BroadPhase::UpdateDynamic() {
@@ -178,6 +202,7 @@ void BroadPhase::AddPairs(ProxyId id) {
 }
 
 void BroadPhase::AddPair(ProxyId solid, ProxyId sensor) {
+  Freshen(sensor);  // it stood still since its tight bounds went stale: they are as the step began
   ProxyPair pair{proxies_[solid].sequence, proxies_[sensor].sequence, solid, sensor};
   auto byCreation = [](const ProxyPair& a, const ProxyPair& b) {
     return a.solidSequence != b.solidSequence ? a.solidSequence < b.solidSequence : a.sensorSequence < b.sensorSequence;

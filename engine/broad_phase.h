@@ -33,6 +33,12 @@ struct Proxy {
   bool entersSensors = true;  // a solid that may pair with sensors
   bool box = false;
   bool moved = false;  // waiting in the move buffer
+  bool onlyTurned = false;  // and every change since it went there was a turn in place
+  // Of a static sensor met by nothing: its collider turned in place since its tight bounds were
+  // worked out, which wait until something may meet it. Its fat bounds hold every turn.
+  bool tightStale = false;
+  bool reachKnown = false;
+  Bounds reach;  // of a proxy that turns: where its collider's bounds keep, however it turns
   uint32_t pairs = 0;  // the pairs it is in
 };
 
@@ -53,13 +59,26 @@ class BroadPhase {
   // A static proxy's collider moved: it is looked at again by UpdateMoved.
   void BufferMove(ProxyId id) {
     Proxy& p = proxies_[id];
+    p.onlyTurned = false;
     if (p.moved || p.layer == ProxyLayer::Dynamic) return;
     p.moved = true;
     moveBuffer_.push_back(id);
   }
+  // The same, when its collider only turned where it stands.
+  void BufferTurn(ProxyId id) {
+    Proxy& p = proxies_[id];
+    if (p.moved || p.layer == ProxyLayer::Dynamic) return;
+    p.moved = p.onlyTurned = true;
+    moveBuffer_.push_back(id);
+  }
   // The moved static proxies at their bounds of now. Those whose bounds are no longer finite are
-  // destroyed, and their colliders told (Collider::proxy_ reads null).
+  // destroyed, and their colliders told (Collider::proxy_ reads null). A sensor that only turned
+  // where it stands and is met by nothing keeps its tight bounds stale until a pair needs them:
+  // a spinning diamond ahead of the ball costs a flag a frame.
   void UpdateMoved();
+  // A proxy's tight bounds worked out now, if they were left stale: before a pair needs them, and
+  // before what carries it starts to move (until then it stood where it stands now).
+  void Freshen(ProxyId id);
   // The dynamic proxies at their bounds of now, with the same care.
   void UpdateDynamic();
 
@@ -101,6 +120,9 @@ class BroadPhase {
   static Bounds Fattened(const Bounds& tight, Vec3 moved, Vec3 speedup);
   // Takes the proxy to its bounds of now; false when those are not finite and it was destroyed.
   bool Update(ProxyId id);
+  bool MayWaitToTurn(const Proxy& p) const {
+    return p.sensor && p.box && p.pairs == 0 && p.reachKnown && p.fat.Encloses(p.reach);
+  }
   // The same, once they have left its fat bounds: filed again, its pairs found again.
   [[gnu::noinline]] bool Refile(ProxyId id, const Bounds& now);
   void File(ProxyId id);

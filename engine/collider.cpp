@@ -34,6 +34,17 @@ void Collider::PlacementChanged() {
   Translated();
 }
 
+Bounds Collider::TurnReach() const {
+  Vec3 pivot = transform().WorldPlacement().position;
+  float reach = std::numeric_limits<float>::infinity();  // a ball's centre may lie off the pivot: no promise
+  if (shape_ == ColliderShape::Box) {
+    const auto& box = static_cast<const BoxCollider&>(*this);
+    // A little over: the bounds at any angle, rounded as they are worked out, stay inside.
+    reach = (Vec3::Magnitude(box.offset_) + Vec3::Magnitude(box.extent_)) * 1.0001f + 1e-4f;
+  }
+  return {pivot - Vec3{reach, reach, reach}, pivot + Vec3{reach, reach, reach}};
+}
+
 Bounds BoxCollider::ComputeWorldBounds() const {
   const Transform::World& w = transform().WorldPlacement();
   if (shapeStale_) {

@@ -63,6 +63,11 @@ class Collider : public Component {
   // The object or one of its parents moved, and only moved. Inline in physics_world.h: falling
   // bodies move every step, and only what stands still has anything to do.
   inline void Translated();
+  // The object itself turned, and nothing else changed: its bounds stay within TurnReach().
+  inline void Turned();
+  // Where its bounds keep, however the object turns where it stands: around the object's world
+  // position, as far as the shape's centre and corners reach. Read right after WorldBounds().
+  Bounds TurnReach() const;
 
   ColliderShape shape_;
   Rigidbody* body_ = nullptr;

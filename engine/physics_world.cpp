@@ -105,6 +105,14 @@ void PhysicsWorld::Unlist(Collider* c) {
   c->proxy_ = kNullProxy;
 }
 
+void PhysicsWorld::FreshenBelow(const Transform& t) {
+  for (const Transform* child : t.children_) {
+    for (const Collider* c : child->colliders_)
+      if (c->proxy_ != kNullProxy) broadPhase_.Freshen(c->proxy_);
+    FreshenBelow(*child);
+  }
+}
+
 void PhysicsWorld::Reclassify(Rigidbody& body) {
   for (Collider* c : body.transform().colliders_)
     if (c->body_ == &body) Refile(c);
@@ -133,6 +141,9 @@ void PhysicsWorld::SettleChangedBodies() {
     bool moving = IsMoving(body);
     if (moving == body->moving_) continue;
     body->moving_ = moving;
+    // What it carries is about to move with it, before anything may meet it: bounds left stale
+    // are worked out where they stand. (While it falls, what it carries hears of each move.)
+    if (moving) FreshenBelow(body->transform());
     Reclassify(*body);
     fallingStale_ = true;
   }

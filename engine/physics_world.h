@@ -67,6 +67,7 @@ class PhysicsWorld {
   void SettleChangedBodies();
   // A body that started or stopped falling takes its colliders from one layer to the other.
   void Reclassify(Rigidbody& body);
+  void FreshenBelow(const Transform& t);
   // The falling bodies, in the order they were added: most bodies rest, and a step walks these alone.
   const std::vector<Rigidbody*>& Falling();
   void Integrate(Rigidbody& body, float dt);
@@ -95,6 +96,15 @@ inline void Collider::Translated() {
   // What stands still waits to be looked at again; a collider with no proxy may get one now.
   if (proxy_ != kNullProxy)
     world_->broadPhase_.BufferMove(proxy_);
+  else
+    world_->MovedUnfiled(this);
+}
+
+inline void Collider::Turned() {
+  boundsStale_ = shapeStale_ = true;
+  if (!world_) return;
+  if (proxy_ != kNullProxy)
+    world_->broadPhase_.BufferTurn(proxy_);
   else
     world_->MovedUnfiled(this);
 }

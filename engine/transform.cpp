@@ -1,6 +1,7 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/collider.h"
 #include "engine/game_object.h"
@@ -9,7 +10,11 @@
 namespace sb {
 
 void Transform::Changed() {
-  if (subtreeStale_) return;
+  if (subtreeStale_) {
+    if (std::exchange(turnedOnly_, false))
+      for (Collider* c : colliders_) c->PlacementChanged();
+    return;
+  }
   kept_ = 0;
   subtreeStale_ = subtreeMoved_ = belowMoved_ = true;
   for (Collider* c : colliders_) c->PlacementChanged();
@@ -17,7 +22,11 @@ void Transform::Changed() {
 }
 
 void Transform::Changed(PositionWrite) {
-  if (subtreeStale_ || subtreeMoved_) return;
+  if (subtreeStale_ || subtreeMoved_) {
+    if (std::exchange(turnedOnly_, false))
+      for (Collider* c : colliders_) c->Translated();
+    return;
+  }
   kept_ &= kTurn;
   subtreeMoved_ = true;
   for (Collider* c : colliders_) c->Translated();
@@ -28,13 +37,22 @@ void Transform::Changed(PositionWrite) {
   for (Transform* child : children_) child->Changed(PositionWrite{});
 }
 
+void Transform::Changed(RotationWrite) {
+  if (subtreeStale_) return;  // its colliders know of a turn, or of more
+  kept_ = 0;
+  subtreeStale_ = subtreeMoved_ = belowMoved_ = true;
+  turnedOnly_ = true;
+  for (Collider* c : colliders_) c->Turned();
+  for (Transform* child : children_) child->Changed();
+}
+
 void Transform::MarkFresh() const {
   // This object keeps something now, what is below it not yet; each parent has something kept
   // below it. A flag on an object means one on each of its children, so the walk stops at the
   // first parent without one.
-  subtreeStale_ = subtreeMoved_ = false;
+  subtreeStale_ = subtreeMoved_ = turnedOnly_ = false;
   for (const Transform* t = parent_; t && (t->subtreeStale_ || t->subtreeMoved_ || t->belowMoved_); t = t->parent_)
-    t->subtreeStale_ = t->subtreeMoved_ = t->belowMoved_ = false;
+    t->subtreeStale_ = t->subtreeMoved_ = t->belowMoved_ = t->turnedOnly_ = false;
 }
 
 const Transform::World& Transform::ComputeWorld() const {

@@ -19,6 +19,7 @@ class GameObject;
 
 class Transform {
   struct PositionWrite {};  // a write to localPosition, which leaves world rotation and scale be
+  struct RotationWrite {};  // a write to localRotation, which leaves this object's world position and scale be
 
  public:
   explicit Transform(GameObject* owner) : localPosition(this), localRotation(this), localScale(this, Vec3::One()), owner_(owner) {}
@@ -26,7 +27,7 @@ class Transform {
   Transform& operator=(const Transform&) = delete;
 
   Tracked<Vec3, Transform, PositionWrite> localPosition;
-  Tracked<Quat, Transform> localRotation;
+  Tracked<Quat, Transform, RotationWrite> localRotation;
   Tracked<Vec3, Transform> localScale;
 
   GameObject& gameObject() const { return *owner_; }
@@ -84,6 +85,9 @@ class Transform {
   void Changed();
   // Only the local position changed: below here, world rotation and scale are still as kept.
   void Changed(PositionWrite);
+  // Only the local rotation changed: this object's colliders turned where they stand (everything
+  // below it moves).
+  void Changed(RotationWrite);
   const World& KeptWorld() const { return (kept_ & kWorld) ? world_ : ComputeWorld(); }
   const World& ComputeWorld() const;
   // Something under here was computed again, so a later change must walk down to it.
@@ -104,6 +108,9 @@ class Transform {
   mutable bool subtreeMoved_ = false;
   // All below this object (not itself) keep no position and their colliders know they moved.
   mutable bool belowMoved_ = false;
+  // Of the changes since it last kept anything, its colliders were told only of turns: told of
+  // anything else, they must hear of it although the change stops here.
+  mutable bool turnedOnly_ = false;
 };
 
 }  // namespace sb

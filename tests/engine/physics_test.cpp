@@ -328,6 +328,113 @@ TEST_F(PhysicsTest, AVolumeThatTurnsAndDriftsIsMetOnTheFramesItTouches) {
   EXPECT_EQ(seen, expected);
 }
 
+// A volume that only turns where it stands keeps its exact bounds stale until something may meet
+// it. A ball rolling through one is met on the same frames as through its twin in a lane beside
+// it, which is also told every frame that it moved (and so is always worked out): spinning on its
+// own, and on a carrier released on any frame as the ball comes, passes and leaves.
+struct SpinCase {
+  const char* name;
+  bool carried;
+};
+void PrintTo(const SpinCase& c, std::ostream* os) { *os << c.name; }
+
+class SpinTest : public PhysicsTest, public testing::WithParamInterface<SpinCase> {
+ protected:
+  struct Lane {
+    GameObject* gate;
+    Rigidbody* carrier;
+    int releaseAt;
+    bool twin;
+    Trace met;
+  };
+  void AddLane(int releaseAt, bool twin) {
+    float z = static_cast<float>(lanes.size()) * 10;
+    std::string name = "Lane" + std::to_string(lanes.size());
+    GameObject* gate = Box(name.c_str(), {-8, 0, z + 0.3f}, {2, 1, 0.5f}, true);
+    Rigidbody* carrier = nullptr;
+    if (GetParam().carried) {
+      GameObject* holder = Box("Carrier", {-8, -3, z}, {1, 1, 1});
+      carrier = holder->AddComponent<Rigidbody>();
+      carrier->isKinematic = true;
+      gate->transform.SetParent(&holder->transform);
+    }
+    gate->AddComponent<TriggerLog>(trace);
+    Ball({0, 0, z}, false)->velocity = {-6, 0, 0};
+    lanes.push_back({gate, carrier, releaseAt, twin, {}});
+  }
+  std::vector<Lane> lanes;
+};
+
+TEST_P(SpinTest, AVolumeSpinningInPlaceIsMetOnTheFramesItsTwinIs) {
+  std::vector<int> releases = {-1};
+  if (GetParam().carried)
+    for (int f = 55; f <= 115; ++f) releases.push_back(f);
+  for (int f : releases) {
+    AddLane(f, false);
+    AddLane(f, true);
+  }
+  for (int f = 0; f < 150; ++f) {
+    for (Lane& lane : lanes) {
+      lane.gate->transform.RotateBy(Quat::Euler(0, 7, 0));
+      if (f == lane.releaseAt) {
+        lane.carrier->isKinematic = false;
+        lane.carrier->velocity = {0, -600, 0};  // gone in one step
+      }
+      if (lane.twin) lane.gate->transform.localPosition = lane.gate->transform.localPosition.get();
+    }
+    size_t before = trace.size();
+    Frame();
+    for (size_t i = before; i < trace.size(); ++i) {
+      size_t k = std::stoul(trace[i].substr(4));  // "LaneK enter Ball"
+      lanes[k].met.push_back(std::to_string(f) + trace[i].substr(trace[i].find(' ')));
+    }
+  }
+  ASSERT_GE(lanes[1].met.size(), 2u);  // the pair never released: met and left
+  for (size_t k = 0; k < lanes.size(); k += 2)
+    EXPECT_EQ(lanes[k].met, lanes[k + 1].met) << "released at " << lanes[k].releaseAt;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpinTest,
+                         testing::Values(SpinCase{"OnItsOwn", false}, SpinCase{"OnACarrierReleasedOnAnyFrame", true}),
+                         [](const testing::TestParamInfo<SpinCase>& c) { return std::string(c.param.name); });
+
+// A spinning volume met by nothing keeps stale bounds; when the step that first pairs it with a
+// ball is the one its carrier falls away in, it is met where that step began: whether it turned
+// in that frame too (looked at as the step starts) or not (its bounds waiting from before).
+struct DroppedGateCase {
+  const char* name;
+  bool turnsAsReleased;
+};
+void PrintTo(const DroppedGateCase& c, std::ostream* os) { *os << c.name; }
+
+class DroppedGateTest : public PhysicsTest, public testing::WithParamInterface<DroppedGateCase> {};
+
+TEST_P(DroppedGateTest, ASpinningVolumeFirstPairedAsItsCarrierFallsIsMetWhereTheStepBegan) {
+  GameObject* holder = Box("Carrier", {0, -5, 0}, {1, 1, 1});
+  auto* carrier = holder->AddComponent<Rigidbody>();
+  carrier->isKinematic = true;
+  GameObject* gate = Box("Gate", {0, 0, 0}, {1, 1, 1}, true);
+  gate->transform.SetParent(&holder->transform);
+  gate->AddComponent<TriggerLog>(trace);
+  Ball({50, 0, 0}, false);
+  for (int f = 0; f < 5; ++f) {
+    gate->transform.RotateBy(Quat::Euler(0, 7, 0));
+    Frame();
+  }
+  if (GetParam().turnsAsReleased) gate->transform.RotateBy(Quat::Euler(0, 7, 0));
+  carrier->isKinematic = false;
+  carrier->velocity = {0, -600, 0};
+  ball->transform.localPosition = {0.8f, 0, 0};  // into the gate, as the gate drops away
+  Frame();
+  Frame();
+  EXPECT_EQ(trace, (Trace{"Gate enter Ball", "Gate exit Ball"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DroppedGateTest,
+                         testing::Values(DroppedGateCase{"TurningAsReleased", true},
+                                         DroppedGateCase{"StillAsReleased", false}),
+                         [](const testing::TestParamInfo<DroppedGateCase>& c) { return std::string(c.param.name); });
+
 TEST_F(PhysicsTest, OfTwoEqualHitsTheLaterCreatedIsFound) {
   Box("First", {0, 0, 0}, {2, 1, 2});
   Box("Second", {0.5f, 0, 0.5f}, {2, 1, 2});
