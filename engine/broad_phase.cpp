@@ -43,6 +43,7 @@ ProxyId BroadPhase::CreateProxy(Collider* c, ProxyLayer layer, uint64_t sequence
   if (layer == ProxyLayer::Dynamic) {
     InsertByCreation(p.sensor ? dynamicSensors_ : dynamicSolids_, id);
     if (p.entersSensors) InsertByCreation(enteringSolids_, id);
+    if (!p.sensor && !p.box) InsertByCreation(dynamicBalls_, id);
   }
   File(id);
   AddPairs(id);
@@ -56,6 +57,7 @@ void BroadPhase::DestroyProxy(ProxyId id) {
   if (p.layer == ProxyLayer::Dynamic) {
     std::erase(p.sensor ? dynamicSensors_ : dynamicSolids_, id);
     if (p.entersSensors) std::erase(enteringSolids_, id);
+    if (!p.sensor && !p.box) std::erase(dynamicBalls_, id);
   }
   if (p.moved) std::erase(moveBuffer_, id);
   p = Proxy{};

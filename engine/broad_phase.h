@@ -85,6 +85,8 @@ class BroadPhase {
   // Dynamic proxies, solids and sensors apart, each in creation order.
   const std::vector<ProxyId>& DynamicSolids() const { return dynamicSolids_; }
   const std::vector<ProxyId>& DynamicSensors() const { return dynamicSensors_; }
+  // Of the dynamic solids, the balls (what rests on boxes), in creation order.
+  const std::vector<ProxyId>& DynamicBalls() const { return dynamicBalls_; }
   // Pairs by the creation order of their solid, then of their sensor: what touches is found in
   // the order enter and exit calls go in.
   const std::vector<ProxyPair>& Pairs() const { return pairs_; }
@@ -137,6 +139,7 @@ class BroadPhase {
   std::vector<ProxyId> free_;
   std::vector<ProxyId> dynamicSolids_, dynamicSensors_;
   std::vector<ProxyId> enteringSolids_;  // of the dynamic solids, those that enter sensors
+  std::vector<ProxyId> dynamicBalls_;
   std::vector<ProxyId> moveBuffer_;
   std::vector<ProxyPair> pairs_;
   ProxyGrid solids_, sensors_;

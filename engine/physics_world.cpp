@@ -124,9 +124,9 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
   broadPhase_.UpdateMoved();
   SettleChangedBodies();
   for (Rigidbody* body : Falling()) Integrate(*body, dt);
-  for (ProxyId id : broadPhase_.DynamicSolids()) {
+  for (ProxyId id : broadPhase_.DynamicBalls()) {
     const Proxy& p = broadPhase_.Get(id);
-    if (!p.box) ResolveRestingContacts(*p.collider->attachedRigidbody(), static_cast<SphereCollider&>(*p.collider));
+    ResolveRestingContacts(*p.collider->attachedRigidbody(), static_cast<SphereCollider&>(*p.collider));
   }
   broadPhase_.UpdateDynamic();
   ReportChanges(scene);
