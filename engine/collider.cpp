@@ -16,14 +16,6 @@ const Bounds& Collider::ComputeBounds() const {
   return bounds_;
 }
 
-Bounds Collider::BoundsNow() const {
-  if (shape_ != ColliderShape::Box || shapeStale_ || !boundsStale_ || transform().parent()) return WorldBounds();
-  // As BoxCollider::ComputeWorldBounds adds them: a root's world position is its local one.
-  const auto& box = static_cast<const BoxCollider&>(*this);
-  Vec3 c = transform().localPosition.get() + box.offset_;
-  return {c - box.extent_, c + box.extent_};
-}
-
 void Collider::Changed() {
   boundsStale_ = shapeStale_ = true;
   if (world_) world_->ShapeChanged(this);

@@ -110,4 +110,12 @@ class SphereCollider final : public Collider {
   Bounds ComputeWorldBounds() const override;
 };
 
+inline Bounds Collider::BoundsNow() const {
+  if (shape_ != ColliderShape::Box || shapeStale_ || !boundsStale_ || transform().parent()) return WorldBounds();
+  // As BoxCollider::ComputeWorldBounds adds them: a root's world position is its local one.
+  const auto& box = static_cast<const BoxCollider&>(*this);
+  Vec3 c = transform().localPosition.get() + box.offset_;
+  return {c - box.extent_, c + box.extent_};
+}
+
 }  // namespace sb

@@ -123,7 +123,8 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
   // falling parent is met where it stood when the step began.
   broadPhase_.UpdateMoved();
   SettleChangedBodies();
-  for (Rigidbody* body : Falling()) Integrate(*body, dt);
+  Vec3 fall = gravity * dt;  // the speed gravity adds in the step, the same for every body
+  for (Rigidbody* body : Falling()) Integrate(*body, fall, dt);
   for (ProxyId id : broadPhase_.DynamicBalls()) {
     const Proxy& p = broadPhase_.Get(id);
     ResolveRestingContacts(*p.collider->attachedRigidbody(), static_cast<SphereCollider&>(*p.collider));
@@ -160,8 +161,8 @@ const std::vector<Rigidbody*>& PhysicsWorld::Falling() {
   return falling_;
 }
 
-void PhysicsWorld::Integrate(Rigidbody& body, float dt) {
-  if (body.useGravity) body.velocity += gravity * dt;
+void PhysicsWorld::Integrate(Rigidbody& body, Vec3 fall, float dt) {
+  if (body.useGravity) body.velocity += fall;
   Transform& t = body.transform();
   Vec3 step = body.velocity.get() * dt;
   // A root's world position is its local one. Written without reading it back, a falling tile's

@@ -70,7 +70,7 @@ class PhysicsWorld {
   void FreshenBelow(const Transform& t);
   // The falling bodies, in the order they were added: most bodies rest, and a step walks these alone.
   const std::vector<Rigidbody*>& Falling();
-  void Integrate(Rigidbody& body, float dt);
+  void Integrate(Rigidbody& body, Vec3 fall, float dt);
   void ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere);
   // The pairs of the broad phase whose colliders touch, in creation order.
   void FindContacts(std::vector<Pair>& out);
