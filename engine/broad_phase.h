@@ -91,6 +91,9 @@ class BroadPhase {
   // the order enter and exit calls go in.
   const std::vector<ProxyPair>& Pairs() const { return pairs_; }
 
+  // Counts the changes to what a layer's queries find.
+  uint64_t Version(ProxyLayer layer) const { return GridOf(layer).Version(); }
+
   // Calls visit(id) for the static proxies of a layer filed near an area (a superset of those whose
   // fat bounds overlap it), in no particular order.
   template <class Visit>

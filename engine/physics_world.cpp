@@ -175,12 +175,18 @@ void PhysicsWorld::Integrate(Rigidbody& body, Vec3 fall, float dt) {
 }
 
 void PhysicsWorld::SolidBoxesNear(const Bounds& area, const GameObject* except) {
+  // The ball rolls within the same cells for many steps, and the path's boxes are filed anew
+  // every few: until then the query finds what it found.
+  NearQuery query{ProxyGrid::CellsOf(area), except, broadPhase_.Version(ProxyLayer::StaticSolid)};
+  if (query == nearQuery_) return;
+  nearQuery_ = query;
   near_.clear();
   broadPhase_.Query(ProxyLayer::StaticSolid, area, [&](ProxyId id) {
     const Proxy& p = broadPhase_.Get(id);
-    if (p.box && p.object != except) near_.push_back(&p);
+    if (p.box && p.object != except) near_.push_back(id);
   });
-  std::sort(near_.begin(), near_.end(), [](const Proxy* a, const Proxy* b) { return a->sequence < b->sequence; });
+  std::sort(near_.begin(), near_.end(),
+            [this](ProxyId a, ProxyId b) { return broadPhase_.Get(a).sequence < broadPhase_.Get(b).sequence; });
 }
 
 void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere) {
@@ -194,8 +200,8 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider&
   // which would otherwise bounce it up at the seam. The other boxes are kept for the side pass.
   otherBoxes_.clear();
   SolidBoxesNear(Around(c, r), &body.gameObject());
-  for (const Proxy* box : near_) {
-    const Bounds& b = box->tight;
+  for (ProxyId box : near_) {
+    const Bounds& b = broadPhase_.Get(box).tight;
     // Far away on the ground plane: neither standing on it nor touching its sides.
     if (c.x < b.min.x - r || c.x > b.max.x + r || c.z < b.min.z - r || c.z > b.max.z + r) continue;
     bool overFootprint = c.x > b.min.x && c.x < b.max.x && c.z > b.min.z && c.z < b.max.z;

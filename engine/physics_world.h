@@ -86,7 +86,16 @@ class PhysicsWorld {
   std::vector<Rigidbody*> changedBodies_;  // to be looked at as the next step starts
   bool fallingStale_ = false;
   std::vector<Pair> contacts_, nextContacts_, changes_;
-  std::vector<const Proxy*> near_;  // scratch: what a query found
+  // What the last query of solid boxes found, and what it asked: the cells, the object left out
+  // and the grid's version.
+  struct NearQuery {
+    GridCells cells;
+    const GameObject* except = nullptr;
+    uint64_t version = UINT64_MAX;
+    bool operator==(const NearQuery&) const = default;
+  };
+  NearQuery nearQuery_;
+  std::vector<ProxyId> near_;
   std::vector<Bounds> otherBoxes_;   // solid boxes a ball is not standing on, kept between the two passes
 };
 

@@ -51,6 +51,7 @@ void ProxyGrid::ForEachSlot(const Cells& cells, Each&& each) {
 }
 
 ProxyGrid::Cells ProxyGrid::Insert(ProxyId id, const Bounds& fat) {
+  ++version_;
   Entry e{id, CellsOf(fat)};
   if (!e.cells.everywhere) filed_ = filed_.Spanning(e.cells);
   if (OneCell(e.cells)) {
@@ -71,6 +72,7 @@ void ProxyGrid::TakeOut(std::vector<Entry>& slot, size_t at) {
 }
 
 void ProxyGrid::Remove(ProxyId id, const Cells& cells) {
+  ++version_;
   filedStale_ = true;
   if (OneCell(cells)) {
     TakeOut(slots_[SlotOf(cells.x0, cells.z0)], places_[id]);

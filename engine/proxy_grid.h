@@ -27,6 +27,10 @@ class ProxyGrid {
   // them to take it out later.
   Cells Insert(ProxyId id, const Bounds& fat);
   void Remove(ProxyId id, const Cells& cells);
+  // Counts every filing and taking out: a query of the same cells at the same count finds the same.
+  uint64_t Version() const { return version_; }
+  // The cells an area is looked for in.
+  static Cells CellsOf(const Bounds& b);
 
   // Calls visit(id) once for every proxy whose cells meet those of the area on the ground plane (a
   // superset of those whose fat bounds overlap it), in no particular order.
@@ -97,7 +101,6 @@ class ProxyGrid {
     return {p - reach, p + reach};
   }
   static int CellOf(float coordinate);
-  static Cells CellsOf(const Bounds& b);
   static size_t SlotOf(int x, int z) {
     uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(z) * 0x85EBCA77u;
     return (h ^ (h >> 15)) & (kSlots - 1);
@@ -120,6 +123,7 @@ class ProxyGrid {
   // one has left.
   Cells filed_;
   bool filedStale_ = false;
+  uint64_t version_ = 0;
 };
 
 }  // namespace sb
