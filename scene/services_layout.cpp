@@ -99,7 +99,10 @@ Button* BuildLeaderboard(Scene& s, Transform* canvas, UiManger* ui) {
   screen->emptyText = local(Label(s, c, "EmptyText", "", at(kLocalLeft, 0, -420, kColumn, 80), 34, kInk));
   screen->globalNote = Label(s, c, "GlobalNote", "", at(kGlobalLeft, 0, -270, kColumn, 60), 28, kInk);
   screen->playerBestText = Label(s, c, "PlayerBest", "", {{0.5f, 0}, {0, 290}, {900, 90}}, 56, kInk);
-  Button* close = MakeButton(s, c, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 120}, {400, 130}}, kAccent, 60);
+  // Between the best and Close, which sits a little lower for it: one line, clear of both where
+  // text is raised to the smallest readable size.
+  screen->watchHint = Label(s, c, "WatchHint", "", {{0.5f, 0}, {0, 212}, {900, 60}}, 34, kInk);
+  Button* close = MakeButton(s, c, "CloseButton", "CLOSE", {{0.5f, 0}, {0, 100}, {400, 130}}, kAccent, 60);
   close->key = ButtonKey::Back;
   close->onClick.AddPersistentListener([panel] { panel->SetActive(false); });
   panel->SetActive(false);

@@ -53,6 +53,7 @@ void LeaderboardScreen::Present(const LeaderboardPage& page) {
       localBestRunId_ = e.runId;
   emptyText->text = page.top.empty() ? (page.error.empty() ? "Finish a run to get on the board" : page.error) : "";
   PresentGlobal(page);
+  if (watchHint) watchHint->text = AnyRunToWatch() ? kWatchHint : "";
   panel->SetActive(true);
 }
 
@@ -66,6 +67,14 @@ void LeaderboardScreen::PresentGlobal(const LeaderboardPage& page) {
     globalRows[i].player->text = filled ? std::to_string(page.globalTop[i].rank) + ". " + page.globalTop[i].player : "";
     globalRows[i].score->text = filled ? std::to_string(page.globalTop[i].score) : "";
   }
+}
+
+bool LeaderboardScreen::AnyRunToWatch() const {
+  const RunViewer& viewer = InstalledRunViewer::Get();
+  if (!viewer.CanWatch()) return false;
+  for (const LeaderboardEntry& e : globalShown_)
+    if (!e.runId.empty()) return true;
+  return localBest_ && (!localBestRunId_.empty() || viewer.KeptBest(localBest_->score));
 }
 
 void LeaderboardScreen::Say(const std::string& text) {

@@ -32,6 +32,9 @@ class LeaderboardScreen : public Component, public LeaderboardScreenHost {
   Text* localTitle = nullptr;
   Text* globalTitle = nullptr;
   Text* globalNote = nullptr;
+  // Says that a row can be tapped to watch its run; empty when no row on the card can be.
+  Text* watchHint = nullptr;
+  static constexpr const char* kWatchHint = "Tap a run to watch it";
 
   void Present(const LeaderboardPage& page) override;
   void PresentGlobal(const LeaderboardPage& page);
@@ -50,6 +53,8 @@ class LeaderboardScreen : public Component, public LeaderboardScreenHost {
 
  private:
   void Watch(const std::string& bytes, const std::string& player);
+  // A GLOBAL row with its run's id, or this machine's best when its replay is kept or ranked.
+  bool AnyRunToWatch() const;
   // Says how watching goes where the player's best is told; "" puts the best back.
   void Say(const std::string& text);
 

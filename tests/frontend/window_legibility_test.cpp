@@ -13,6 +13,7 @@
 #include <iostream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -27,6 +28,8 @@
 #include "frontend/scene_renderer.h"
 #include "frontend/screen_capture.h"
 #include "gameplay/player_script.h"
+#include "platform/run_viewer.h"
+#include "services/leaderboard_screen.h"
 #include "sdk/ads/ad_screen.h"
 #include "sim/sim_options.h"
 #include "tests/frontend/window_fixture.h"
@@ -41,6 +44,16 @@ struct Shape {
 };
 
 void PrintTo(const Shape& s, std::ostream* out) { *out << s.name; }
+
+// The window's view, as far as the card asks: runs can be watched and this machine's best is kept,
+// so the card shows its hint that a row can be tapped.
+class KeepingViewer final : public RunViewer {
+ public:
+  bool CanWatch() const override { return true; }
+  void Asked() override {}
+  std::string Watch(std::string_view, const std::string&) override { return ""; }
+  std::optional<std::string> KeptBest(int64_t) const override { return std::string("kept"); }
+};
 
 bool Overlap(const Rect& a, const Rect& b) {
   // A pixel's touch is no overlap: neighbouring lines of one label sit edge to edge.
@@ -197,7 +210,10 @@ TEST_P(WindowLegibilityTest, EveryScreensTextIsReadableAndFits) {
     Frames(30);
   }
   ASSERT_TRUE(Named("LeaderboardButton")->activeInHierarchy()) << "signed in as the desktop user";
+  KeepingViewer viewer;
+  ScopedInstall<InstalledRunViewer, KeepingViewer> viewing(viewer);
   ClickNamed("LeaderboardButton");
+  ASSERT_EQ(Named("WatchHint")->GetComponent<Text>()->text, LeaderboardScreen::kWatchHint);
   Check("leaderboard", Named("LeaderboardPanel"));
   std::cout << "smallest text at " << GetParam().name << ": " << smallest << " px\n";
 }

@@ -144,5 +144,60 @@ TEST_F(LeaderboardOwnBestTest, TheBestNeitherKeptNorRankedSaysSo) {
   EXPECT_EQ(Said(), "This run's replay is not kept");
 }
 
+// The card's hint that a row can be tapped: there only while some row on it can be watched.
+struct HintCase {
+  const char* name;
+  bool canWatch;                  // the front end has a view to play runs in
+  std::vector<std::string> ids;   // the GLOBAL rows' run ids ("" where the server gave none)
+  bool globalShown;
+  bool bestKeptHere;              // this machine keeps its best run's replay
+  bool hinted;
+};
+
+const HintCase kHintCases[] = {
+    {"AGlobalRowWithItsRun", true, {"", std::string(64, 'a')}, true, false, true},
+    {"OnlyTheLocalBestKeptHere", true, {}, false, true, true},
+    {"NoRowHasARunToWatch", true, {"", ""}, true, false, false},
+    {"GlobalRowsNotShown", true, {std::string(64, 'a')}, false, false, false},
+    {"NoViewToWatchIn", false, {std::string(64, 'a')}, true, true, false},
+};
+
+class LeaderboardHintTest : public RunFixture, public testing::WithParamInterface<HintCase> {};
+
+TEST_P(LeaderboardHintTest, TheCardSaysRowsCanBeTappedOnlyWhenOneCanBeWatched) {
+  const HintCase& c = GetParam();
+  FakeGameServices services;
+  ScopedInstall<InstalledGameServices, FakeGameServices> installed{services};
+  RecordingViewer viewer;
+  NoRunViewer none;
+  std::optional<ScopedInstall<InstalledRunViewer, RecordingViewer>> viewing;
+  std::optional<ScopedInstall<InstalledRunViewer, NoRunViewer>> notViewing;
+  if (c.canWatch)
+    viewing.emplace(viewer);
+  else
+    notViewing.emplace(none);
+  if (c.bestKeptHere) {
+    viewer.keptBestScore = 12;
+    viewer.keptBest = ReplayOfBuild(SWITCHBACK_VERSION);
+  }
+  services.page.top = {{1, "bob", 12, 1699990000}};
+  services.page.playerBest = LeaderboardEntry{2, "bob", 12, 1699990000};
+  services.page.globalShown = c.globalShown;
+  // The first row is another player's; the second is bob's best.
+  const char* players[] = {"zoe", "bob"};
+  const int64_t scores[] = {40, 12};
+  for (size_t i = 0; i < c.ids.size(); ++i)
+    services.page.globalTop.push_back({static_cast<int>(i + 1), players[i], scores[i], 0, c.ids[i]});
+  services.authenticated = true;
+  RunFrames(2);
+  ClickButton(Scene::Current().FindObjectOfType<GoogleAuth>()->leaderboardButton);
+  auto* screen = Scene::Current().FindObjectOfType<LeaderboardScreen>();
+  ASSERT_TRUE(screen && screen->panel->activeSelf());
+  EXPECT_EQ(screen->watchHint->text, c.hinted ? LeaderboardScreen::kWatchHint : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LeaderboardHintTest, testing::ValuesIn(kHintCases),
+                         [](const testing::TestParamInfo<HintCase>& c) { return std::string(c.param.name); });
+
 }  // namespace
 }  // namespace sb::test
