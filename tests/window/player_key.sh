@@ -9,7 +9,9 @@ start() {
     out="$1"; shift
     "$@" >"$out.out" 2>"$out.err" &
     pid=$!
-    for _ in $(seq 300); do grep -q "Start-up" "$out.err" && break; sleep 0.1; done
+    # Closed only once it is up (however slow the machine), not at some moment of its start.
+    for _ in $(seq 1200); do grep -q "Start-up" "$out.err" && break; sleep 0.1; done
+    grep -q "Start-up" "$out.err" || { echo "no first frame in two minutes"; kill -KILL "$pid"; exit 1; }
     kill -TERM "$pid"
     wait "$pid"' start "$work/$1" "$game" --data-dir "$work/data"
 }

@@ -12,7 +12,9 @@ stop() {
     out="$1"; signal="$2"; shift 2
     "$@" >"$out.out" 2>"$out.err" &
     pid=$!
-    for _ in $(seq 300); do grep -q "Start-up" "$out.err" && break; sleep 0.1; done
+    # Signalled only once it is up (however slow the machine), not at some moment of its start.
+    for _ in $(seq 1200); do grep -q "Start-up" "$out.err" && break; sleep 0.1; done
+    grep -q "Start-up" "$out.err" || { echo "no first frame in two minutes"; kill -KILL "$pid"; exit 1; }
     sleep 0.5
     kill "-$signal" "$pid"
     wait "$pid"' stop "$work/$name" "$signal" "$game" "$@"
