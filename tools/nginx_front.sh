@@ -58,7 +58,7 @@ $(fronts "$base" "$@")
 CONF
   "$nginx" -p "$dir" -c "$dir/nginx.conf" -e "$dir/nginx.log" </dev/null >/dev/null 2>&1 &
   pid=$!
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do  # generous, ended at once when nginx answers or dies
     if curl -sk -o /dev/null "https://127.0.0.1:$base/api/health"; then echo "$pid $base"; exit 0; fi
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

@@ -11,15 +11,16 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 "$server" --port 0 --db "$work/runs.sqlite" >"$work/server.out" 2>"$work/server.err" &
 pid=$!
-for _ in $(seq 100); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.1; done
-url=$(grep -o 'http://[0-9.]*:[0-9]*' "$work/server.out")
+# Waits are generous and end as soon as the thing happens: a slow machine under load is no failure.
+for _ in $(seq 600); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+url=$(grep -o 'http://[0-9.]*:[0-9]*' "$work/server.out") || { echo "FAIL the server did not start: $(cat "$work/server.err")"; exit 1; }
 "$game" sim --signed --data-dir "$work/player" --bot human --until-dead --seed 5 --record "$work/run.replay" >/dev/null 2>&1
 id=$("$game" submit "$work/run.replay" --server "$url" --data-dir "$work/player" --name Ann |
      sed -n 's/.*"id":"\([0-9a-f]*\)".*/\1/p')
 score() { sed -n 's/^{"version":"[^"]*","score":\([0-9]*\),.*"matchesRecording":true.*/\1/p'; }
 recorded=$("$game" replay "$work/run.replay" 2>/dev/null | score)
 # On the board once verified.
-for _ in $(seq 300); do "$game" watch 1 --server "$url" --headless >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 1200); do "$game" watch 1 --server "$url" --headless >/dev/null 2>&1 && break; sleep 0.1; done
 
 failures=0
 for which in 1 "$id"; do

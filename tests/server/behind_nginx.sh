@@ -33,7 +33,7 @@ start_server() {
   "$server" --port 0 --db "$dir/$name.sqlite" --read-rate 0.001 --read-burst 3 "$@" \
     >"$dir/$name.out" 2>"$dir/$name.log" &
   pids+=($!)
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do  # generous: a slow machine under load
     port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$dir/$name.out")
     [ -n "$port" ] && return 0
     sleep 0.1

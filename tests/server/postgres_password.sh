@@ -36,7 +36,7 @@ chmod 600 "$dir/with.json" "$dir/without.json" "$dir/pgpass"
 listens() {
   env "$@" "$server" --config "$config" >"$dir/out" 2>"$dir/err" &
   local pid=$! said=no
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do  # generous: a slow machine; a refused server ends it at once
     grep -q "listening on" "$dir/out" && { said=yes; break; }
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
