@@ -90,7 +90,7 @@ async function openWebKit(device) {
     return j.value && j.value.error ? j.value : j;
   };
   let created;
-  for (let i = 0; i < 50 && !created; i++) {
+  for (let i = 0; i < 600 && !created; i++) {  // the driver's port opens late on a slow machine
     await sleep(100);
     created = await call('POST', '/session', { capabilities: { alwaysMatch: {
       'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] } } } }).catch(() => null);
@@ -161,7 +161,7 @@ async function openFirefox(device) {
                                 '--width', String(device.viewport.width), '--height', String(device.viewport.height)],
                       { stdio: 'ignore' });
   let link;
-  for (let i = 0; i < 100 && !link; i++) {
+  for (let i = 0; i < 300 && !link; i++) {  // a fresh profile starts slowly on a slow machine
     await sleep(200);
     link = await marionette(port).catch(() => null);
   }

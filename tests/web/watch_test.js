@@ -48,7 +48,8 @@ async function main() {
   await withBoard(browser, folder, serverPath, 'watch', async ({ url, boardServer, scratch, open }) => {
     const id = submitRun(game, boardServer.url, scratch, 'Ann', 8);
     const other = submitRun(game, boardServer.url, scratch, 'Bea', 1);
-    for (let i = 0; i < 300 && !(boardServer.verdicts.has(id) && boardServer.verdicts.has(other)); i++) await sleep(100);
+    // Generous, and over as soon as both are decided: the server re-plays each on a slow machine too.
+    for (let i = 0; i < 1200 && !(boardServer.verdicts.has(id) && boardServer.verdicts.has(other)); i++) await sleep(100);
     const driver = await open(OPENERS.chromium, browser.PHONE);
     if (!driver) skipOrFail('chromium is not installed');
     await load(driver, url);
