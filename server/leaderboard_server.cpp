@@ -377,7 +377,11 @@ void LeaderboardServer::Submit(const HttpRequest& req, HttpResponse& res) {
     j["error"] = "replay refused: " + n.submission.reason;
     return Reply(res, 422, j);
   }
-  ++waiting_;
+  {
+    std::lock_guard lock(probeMutex_);
+    ++waiting_;
+    ++admitted_;
+  }
   pool_->Wake();
   Reply(res, 202, ToJson(a.standing));
 }
@@ -541,10 +545,15 @@ void LeaderboardServer::Health(HttpResponse& res) {
 }
 
 void LeaderboardServer::ProbeStore() {
+  uint64_t admittedBefore = 0;
+  {
+    std::lock_guard lock(probeMutex_);
+    admittedBefore = admitted_;
+  }
   bool writable = store_.CanWrite();
   std::optional<int64_t> waiting = writable ? store_.Waiting() : std::nullopt;
   std::lock_guard lock(probeMutex_);
-  if (waiting) waiting_ = *waiting;
+  if (waiting && admitted_ == admittedBefore) waiting_ = *waiting;
   storeWritable_ = writable && waiting;
   storeProblem_ = storeWritable_ ? "" : store_.error();
 }

@@ -87,6 +87,9 @@ class LeaderboardServer {
   std::atomic<bool> storeWritable_{true};
   std::atomic<int64_t> waiting_{0};
   std::mutex probeMutex_;
+  // Under probeMutex_: runs admitted so far. A probe whose count of the store began before one of
+  // them may have missed it, and leaves waiting_ as it is.
+  uint64_t admitted_ = 0;
   std::string storeProblem_;
   std::condition_variable watchWake_;
   bool watching_ = false;

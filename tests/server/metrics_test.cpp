@@ -5,12 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "replay/replay_format.h"
 #include "server/metrics.h"
+#include "server/sqlite_run_store.h"
 #include "tests/server/raw_client.h"
 #include "tests/server/server_fixture.h"
 
@@ -47,6 +52,13 @@ class MetricsTest : public ServerFixture {
     auto r = client->Get("/metrics");
     EXPECT_TRUE(r && r->status == 200) << (r ? r->body : "no answer");
     return r ? r->body : "";
+  }
+  // A replayer that never finishes: what is queued stays queued.
+  std::filesystem::path StuckReplayer() {
+    std::filesystem::path script = temp / "stuck.sh";
+    test::TempFolder::WriteText(script, "#!/bin/sh\nexec sleep 60\n");
+    chmod(script.c_str(), 0755);
+    return script;
   }
   static const std::string* honest;
 };
@@ -93,16 +105,88 @@ TEST_F(MetricsTest, CountersMoveWithWhatTheServerDid) {
 }
 
 TEST_F(MetricsTest, TheQueueDepthCountsWhatWaits) {
-  std::filesystem::path stuck = temp / "stuck.sh";
-  test::TempFolder::WriteText(stuck, "#!/bin/sh\nexec sleep 60\n");
-  chmod(stuck.c_str(), 0755);
   ServerConfig c;
-  c.replayer = stuck;
+  c.replayer = StuckReplayer();
   c.verifySeconds = 30;
   StartServer(c);
   EXPECT_EQ(Sample(Scrape(), "switchback_queue_depth"), 0);
   ASSERT_EQ(Post(Submission("ann", *honest)).status, 202);
   EXPECT_EQ(Sample(Scrape(), "switchback_queue_depth"), 1);
+}
+
+// A store whose count of waiting runs is held once armed, as a slow query would hold it: the probe
+// that counted stops there until let go, and the probe after it stops before it reads anything.
+class HeldCountStore : public SqliteRunStore {
+ public:
+  using SqliteRunStore::SqliteRunStore;
+  enum Stage { Idle, Armed, Counted, LetGo, NextProbe, Done };
+  std::optional<int64_t> Waiting() override {
+    std::optional<int64_t> n = SqliteRunStore::Waiting();
+    std::unique_lock lock(mutex_);
+    if (stage_ == Armed) {
+      prober_ = std::this_thread::get_id();
+      Enter(Counted, lock);
+      changed_.wait(lock, [this] { return stage_ >= LetGo; });
+    }
+    return n;
+  }
+  bool CanWrite() override {
+    std::unique_lock lock(mutex_);
+    if (stage_ == LetGo && std::this_thread::get_id() == prober_) {
+      Enter(NextProbe, lock);
+      changed_.wait(lock, [this] { return stage_ >= Done; });
+    }
+    lock.unlock();
+    return SqliteRunStore::CanWrite();
+  }
+  void Set(Stage s) {
+    std::unique_lock lock(mutex_);
+    Enter(s, lock);
+  }
+  // Generously: a slow machine's probe comes late, but it comes.
+  bool Reached(Stage s) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return stage_ >= s; });
+  }
+
+ private:
+  void Enter(Stage s, std::unique_lock<std::mutex>&) {
+    stage_ = s;
+    changed_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Stage stage_ = Idle;
+  std::thread::id prober_;
+};
+
+HeldCountStore* heldCountStore = nullptr;
+std::unique_ptr<RunStore> OpenHeldCount(const test::TempFolder& temp) {
+  auto store = std::make_unique<HeldCountStore>(temp / "runs.sqlite");
+  heldCountStore = store.get();
+  return store;
+}
+
+class HeldCountTest : public MetricsTest {
+ protected:
+  void TearDown() override {
+    if (heldCountStore) heldCountStore->Set(HeldCountStore::Done);  // no probe left waiting on the test
+    MetricsTest::TearDown();
+    heldCountStore = nullptr;
+  }
+};
+
+TEST_F(HeldCountTest, ARunAdmittedWhileTheStoreIsCountedIsNotLostFromTheQueueDepth) {
+  ServerConfig c;
+  c.replayer = StuckReplayer();
+  c.verifySeconds = 5;
+  StartServer(c, {"HeldCount", OpenHeldCount});
+  heldCountStore->Set(HeldCountStore::Armed);
+  ASSERT_TRUE(heldCountStore->Reached(HeldCountStore::Counted)) << "no probe counted the waiting runs";
+  ASSERT_EQ(Post(Submission("ann", *honest)).status, 202);  // admitted after the probe counted none
+  heldCountStore->Set(HeldCountStore::LetGo);
+  ASSERT_TRUE(heldCountStore->Reached(HeldCountStore::NextProbe)) << "the probe did not finish";
+  EXPECT_EQ(Sample(Scrape(), "switchback_queue_depth"), 1) << "the probe's count from before the run stood";
 }
 
 // Served on an address of its own, the API's port does not answer it; scrapes are reads, so a
