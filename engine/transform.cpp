@@ -21,7 +21,7 @@ void Transform::Changed() {
   for (Transform* child : children_) child->Changed();
 }
 
-void Transform::Changed(PositionWrite) {
+void Transform::TellMoved() {
   if (subtreeStale_ || subtreeMoved_) {
     if (std::exchange(turnedOnly_, false))
       for (Collider* c : colliders_) c->Translated();

@@ -84,7 +84,12 @@ class Transform {
   // A local value or the parent changed: the kept world values of this subtree are gone.
   void Changed();
   // Only the local position changed: below here, world rotation and scale are still as kept.
-  void Changed(PositionWrite);
+  // Inline where it stops at once: a falling tile moves every step, and its first move told all.
+  void Changed(PositionWrite) {
+    if ((subtreeStale_ || subtreeMoved_) && !turnedOnly_) return;
+    TellMoved();
+  }
+  void TellMoved();
   // Only the local rotation changed: this object's colliders turned where they stand (everything
   // below it moves).
   void Changed(RotationWrite);
