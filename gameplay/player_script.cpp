@@ -114,6 +114,10 @@ void PlayerScript::ColourStep() {
 }
 
 void PlayerScript::BestScoreLabelStep() {
+  // Told once per new score: the best moves only as a run ends, so a score that has not changed
+  // since the last look is beaten or not as it was then, and its label already shows it.
+  if (ScoreNum == comparedScore_) return;
+  comparedScore_ = ScoreNum;
   if (ScoreNum > PlayerPrefs::GetInt(kHighestScore, 0)) BestScoreBeaten().Raise(ScoreNum);
 }
 
@@ -210,8 +214,7 @@ void PlayerScript::EndPowerUp() {
 void PlayerScript::TintBackground(Color32 target) {
   Color goal = target.ToColor();
   if (CaremaBgColor->backgroundColor == goal) return;
-  Camera* camera = CameraMove::Instance()->GetComponent<Camera>();
-  CaremaBgColor->backgroundColor = Color::Lerp(camera->backgroundColor, goal, Time::DeltaTime());
+  CaremaBgColor->backgroundColor = Color::Lerp(CaremaBgColor->backgroundColor, goal, Time::DeltaTime());
 }
 
 void PlayerScript::PickupTextStep() {

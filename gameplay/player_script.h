@@ -2,6 +2,7 @@
 // The state of a run: game state, speed, score, the run's diamonds and its end. Every fifty
 // points the path changes colour (and the music rises); every hundred the ball gets faster.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "gameplay/play_state.h"
@@ -33,7 +34,7 @@ class PlayerScript : public Component {
  public:
   static Event<>& ScoreMultipleOfFifty();
   // What the run's screens show, announced so that gameplay/ never reaches into ui/: the diamonds
-  // the save holds at the ball's first frame, a score above the best (every frame it stays so), a
+  // the save holds at the ball's first frame, a score above the best (each new one), a
   // diamond picked up, and the fall that ends the run (the best score already saved).
   static Event<uint32_t>& Started();
   static Event<int32_t>& BestScoreBeaten();
@@ -99,6 +100,8 @@ class PlayerScript : public Component {
   void EndRunOnce();
 
   TextMesh* addScoreMesh_ = nullptr;
+  // The score last held against the best (none yet: the lowest int).
+  int32_t comparedScore_ = std::numeric_limits<int32_t>::min();
   PlayerMovement* movement_ = nullptr;
 };
 

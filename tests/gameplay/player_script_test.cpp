@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "engine/device.h"
 #include "gameplay/player_movement.h"
@@ -214,6 +215,42 @@ INSTANTIATE_TEST_SUITE_P(Runs, BestScoreTest,
                                          BestScoreCase{"Below", 12, 11, 12, false},
                                          BestScoreCase{"Beaten", 12, 13, 13, true}),
                          [](const testing::TestParamInfo<BestScoreCase>& i) { return i.param.name; });
+
+// A score past the best is told once per new score, and the label above the run shows after each
+// frame what it showed when the score was told on every frame.
+struct BestLabelCase {
+  const char* name;
+  std::optional<int> storedBest;
+  std::vector<int32_t> scores;       // the score in each frame
+  std::vector<int32_t> told;         // what the listeners hear, in order
+  std::vector<const char*> labels;   // the label after each frame
+};
+
+class BestLabelTest : public RunFixture, public testing::WithParamInterface<BestLabelCase> {};
+
+TEST_P(BestLabelTest, LabelFollowsEachNewScorePastTheBest) {
+  const BestLabelCase& c = GetParam();
+  if (c.storedBest) WriteBestScore(*c.storedBest);
+  WriteSaveFile(R"({"diamonds": 40})");
+  PressPlay();  // standing on the platform until the first tap, so the score can be set freely
+  std::vector<int32_t> told;
+  EventToken token = PlayerScript::BestScoreBeaten().Subscribe([&](int32_t score) { told.push_back(score); });
+  for (size_t i = 0; i < c.scores.size(); ++i) {
+    Player()->ScoreNum = c.scores[i];
+    RunFrame();
+    EXPECT_EQ(Ui()->HighLabel->text, c.labels[i]) << "after frame " << i;
+  }
+  PlayerScript::BestScoreBeaten().Unsubscribe(token);
+  EXPECT_EQ(told, c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, BestLabelTest,
+    testing::Values(BestLabelCase{"NoBestYet", std::nullopt, {0, 0, 1, 1, 1, 2}, {1, 2}, {"40", "40", "1", "1", "1", "2"}},
+                    BestLabelCase{"NeverPastTheBest", 5, {3, 5, 5, 4}, {}, {"40", "40", "40", "40"}},
+                    BestLabelCase{"PastTheBestThenStill", 5, {5, 6, 6, 6, 8, 8}, {6, 8}, {"40", "6", "6", "6", "8", "8"}},
+                    BestLabelCase{"SetBackBelowTheBest", 5, {7, 7, 3, 9}, {7, 9}, {"7", "7", "7", "9"}}),
+    [](const testing::TestParamInfo<BestLabelCase>& i) { return i.param.name; });
 
 TEST_F(EndOfRunTest, OncePerRunActionsHappenOnceWhenTheExitCheckFailsAgain) {
   WriteSaveFile(R"({"diamonds": 300})");
