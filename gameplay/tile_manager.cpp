@@ -5,6 +5,7 @@
 #include "engine/instance.h"
 #include "engine/random.h"
 #include "engine/ref.h"
+#include "engine/rigidbody.h"
 #include "engine/scene.h"
 #include "engine/transform.h"
 
@@ -30,6 +31,11 @@ void TileManager::createTile(int amount) {
     topTile.back()->name = "TopTile";
     topTile.back()->SetActive(false);
   }
+}
+
+Rigidbody* TileManager::StartTileBody() {
+  if (!startTileBody_) startTileBody_ = startTile->GetComponent<Rigidbody>();
+  return startTileBody_;
 }
 
 void TileManager::SpawnTile() {

@@ -14,6 +14,8 @@
 
 namespace sb {
 
+class Rigidbody;
+
 class TileManager : public Component {
  public:
   std::array<Template, 2> tileTemplates;  // 0: left tile, 1: top tile
@@ -31,6 +33,8 @@ class TileManager : public Component {
   std::vector<GameObject*>& LeftTile() { return leftTile; }
   std::vector<GameObject*>& TopTile() { return topTile; }
 
+  // The start platform's body, which the first tile the ball leaves lets fall.
+  Rigidbody* StartTileBody();
   void SpawnTile();
   void createTile(int amount);
   void ProduceDiamonds();
@@ -44,6 +48,8 @@ class TileManager : public Component {
  private:
   GameObject* PlaceFrom(std::vector<GameObject*>& pool, const std::string& attachPath);
   int tilesPlaced_ = 0;
+  // Found once: the platform lives as long as the path it starts, and every exit asks for it.
+  Rigidbody* startTileBody_ = nullptr;
 };
 
 }  // namespace sb

@@ -36,11 +36,30 @@ void TileScript::Start() {
 
 void TileScript::OnEnable() {
   if (gameObject().name != "TopTile") return;
-  diamonMovement = GetComponentInChildren<DiamonMovement>();
+  diamonMovement = ShowingDiamond();
   if (!diamonMovement) return;
   int roll = Random::Range(0, 100);
   Log::Info("Top tile diamond roll " + std::to_string(roll));
   if (roll >= kTopKeepsDiamond) HideDiamond();
+}
+
+void TileScript::FindParts() {
+  partsFound_ = true;
+  body_ = GetComponent<Rigidbody>();
+  pickupText_ = gameObject().Find("AddScoreText");
+  auto list = [this](auto& self, const GameObject& object) -> void {
+    object.GetComponents(diamonds_);
+    for (const Transform* child : object.transform.children()) self(self, child->gameObject());
+  };
+  list(list, gameObject());
+}
+
+DiamonMovement* TileScript::ShowingDiamond() {
+  if (!partsFound_) FindParts();
+  // This tile is active, so a diamond active in the hierarchy is one the search reaches.
+  for (DiamonMovement* diamond : diamonds_)
+    if (diamond->gameObject().activeInHierarchy()) return diamond;
+  return nullptr;
 }
 
 void TileScript::HideDiamond() {
@@ -52,15 +71,16 @@ void TileScript::OnTriggerExit(Collider& other) {
   if (!other.gameObject().CompareTag("Player")) return;
   tileManager->SpawnTile();
   StartCoroutine(FallDown());
-  auto* platformBody = tileManager->startTile->GetComponent<Rigidbody>();
+  Rigidbody* platformBody = tileManager->StartTileBody();
   if (platformBody->isKinematic) platformBody->isKinematic = false;
 }
 
 Routine TileScript::FallDown() {
   co_await Wait(fallDelay);
-  auto* body = GetComponent<Rigidbody>();
+  if (!partsFound_) FindParts();
+  Rigidbody* body = body_;
   body->isKinematic = false;
-  if (GameObject* text = gameObject().Find("AddScoreText")) {
+  if (GameObject* text = pickupText_) {
     text->SetActive(false);
     Vec3 p = text->transform.position();
     text->transform.SetPosition({p.x, kPickupTextStart, p.z});
