@@ -21,6 +21,7 @@ void Component::SetEnabled(bool enabled) {
 void Component::StartCoroutine(Routine routine) {
   // Like engines do, a component that is not running cannot start a routine.
   if (!enabledState_) return;
+  startedRoutine_ = true;
   scene().routines().Start(this, std::move(routine), Time::Clock());
 }
 

@@ -81,7 +81,8 @@ class Component : public Object {
   bool enabledState_ = false;
   bool started_ = false;
   bool queuedForStart_ = false;
-  bool updateIsEmpty_ = false;  // its class has no Update of its own
+  bool updateIsEmpty_ = false;  // its class has no Update of its own (and so is out of the frame pass)
+  bool startedRoutine_ = false;  // has ever started a routine: only then may it have one to stop
   uint64_t order_ = 0;  // creation order, which is update order
   bool swept_ = false;  // its object is being removed
 };

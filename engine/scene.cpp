@@ -127,8 +127,10 @@ void Scene::DisableComponent(Component* c) {
   if (!c->enabledState_) return;
   c->enabledState_ = false;
   physics_->Stopped(c);
-  Unlive(c);
-  routines_.StopAll(c);
+  // Most components that stop (colliders, renderers) have no frame step and never started a
+  // routine: nothing to look for in either list.
+  if (!c->updateIsEmpty_) Unlive(c);
+  if (c->startedRoutine_) routines_.StopAll(c);
   c->OnDisable();
 }
 
@@ -252,7 +254,7 @@ void Scene::Sweep() {
   for (GameObject* o : doomed) {
     for (auto& c : o->components_) {
       DisableComponent(c.get());
-      routines_.StopAll(c.get());
+      if (c->startedRoutine_) routines_.StopAll(c.get());
     }
   }
   for (GameObject* o : doomed)
