@@ -30,7 +30,8 @@ void CameraMove::Awake() {
 }
 
 void CameraMove::Update() {
-  PlayerScript* player = PlayerScript::Instance();
+  PlayerScript* player = player_.get();
+  if (!player) player_ = player = PlayerScript::Instance();
   if (player->isDead || player->GetPlayState() == PlayState::MAINMENU) {
     dirCamera = Vec3::Zero();
     return;

@@ -8,6 +8,8 @@
 
 namespace sb {
 
+class PlayerScript;
+
 class CameraMove : public Component {
  public:
   float baseWidth = 182;
@@ -24,6 +26,10 @@ class CameraMove : public Component {
  protected:
   void Awake() override;
   void Update() override;
+
+ private:
+  // The ball it follows, kept rather than asked for every frame.
+  Ref<PlayerScript> player_;
 };
 
 }  // namespace sb

@@ -8,10 +8,13 @@
 
 namespace sb {
 
-void PlayerMovement::Start() { dir = Vec3::Zero(); }
+void PlayerMovement::Start() {
+  dir = Vec3::Zero();
+  player_ = GetComponent<PlayerScript>();
+}
 
 void PlayerMovement::Update() {
-  PlayerScript* player = PlayerScript::Instance();
+  PlayerScript* player = player_;
   if (player->playState == PlayState::MAINMENU) return;
   if (Input::TapBegan() && !player->isDead) dir = dir == Vec3::Left() ? Vec3::Forward() : Vec3::Left();
   amoutTomove = player->speed * Time::DeltaTime();

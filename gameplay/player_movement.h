@@ -6,6 +6,8 @@
 
 namespace sb {
 
+class PlayerScript;
+
 class PlayerMovement : public Component {
  public:
   Vec3 dir;
@@ -14,6 +16,9 @@ class PlayerMovement : public Component {
  protected:
   void Start() override;
   void Update() override;
+
+ private:
+  PlayerScript* player_ = nullptr;  // the run's state, beside this on the ball
 };
 
 }  // namespace sb
