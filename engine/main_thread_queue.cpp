@@ -10,12 +10,15 @@ void MainThreadQueue::Drain() { World::Current().mainThreadQueue().RunAll(); }
 void MainThreadQueue::Add(std::function<void()> work) {
   std::lock_guard lock(mutex_);
   pending_.push_back(std::move(work));
+  hasPending_.store(true, std::memory_order_release);
 }
 
 void MainThreadQueue::RunAll() {
+  if (!hasPending_.load(std::memory_order_acquire)) return;
   std::vector<std::function<void()>> batch;
   {
     std::lock_guard lock(mutex_);
+    hasPending_.store(false, std::memory_order_relaxed);
     if (pending_.empty()) return;
     batch.swap(pending_);
   }

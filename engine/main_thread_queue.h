@@ -3,6 +3,7 @@
 // routine step of the frame. The only lock the game takes is in here. Each World has its own
 // queue; a thread that posts carries the World it works for (WorldScope), so its work is run by
 // that game's frame and no other.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -23,6 +24,9 @@ class MainThreadQueue {
  private:
   std::mutex mutex_;
   std::vector<std::function<void()>> pending_;
+  // Set with the first work posted since the last drain: most frames find nothing, and need not
+  // take the lock to see so.
+  std::atomic<bool> hasPending_{false};
 };
 
 }  // namespace sb

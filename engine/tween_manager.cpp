@@ -31,6 +31,7 @@ uint32_t TweenManager::Add(TweenProperty property, Object* target, Vec3 from, Ve
   t.duration = seconds;
   t.live = true;
   t.fresh = advancing_;
+  addedWhileAdvancing_ = addedWhileAdvancing_ || advancing_;
   // Reuse a finished slot, so a steady stream of tweens does not grow the list.
   for (Tween& slot : tweens_)
     if (!slot.live) {
@@ -92,6 +93,8 @@ void TweenManager::Advance(float dt) {
     if (done) done();
   }
   advancing_ = false;
+  if (!addedWhileAdvancing_) return;
+  addedWhileAdvancing_ = false;
   for (Tween& t : tweens_) t.fresh = false;
 }
 

@@ -53,6 +53,7 @@ class TweenManager {
   std::vector<Tween> tweens_;
   uint32_t lastId_ = 0;
   bool advancing_ = false;
+  bool addedWhileAdvancing_ = false;  // some tween is marked fresh
 };
 
 }  // namespace sb
