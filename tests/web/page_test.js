@@ -87,11 +87,16 @@ async function checkContextLoss(page) {
   await page.evaluate(() => new Promise((resolve) => {
     const canvas = document.getElementById('canvas');
     const lose = GLctx.getExtension('WEBGL_lose_context');
-    canvas.addEventListener('webglcontextrestored', () => setTimeout(resolve, 300), { once: true });
+    canvas.addEventListener('webglcontextrestored', resolve, { once: true });
     canvas.addEventListener('webglcontextlost', () => setTimeout(() => lose.restoreContext(), 100), { once: true });
     lose.loseContext();
   }));
-  const share = await colourShare(page, START_COLOUR);
+  // The next frames draw the path again; on a slow machine they come late, so the check waits for them.
+  let share = 0;
+  for (const until = Date.now() + 15000; share <= 0.02 && Date.now() < until;) {
+    await page.waitForTimeout(100);
+    share = await colourShare(page, START_COLOUR);
+  }
   assert.ok(share > 0.02, `after a lost context the path covers ${(share * 100).toFixed(2)}% of the canvas`);
 }
 
