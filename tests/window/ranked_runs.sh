@@ -51,7 +51,7 @@ queue="$work/data/switchback/pending_runs.json"
   # Waits (generously: a slow machine) for the run under way to end by itself and its game-over panel.
   settle() {
     local before; before=$(ended)
-    for _ in $(seq 100); do [ "$(ended)" -gt "$before" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ "$(ended)" -gt "$before" ] && break; sleep 0.1; done
     sleep 2
   }
   "$game" >"$work/game.out" 2>"$log" &
@@ -70,8 +70,8 @@ queue="$work/data/switchback/pending_runs.json"
   xdotool windowsize "$window" 600 900; sleep 1
   quick 20
   xdotool windowsize "$window" 540 960; sleep 1
-  # More quick runs until enough have ended, however slow the machine (at most about two minutes).
-  for _ in $(seq 12); do [ "$(ended)" -ge 24 ] && break; quick 12; done
+  # More quick runs until enough have ended, however slow the machine (at most about five minutes).
+  for _ in $(seq 30); do [ "$(ended)" -ge 24 ] && break; quick 12; done
   settle; click 270 745 7; click 270 200 2  # Retry (and its advert), so the last run begins from a quick start
   click 270 745 0.5; click 270 745 0.3   # Play, then a tap: a run under way ...
   kill -TERM "$pid"                      # ... ended by a kill, kept as the fall it is recorded as
