@@ -6,19 +6,23 @@
 namespace sb {
 
 namespace {
-WorldLocal<AudioBackend*>& InstalledBackend() {
-  static WorldLocal<AudioBackend*> backend;
-  return backend;
+// One slot for both, so the frame's read of the backend is one lookup.
+struct Backends {
+  AudioBackend* installed = nullptr;
+  SilentAudio silent;
+};
+Backends& TheBackends() {
+  static WorldLocal<Backends> backends;
+  return *backends;
 }
 }  // namespace
 
 AudioBackend& Audio::Backend() {
-  static WorldLocal<SilentAudio> silent;
-  AudioBackend* installed = *InstalledBackend();
-  return installed ? *installed : *silent;
+  Backends& b = TheBackends();
+  return b.installed ? *b.installed : b.silent;
 }
 
-void Audio::SetBackend(AudioBackend* backend) { *InstalledBackend() = backend; }
+void Audio::SetBackend(AudioBackend* backend) { TheBackends().installed = backend; }
 
 AudioSource::~AudioSource() {
   if (voice_ && backend_ == &Audio::Backend()) backend_->DestroyVoice(voice_);

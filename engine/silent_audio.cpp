@@ -79,7 +79,10 @@ void SilentAudio::SetPitch(VoiceId voice, float pitch) {
   if (Voice* v = Get(voice)) v->pitch = pitch;
 }
 void SilentAudio::SetLoop(VoiceId voice, bool loop) {
-  if (Voice* v = Get(voice)) v->loop = loop;
+  if (Voice* v = Get(voice)) {
+    v->loop = loop;
+    timedVoices_ = timedVoices_ || !loop;
+  }
 }
 void SilentAudio::Play(VoiceId voice) {
   Voice* v = Get(voice);
@@ -87,6 +90,7 @@ void SilentAudio::Play(VoiceId voice) {
   if (!v->paused) v->position = 0;
   v->playing = true;
   v->paused = false;
+  timedVoices_ = true;
 }
 void SilentAudio::Pause(VoiceId voice) {
   if (Voice* v = Get(voice); v && v->playing) {
@@ -103,10 +107,13 @@ bool SilentAudio::IsPlaying(VoiceId voice) const {
 }
 
 void SilentAudio::Advance(float seconds) {
+  if (!timedVoices_) return;
+  timedVoices_ = false;
   for (Voice& v : voices_) {
     if (!v.used || !v.playing || v.loop) continue;
     v.position += seconds * v.pitch;
     if (v.position >= ClipLength(v.clip)) v.playing = false;
+    timedVoices_ = timedVoices_ || v.playing;
   }
 }
 

@@ -42,6 +42,9 @@ class SilentAudio : public AudioBackend {
   std::map<std::string, ClipId> clipIds_;
   std::vector<float> clipLengths_;
   std::vector<Voice> voices_;
+  // Whether some voice may be playing a clip to its end: set as one starts or stops looping,
+  // found again by each step, so a frame with only music (or nothing) playing walks no voice.
+  bool timedVoices_ = false;
 };
 
 }  // namespace sb
