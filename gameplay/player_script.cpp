@@ -32,9 +32,10 @@ constexpr float kSpeedStep = 2.0f;
 constexpr float kWindowSeconds = 3.0f;
 constexpr float kRampPerFrame = 0.2f;
 constexpr float kRampBound = 4.0f;
-constexpr Color32 kNormalBackground{240, 240, 240, 5};
-constexpr Color32 kSpeedUpBackground{237, 249, 178, 5};
-constexpr Color32 kSlowDownBackground{172, 213, 246, 5};
+// Converted once, not on every frame the background is tinted.
+constexpr Color kNormalBackground = Color32{240, 240, 240, 5}.ToColor();
+constexpr Color kSpeedUpBackground = Color32{237, 249, 178, 5}.ToColor();
+constexpr Color kSlowDownBackground = Color32{172, 213, 246, 5}.ToColor();
 constexpr float kPickupTextTop = 8.9f;
 }  // namespace
 
@@ -211,8 +212,7 @@ void PlayerScript::EndPowerUp() {
   playState = PlayState::NORMAL;
 }
 
-void PlayerScript::TintBackground(Color32 target) {
-  Color goal = target.ToColor();
+void PlayerScript::TintBackground(Color goal) {
   if (CaremaBgColor->backgroundColor == goal) return;
   CaremaBgColor->backgroundColor = Color::Lerp(CaremaBgColor->backgroundColor, goal, Time::DeltaTime());
 }

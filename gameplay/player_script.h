@@ -27,7 +27,7 @@ class PlayerMovement;
 
 struct Color32 {
   uint8_t r = 0, g = 0, b = 0, a = 0;
-  Color ToColor() const { return Color::FromBytes(r, g, b, a); }
+  constexpr Color ToColor() const { return Color::FromBytes(r, g, b, a); }
 };
 
 class PlayerScript : public Component {
@@ -95,7 +95,7 @@ class PlayerScript : public Component {
   void ColourStep();
   void BestScoreLabelStep();
   void EndPowerUp();
-  void TintBackground(Color32 target);
+  void TintBackground(Color goal);
   void EndRun();
   void EndRunOnce();
 
