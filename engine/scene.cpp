@@ -115,7 +115,10 @@ void Scene::EnableComponent(Component* c) {
   if (!c->enabled_ || c->enabledState_) return;
   c->enabledState_ = true;
   physics_->Started(c);
-  if (!c->updateIsEmpty_) live_.insert(std::upper_bound(live_.begin(), live_.end(), c, ByOrder), c);
+  if (!c->updateIsEmpty_) {
+    live_.insert(std::upper_bound(live_.begin(), live_.end(), c, ByOrder), c);
+    liveChanged_ = true;
+  }
   if (!c->started_ && !c->queuedForStart_) {
     c->queuedForStart_ = true;
     startQueue_.push_back(c);
@@ -206,9 +209,13 @@ void Scene::RunPhysics(float dt) { physics_->Step(*this, dt); }
 void Scene::RunUpdates() {
   // Walks a copy: components enabled during the pass wait for the next frame, and those
   // switched off during it are skipped by their flag.
-  // Room for as many as live_ has ever held, so a new peak mid-run copies without allocating.
-  if (updatePass_.capacity() < live_.capacity()) updatePass_.reserve(live_.capacity());
-  updatePass_.assign(live_.begin(), live_.end());
+  // Copied again only when the list changed since: most frames start and stop nothing.
+  if (liveChanged_) {
+    // Room for as many as live_ has ever held, so a new peak mid-run copies without allocating.
+    if (updatePass_.capacity() < live_.capacity()) updatePass_.reserve(live_.capacity());
+    updatePass_.assign(live_.begin(), live_.end());
+    liveChanged_ = false;
+  }
   for (Component* c : updatePass_) {
     if (!c->enabledState_ || !c->started_) continue;
     c->Update();
@@ -220,7 +227,10 @@ void Scene::RunUpdates() {
 
 void Scene::Unlive(Component* c) {
   auto at = std::lower_bound(live_.begin(), live_.end(), c, ByOrder);
-  if (at != live_.end() && *at == c) live_.erase(at);
+  if (at != live_.end() && *at == c) {
+    live_.erase(at);
+    liveChanged_ = true;
+  }
 }
 
 void Scene::RunRoutinesAndTweens(float now, float dt) {

@@ -124,6 +124,7 @@ class Scene {
   std::vector<Canvas*> canvases_;
   // Enabled components in creation order, and the copy one update pass walks.
   std::vector<Component*> live_, updatePass_;
+  bool liveChanged_ = false;  // since updatePass_ was copied from it
   uint64_t nextOrder_ = 0;
   std::vector<GameObject*> sweepScratch_;
   RoutineScheduler routines_;
