@@ -39,7 +39,12 @@ void DiamondSystem::Start() {
 
 void DiamondSystem::PointOfIntrest_OnDiamondTriggerd(Collider& entering, GameObject& enteringObject,
                                                       GameObject& diamond) {
-  PlayerScript* player = enteringObject.GetComponent<PlayerScript>();
+  // What picks diamonds is the ball: its script is searched for once, not at every pickup.
+  if (picker_.get() != &enteringObject) {
+    picker_ = &enteringObject;
+    pickerScript_ = enteringObject.GetComponent<PlayerScript>();
+  }
+  PlayerScript* player = pickerScript_;
   if (diamond.CompareTag("Diamond")) {
     DiamondTriggerHandler(entering, player, diamond);
     _audioManager->Play(ClipNames::Diamond);

@@ -42,6 +42,8 @@ class DiamondSystem : public Component {
     std::vector<Ref<GameObject>> objects;
   };
   std::vector<EffectPool> effectPools_;
+  Ref<GameObject> picker_;  // the object that last picked a diamond, and its script
+  PlayerScript* pickerScript_ = nullptr;
   EventToken token_;
 };
 
