@@ -278,6 +278,14 @@ void Renderer::Begin(int width, int height, Color clear) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+void Renderer::SetArea(int width, int height) {
+  FlushUi();  // what was drawn before stays where it was drawn
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  glViewport(0, 0, width_, height_);
+  if (mode_ == Mode::Ui) mode_ = Mode::None;  // the interface's scale is set on entering its mode
+}
+
 void Renderer::EnterMeshMode() {
   if (mode_ == Mode::Mesh) return;
   mode_ = Mode::Mesh;

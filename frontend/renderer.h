@@ -60,6 +60,10 @@ class Renderer {
   void SetViewDirection(Vec3 towardViewer);
 
   void Begin(int width, int height, Color clear);
+  // Until the next Begin, draws in the framebuffer's lowest `height` rows, `width` wide, with the
+  // interface's origin at that area's top-left: a band above it is left to what is drawn once the
+  // area is set back to the whole frame.
+  void SetArea(int width, int height);
   // model places the unit shape; colours with alpha below 1 blend and do not write depth.
   // Set before drawing a mirrored view: mirroring reverses which faces point at the eye.
   void SetMirrored(bool mirrored);

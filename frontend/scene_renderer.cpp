@@ -59,15 +59,23 @@ void SceneRenderer::Collect(Scene& scene) {
 }
 
 void SceneRenderer::Draw(Scene& scene, int width, int height, const std::function<void()>& overlay) {
+  DrawBelow(scene, width, height, 0, overlay);
+}
+
+void SceneRenderer::DrawBelow(Scene& scene, int width, int height, int top, const std::function<void()>& overlay) {
   if (recorded_) recorded_->clear();
   Collect(scene);
   const Camera* camera = nullptr;
   for (Camera* c : cameras_)
     if (c->isActiveAndEnabled()) camera = c;
   renderer_.Begin(width, height, camera ? Opaque(camera->backgroundColor) : Color::Black());
-  if (camera) DrawWorld(*camera, width, height);
+  const int below = std::max(height - top, 1);
+  areaTop_ = height - below;
+  if (top > 0) renderer_.SetArea(width, below);
+  if (camera) DrawWorld(*camera, width, below);
   for (Canvas* canvas : canvases_)
-    if (canvas->isActiveAndEnabled()) DrawCanvas(*canvas, height);
+    if (canvas->isActiveAndEnabled()) DrawCanvas(*canvas, below);
+  if (top > 0) renderer_.SetArea(width, height);
   if (overlay) overlay();
   renderer_.End();
 }
@@ -184,6 +192,9 @@ void SceneRenderer::DrawLabel(const Text& text, float x, float y, float w, float
 }
 
 void SceneRenderer::Record(const GameObject& object, std::string_view line, float px, Rect box, Rect letters) {
+  // In the frame's pixels: the area a scene is drawn in may lie below a band.
+  box.y += static_cast<float>(areaTop_);
+  letters.y += static_cast<float>(areaTop_);
   recorded_->push_back({&object, std::string(line), px, box, letters});
 }
 

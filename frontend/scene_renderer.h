@@ -37,7 +37,10 @@ class SceneRenderer {
   explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
   // overlay draws over the scene's interface, before the frame ends (a caption of the front end's).
   void Draw(Scene& scene, int width, int height, const std::function<void()>& overlay = {});
-  // While set, each frame's text lines are written there (cleared at every Draw), for a check of
+  // The scene in the frame's lowest height - top rows, as if the window were that size, so the
+  // overlay has a band of `top` rows along the top that covers none of it.
+  void DrawBelow(Scene& scene, int width, int height, int top, const std::function<void()>& overlay);
+  // While set, each frame's text lines (in the frame's pixels) are written there (cleared at every Draw), for a check of
   // what a screen shows; nothing is kept otherwise.
   void RecordTexts(std::vector<DrawnText>* into) { recorded_ = into; }
 
@@ -53,6 +56,7 @@ class SceneRenderer {
   void DrawUiObject(const GameObject& object, float scale, int height);
 
   Renderer& renderer_;
+  int areaTop_ = 0;  // the frame's rows above the scene's area
   // Component lists, gathered again only when the scene's components change.
   size_t collectedCount_ = static_cast<size_t>(-1);
   int collectedLoad_ = -1;

@@ -1,6 +1,7 @@
 #include "frontend/watch_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/file_system.h"
 #include "engine/log.h"
@@ -47,6 +48,13 @@ WatchView::Box WatchView::BackButton(int width, int height) {
   return {size * 0.5f, size * 0.4f, size * 4.6f, size * 1.8f};
 }
 
+// The band holds BACK and the caption; the run is drawn in the rest of the window, beneath it, so
+// the band covers nothing of the run's own score, diamonds or buttons.
+int WatchView::BandHeight(int width, int height) {
+  const Box b = BackButton(width, height);
+  return static_cast<int>(std::ceil(b.y * 2 + b.h));
+}
+
 void WatchView::Frame(const InputFrame& input, float dt, int width, int height) {
   const bool starting = pending_.has_value();
   if (starting) Start();
@@ -70,17 +78,19 @@ void WatchView::Draw(int width, int height) {
   const int score = run_->Score();
   ReplayPlayer& player = run_->player();
   auto watching = player.Enter();
-  // The run keeps the screen it was recorded on; only its drawing takes the window's.
+  // The run keeps the screen it was recorded on; only its drawing takes the window's, less the band.
   const float recordedWidth = Screen::Width(), recordedHeight = Screen::Height();
-  Screen::SetSize(static_cast<float>(width), static_cast<float>(height));
-  sceneRenderer_.Draw(player.session().scene(), width, height, [&] { DrawOverlay(width, height, score); });
+  const int band = BandHeight(width, height);
+  Screen::SetSize(static_cast<float>(width), static_cast<float>(std::max(height - band, 1)));
+  sceneRenderer_.DrawBelow(player.session().scene(), width, height, band, [&] { DrawOverlay(width, height, score); });
   Screen::SetSize(recordedWidth, recordedHeight);
 }
 
 void WatchView::DrawOverlay(int width, int height, int score) {
   const float size = TextSize(width, height);
   const Box b = BackButton(width, height);
-  renderer_.DrawRect(0, 0, static_cast<float>(width), b.y * 2 + b.h, Color::FromBytes(30, 34, 44, 220));
+  renderer_.DrawRect(0, 0, static_cast<float>(width), static_cast<float>(BandHeight(width, height)),
+                     Color::FromBytes(30, 34, 44, 255));
   renderer_.DrawRoundedRect(b.x, b.y, b.w, b.h, b.h * 0.3f, backHeld_ ? palette::kInk : palette::kAccent);
   const float baseline = b.y + b.h / 2 + size * 0.35f;
   renderer_.DrawText("BACK", b.x + b.w / 2, baseline, size, Color::White(), TextAlign::Center);

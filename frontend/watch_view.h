@@ -33,6 +33,10 @@ class WatchView final : public RunViewer {
   // The run being watched (null before its first frame and after BACK), and whose it is.
   const WatchedRun* run() const { return run_.get(); }
   const std::string& player() const { return player_; }
+  // The rows along the top that BACK and the caption take; the run is drawn beneath them.
+  static int BandHeight(int width, int height);
+  // For a check of what a watched frame shows.
+  SceneRenderer& sceneRenderer() { return sceneRenderer_; }
 
  private:
   struct Box {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -27,6 +28,17 @@
 #include "engine/ui_button.h"
 
 namespace sb::test {
+
+// A window shape a player may have: a phone (540 x 960), a phone held sideways (915 x 412), a
+// laptop (1280 x 720) and a desktop (1920 x 1080), for tests that hold each screen to all of them.
+struct Shape {
+  const char* name;
+  int width, height;
+};
+inline void PrintTo(const Shape& s, std::ostream* out) { *out << s.name; }
+inline const std::vector<Shape> kPlayerShapes = {
+    {"540x960", 540, 960}, {"915x412", 915, 412}, {"1280x720", 1280, 720}, {"1920x1080", 1920, 1080}};
+inline std::string ShapeTestName(const testing::TestParamInfo<Shape>& p) { return "Window" + std::string(p.param.name); }
 
 class WindowFixture : public testing::Test {
  protected:

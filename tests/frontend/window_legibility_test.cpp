@@ -38,12 +38,7 @@
 namespace sb {
 namespace {
 
-struct Shape {
-  const char* name;
-  int width, height;
-};
-
-void PrintTo(const Shape& s, std::ostream* out) { *out << s.name; }
+using test::Shape;
 
 // The window's view, as far as the card asks: runs can be watched and this machine's best is kept,
 // so the card shows its hint that a row can be tapped.
@@ -233,10 +228,7 @@ TEST_P(WindowLegibilityTest, TheFirstLaunchsTutorialAndDailyRewardAreReadable) {
   Check("tutorial");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, WindowLegibilityTest,
-                         testing::Values(Shape{"540x960", 540, 960}, Shape{"915x412", 915, 412},
-                                         Shape{"1280x720", 1280, 720}, Shape{"1920x1080", 1920, 1080}),
-                         [](const auto& c) { return "Window" + std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, WindowLegibilityTest, testing::ValuesIn(test::kPlayerShapes), test::ShapeTestName);
 
 }  // namespace
 }  // namespace sb
