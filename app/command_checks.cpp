@@ -1,5 +1,6 @@
 #include "app/command_checks.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +42,18 @@ std::optional<RunPoster::Endpoint> LeaderboardEndpoint(std::string url, std::str
   std::optional<RunPoster::Endpoint> at = RunPoster::ParseUrl(url);
   if (!at) why = url.empty() ? "no server: give --server http://host:port" : "\"" + url + "\" is not an http:// or https://host:port address";
   return at;
+}
+
+int CommandFail::operator()(const std::string& why) const {
+  std::fprintf(stderr, "switchback %.*s: %s\n", static_cast<int>(command.size()), command.data(), why.c_str());
+  return 1;
+}
+
+int CommandUsageError(std::string_view command, const std::string& why) {
+  const int n = static_cast<int>(command.size());
+  std::fprintf(stderr, "switchback %.*s: %s (see switchback %.*s --help)\n", n, command.data(), why.c_str(), n,
+               command.data());
+  return 2;
 }
 
 }  // namespace sb

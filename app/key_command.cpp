@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/command_checks.h"
 #include "engine/data_folders.h"
 #include "signing/signing_key.h"
 
@@ -53,37 +54,25 @@ std::optional<KeyOptions> Parse(const std::vector<std::string>& args, std::strin
   return error.empty() ? std::optional(o) : std::nullopt;
 }
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "switchback key: %s\n", why.c_str());
-  return 1;
-}
-
 }  // namespace
 
 int RunKeyCommand(const std::vector<std::string>& args) {
-  std::string error;
-  std::optional<KeyOptions> o = Parse(args, error);
-  if (!o) {
-    std::fprintf(stderr, "switchback key: %s (see switchback key --help)\n", error.c_str());
-    return 2;
-  }
-  if (o->help) {
-    std::printf("%s", kUsage);
+  return RunCommand("key", kUsage, args, Parse, [](const KeyOptions& o, const CommandFail& fail) {
+    DataFolders::Configure(o.dataDir, std::nullopt);
+    std::filesystem::path dataDir = DataFolders::Data();
+    std::string error;
+    if (o.action == "export") {
+      std::optional<SigningKey> key = SigningKey::LoadOrCreate(dataDir, &error);
+      if (!key) return fail("no signing key in " + dataDir.string() + ": " + error);
+      if (!key->Export(o.file, &error)) return fail(error);
+      std::printf("the signing key of %s is in %s (readable by you alone): keep it safe\n", dataDir.c_str(),
+                  o.file.c_str());
+      return 0;
+    }
+    if (!SigningKey::Import(o.file, dataDir, &error)) return fail(error);
+    std::printf("%s now signs with the key from %s\n", dataDir.c_str(), o.file.c_str());
     return 0;
-  }
-  DataFolders::Configure(o->dataDir, std::nullopt);
-  std::filesystem::path dataDir = DataFolders::Data();
-  if (o->action == "export") {
-    std::optional<SigningKey> key = SigningKey::LoadOrCreate(dataDir, &error);
-    if (!key) return Fail("no signing key in " + dataDir.string() + ": " + error);
-    if (!key->Export(o->file, &error)) return Fail(error);
-    std::printf("the signing key of %s is in %s (readable by you alone): keep it safe\n", dataDir.c_str(),
-                o->file.c_str());
-    return 0;
-  }
-  if (!SigningKey::Import(o->file, dataDir, &error)) return Fail(error);
-  std::printf("%s now signs with the key from %s\n", dataDir.c_str(), o->file.c_str());
-  return 0;
+  });
 }
 
 }  // namespace sb

@@ -75,42 +75,28 @@ bool Post(const RunPoster::Endpoint& at, const std::string& body, std::string& l
   return r->status >= 200 && r->status < 300;
 }
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "switchback submit: %s\n", why.c_str());
-  return 1;
-}
-
 }  // namespace
 
 int RunSubmitCommand(const std::vector<std::string>& args) {
-  std::string error;
-  std::optional<SubmitOptions> o = Parse(args, error);
-  if (!o) {
-    std::fprintf(stderr, "switchback submit: %s (see switchback submit --help)\n", error.c_str());
-    return 2;
-  }
-  if (o->help) {
-    std::printf("%s", kUsage);
-    return 0;
-  }
-  DataFolders::Configure(o->dataDir, std::nullopt);
-  std::filesystem::path dataDir = DataFolders::Data();
-  std::string problem;
-  std::optional<RunPoster::Endpoint> at = LeaderboardEndpoint(o->server, problem);
-  if (!at) return Fail(problem);
-  std::optional<std::string> replay = ReplayFormat::ReadBytes(o->file, problem);
-  if (!replay) return Fail(o->file + ": " + problem);
-  if (replay->size() > ReplayFormat::kMaxReplayBytes) return Fail(o->file + ": larger than a replay can be");
-  std::optional<SigningKey> key = SigningKey::LoadOrCreate(dataDir, &problem);
-  if (!key) return Fail("no signing key in " + dataDir.string() + ": " + problem);
-  PlayerNameChoice chosen = o->name.empty() ? RunPoster::PlayerName(dataDir) : PlayerNameChoice{o->name, ""};
-  if (!o->name.empty() && !utf8::IsValid(o->name)) chosen.refusal = "--name is not UTF-8 text";
-  if (!chosen.refusal.empty()) return Fail(chosen.refusal);
-  const std::string& name = chosen.name;
-  std::string line;
-  bool taken = Post(*at, RunPoster::SignedRun(*key, name, *replay), line);
-  std::printf("%s\n", line.c_str());
-  return taken ? 0 : 1;
+  return RunCommand("submit", kUsage, args, Parse, [](const SubmitOptions& o, const CommandFail& fail) {
+    DataFolders::Configure(o.dataDir, std::nullopt);
+    std::filesystem::path dataDir = DataFolders::Data();
+    std::string problem;
+    std::optional<RunPoster::Endpoint> at = LeaderboardEndpoint(o.server, problem);
+    if (!at) return fail(problem);
+    std::optional<std::string> replay = ReplayFormat::ReadBytes(o.file, problem);
+    if (!replay) return fail(o.file + ": " + problem);
+    if (replay->size() > ReplayFormat::kMaxReplayBytes) return fail(o.file + ": larger than a replay can be");
+    std::optional<SigningKey> key = SigningKey::LoadOrCreate(dataDir, &problem);
+    if (!key) return fail("no signing key in " + dataDir.string() + ": " + problem);
+    PlayerNameChoice chosen = o.name.empty() ? RunPoster::PlayerName(dataDir) : PlayerNameChoice{o.name, ""};
+    if (!o.name.empty() && !utf8::IsValid(o.name)) chosen.refusal = "--name is not UTF-8 text";
+    if (!chosen.refusal.empty()) return fail(chosen.refusal);
+    std::string line;
+    bool taken = Post(*at, RunPoster::SignedRun(*key, chosen.name, *replay), line);
+    std::printf("%s\n", line.c_str());
+    return taken ? 0 : 1;
+  });
 }
 
 }  // namespace sb

@@ -68,11 +68,6 @@ std::optional<WatchOptions> Parse(const std::vector<std::string>& args, std::str
   return error.empty() ? std::optional(o) : std::nullopt;
 }
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "switchback watch: %s\n", why.c_str());
-  return 1;
-}
-
 bool IsId(const std::string& s) { return s.size() == 64 && s.find_first_not_of("0123456789abcdef") == std::string::npos; }
 
 struct Chosen {
@@ -104,7 +99,7 @@ std::optional<Chosen> FromBoard(httplib::Client& client, const WatchOptions& o, 
 }
 
 int Play(Replay replay, const WatchOptions& o, const Chosen& chosen,
-         std::chrono::steady_clock::time_point askedAt) {
+         std::chrono::steady_clock::time_point askedAt, const CommandFail& fail) {
   if (o.headless) {
     // As `replay` headless: only warnings and errors reach stderr, the summary alone stdout.
     Log::SetSink([](LogLevel level, std::string_view text) {
@@ -122,11 +117,12 @@ int Play(Replay replay, const WatchOptions& o, const Chosen& chosen,
   w.watchedPlayer = chosen.player.empty() ? "a player" : chosen.player;
   w.watchAskedAt = askedAt;
   if (!o.screenshot.empty()) w.screenshot = o.screenshot;
+  (void)fail;  // a window that cannot play says why itself
   return RunWindowApp(w);
 #else
   (void)chosen;
   (void)askedAt;
-  return Fail("this build has no window: use --headless");
+  return fail("this build has no window: use --headless");
 #endif
 }
 
@@ -134,33 +130,26 @@ int Play(Replay replay, const WatchOptions& o, const Chosen& chosen,
 
 int RunWatchCommand(const std::vector<std::string>& args) {
   auto askedAt = std::chrono::steady_clock::now();
-  std::string error;
-  std::optional<WatchOptions> o = Parse(args, error);
-  if (!o) {
-    std::fprintf(stderr, "switchback watch: %s (see switchback watch --help)\n", error.c_str());
-    return 2;
-  }
-  if (o->help) {
-    std::printf("%s", kUsage);
-    return 0;
-  }
-  std::optional<RunPoster::Endpoint> at = LeaderboardEndpoint(o->server, error);
-  if (!at) return Fail(error);
-  httplib::Client client = RunPoster::Connect(*at, 5, 30);
-  Chosen chosen{o->which, "", -1};
-  if (!IsId(o->which)) {
-    std::optional<Chosen> fromBoard = FromBoard(client, *o, error);
-    if (!fromBoard) return Fail(error);
-    chosen = *fromBoard;
-  }
-  httplib::Result r = client.Get(("/api/runs/" + chosen.id + "/replay").c_str());
-  if (!r) return Fail("no answer from the server: " + RunPoster::NoAnswer(r.error()));
-  if (r->status == 404) return Fail("the server has no run " + chosen.id + " on its boards");
-  if (r->status != 200) return Fail("the server answered " + std::to_string(r->status));
-  std::string detail;
-  std::optional<Replay> replay = WatchedRun::Readable(r->body, error, &detail);
-  if (!replay) return Fail(error + " (" + detail + ")");
-  return Play(std::move(*replay), *o, chosen, askedAt);
+  return RunCommand("watch", kUsage, args, Parse, [askedAt](const WatchOptions& o, const CommandFail& fail) {
+    std::string error;
+    std::optional<RunPoster::Endpoint> at = LeaderboardEndpoint(o.server, error);
+    if (!at) return fail(error);
+    httplib::Client client = RunPoster::Connect(*at, 5, 30);
+    Chosen chosen{o.which, "", -1};
+    if (!IsId(o.which)) {
+      std::optional<Chosen> fromBoard = FromBoard(client, o, error);
+      if (!fromBoard) return fail(error);
+      chosen = *fromBoard;
+    }
+    httplib::Result r = client.Get(("/api/runs/" + chosen.id + "/replay").c_str());
+    if (!r) return fail("no answer from the server: " + RunPoster::NoAnswer(r.error()));
+    if (r->status == 404) return fail("the server has no run " + chosen.id + " on its boards");
+    if (r->status != 200) return fail("the server answered " + std::to_string(r->status));
+    std::string detail;
+    std::optional<Replay> replay = WatchedRun::Readable(r->body, error, &detail);
+    if (!replay) return fail(error + " (" + detail + ")");
+    return Play(std::move(*replay), o, chosen, askedAt, fail);
+  });
 }
 
 }  // namespace sb
