@@ -19,16 +19,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/switchback-server" --port 0 --db "$dir/runs.sqlite" --read-rate 0 --trusted-proxy 127.0.0.1 \
-  --per-address 100000 --per-network 100000 >"$dir/server.out" 2>/dev/null &
-pids+=($!)
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$dir/server.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "proxy_bench: the server did not start"; exit 1; }
+source "$(dirname "$0")/start_server.bash"
+started=0
+start_server "$dir/server.out" /dev/null "$build/switchback-server" --db "$dir/runs.sqlite" --read-rate 0 \
+  --trusted-proxy 127.0.0.1 --per-address 100000 --per-network 100000 || started=1
+pids+=("$server_pid")
+[ "$started" = 0 ] || { echo "proxy_bench: the server did not start"; exit 1; }
 front=$("$(dirname "$0")/nginx_front.sh" "$dir" "$port") || exit 1
 read -r nginx_pid base <<<"$front"
 pids+=("$nginx_pid")

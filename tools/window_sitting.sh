@@ -21,16 +21,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port=
-for candidate in $(shuf -i 20000-32000 -n 200); do
-  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
-done
-[ -n "$port" ] || { echo "sitting: no free port between 20000 and 32000" >&2; exit 1; }
-"$build/switchback-server" --port "$port" --db "$dir/runs.sqlite" --workers 2 --submit-rate 0 --read-rate 0 \
-  >"$dir/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do grep -q listening "$dir/server.log" && break; sleep 0.05; done
-grep -q listening "$dir/server.log" || { echo "sitting: the server did not start:" >&2; cat "$dir/server.log" >&2; exit 1; }
+source "$here/start_server.bash"
+start_server "$dir/server.log" "$dir/server.log" "$build/switchback-server" --db "$dir/runs.sqlite" --workers 2 \
+  --submit-rate 0 --read-rate 0 || { echo "sitting: the server did not start:" >&2; cat "$dir/server.log" >&2; exit 1; }
 
 mkdir -p "$dir/config/switchback" "$dir/data"
 printf '{"leaderboardServer": "http://127.0.0.1:%s"}\n' "$port" >"$dir/config/switchback/settings.json"

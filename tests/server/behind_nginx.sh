@@ -27,22 +27,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A server on a free port of its own; its port from the line it prints.
-start_server() {
-  local name=$1; shift
-  "$server" --port 0 --db "$dir/$name.sqlite" --read-rate 0.001 --read-burst 3 "$@" \
-    >"$dir/$name.out" 2>"$dir/$name.log" &
-  pids+=($!)
-  for _ in $(seq 600); do  # generous: a slow machine under load
-    port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$dir/$name.out")
-    [ -n "$port" ] && return 0
-    sleep 0.1
-  done
-  fail "$name did not start listening"
+source "$(dirname "$0")/../../tools/start_server.bash"
+# A server of its own, named for its store and logs.
+start_named() {
+  local name=$1 started=0
+  shift
+  start_server "$dir/$name.out" "$dir/$name.log" "$server" --db "$dir/$name.sqlite" --read-rate 0.001 \
+    --read-burst 3 "$@" || started=1
+  pids+=("$server_pid")
+  [ "$started" = 0 ] || fail "$name did not start listening"
 }
-start_server trusting --trusted-proxy 127.0.0.1
+start_named trusting --trusted-proxy 127.0.0.1
 trusting=$port
-start_server wary
+start_named wary
 wary=$port
 
 front=$("$(dirname "$0")/../../tools/nginx_front.sh" "$dir" "$trusting" "$wary" 2>"$dir/front.log")

@@ -19,16 +19,9 @@ stop_server() {
   rm -rf "$work"
 }
 trap stop_server EXIT
-"$build/switchback-server" --port 0 --db "$work/runs.sqlite" --workers 2 --submit-rate 0 --read-rate 0 \
-  >"$work/server.log" 2>&1 &
-server_pid=$!
-port=
-for _ in $(seq 600); do
-  port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$work/server.log")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the server did not start:"; cat "$work/server.log"; exit 1; }
+source "$here/../../tools/start_server.bash"
+start_server "$work/server.log" "$work/server.log" "$build/switchback-server" --db "$work/runs.sqlite" \
+  --workers 2 --submit-rate 0 --read-rate 0 || { echo "the server did not start:"; cat "$work/server.log"; exit 1; }
 
 mkdir -p "$work/config/switchback"
 printf '{"leaderboardServer": "http://127.0.0.1:%s"}\n' "$port" >"$work/config/switchback/settings.json"
