@@ -243,7 +243,7 @@ bool RunPoster::SendAll(bool& decided) {
   if (!key_ || runs.empty()) return true;
   // A refused name stays refused until the player writes another, which the next launch reads.
   if (!options_.nameRefusal.empty() || !nameRefused_.empty()) {
-    Publish(true, std::nullopt, std::nullopt, options_.nameRefusal.empty() ? nameRefused_ : options_.nameRefusal);
+    Publish({.answered = true, .nameRefused = options_.nameRefusal.empty() ? nameRefused_ : options_.nameRefusal});
     return true;
   }
   bool nameTaken = false;
@@ -256,7 +256,7 @@ bool RunPoster::SendAll(bool& decided) {
     }
     Sent sent = Send(run);
     if (sent == Sent::Failed) {
-      Publish(false, std::nullopt);
+      Publish({.answered = false});
       return false;
     }
     nameTaken = nameTaken || sent == Sent::NameTaken;
@@ -272,7 +272,7 @@ bool RunPoster::SendAll(bool& decided) {
     if (it != queue_.end()) queue_.erase(it);
     dirty_ = true;
   }
-  Publish(true, std::nullopt, nameTaken, nameRefused, refusal);
+  Publish({.answered = true, .nameTaken = nameTaken, .nameRefused = nameRefused, .refusal = refusal});
   Persist();
   return true;
 }
@@ -342,7 +342,7 @@ void RunPoster::FetchTop() {
   httplib::Client client = Connect(endpoint_, 3, 10);
   httplib::Result r = client.Get("/api/top?n=10");
   json doc = r && r->status == 200 ? json::parse(r->body, nullptr, false) : json();
-  if (!doc.is_object() || !doc.contains("entries") || !doc["entries"].is_array()) return Publish(false, std::nullopt);
+  if (!doc.is_object() || !doc.contains("entries") || !doc["entries"].is_array()) return Publish({.answered = false});
   std::vector<LeaderboardEntry> top;
   for (const json& e : doc["entries"]) {
     if (!e.is_object() || !e.contains("rank") || !e.contains("player") || !e.contains("score")) continue;
@@ -354,19 +354,18 @@ void RunPoster::FetchTop() {
     top.push_back({rank.get<int>(), player.get<std::string>(), score.get<int64_t>(), 0,
                    id.is_string() ? id.get<std::string>() : ""});
   }
-  Publish(true, std::move(top));
+  Publish({.answered = true, .top = std::move(top)});
 }
 
-void RunPoster::Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top, std::optional<bool> nameTaken,
-                        std::optional<std::string> nameRefused, std::optional<std::string> refusal) {
+void RunPoster::Publish(BoardUpdate update) {
   // The board is shared, not this poster, so work still queued when the poster goes is harmless.
-  MainThreadQueue::Post([board = board_, answered, top = std::move(top), nameTaken, nameRefused, refusal] {
-    board->answered = answered;
-    if (nameTaken) board->nameTaken = *nameTaken;
-    if (nameRefused) board->nameRefused = *nameRefused;
-    if (refusal) board->refusal = *refusal;
-    board->failedTries = answered ? 0 : board->failedTries + 1;
-    if (top) board->top = *top;
+  MainThreadQueue::Post([board = board_, u = std::move(update)] {
+    board->answered = u.answered;
+    if (u.nameTaken) board->nameTaken = *u.nameTaken;
+    if (u.nameRefused) board->nameRefused = *u.nameRefused;
+    if (u.refusal) board->refusal = *u.refusal;
+    board->failedTries = u.answered ? 0 : board->failedTries + 1;
+    if (u.top) board->top = *u.top;
   });
 }
 

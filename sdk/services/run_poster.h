@@ -100,8 +100,16 @@ class RunPoster {
   Sent Send(const std::string& replayBase64);
   void KeepRefused(std::string_view replayBytes) const;
   void FetchTop();
-  void Publish(bool answered, std::optional<std::vector<LeaderboardEntry>> top, std::optional<bool> nameTaken = {},
-               std::optional<std::string> nameRefused = {}, std::optional<std::string> refusal = {});
+  // What one exchange with the server tells the board: whether it answered, and each field it
+  // learnt; a field left empty keeps the board's as it was.
+  struct BoardUpdate {
+    bool answered = false;
+    std::optional<std::vector<LeaderboardEntry>> top;
+    std::optional<bool> nameTaken;
+    std::optional<std::string> nameRefused;
+    std::optional<std::string> refusal;
+  };
+  void Publish(BoardUpdate update);
 
   RunPosterOptions options_;
   Endpoint endpoint_;
