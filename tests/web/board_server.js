@@ -69,7 +69,7 @@ async function configure(driver, server) {
 
 // An advert that came with a press (the interstitial at Retry, the menu's at a load) is answered
 // where its Skip or Close is, as a player would: until it is gone, each press given time to land
-// before the next (a press on Play as the advert closes is lost, as on a phone).
+// before the next.
 async function answerAdvert(driver) {
   for (let i = 0; i < 30; i++) {
     const s = await state(driver);
