@@ -186,7 +186,7 @@ void BroadPhase::UpdateDynamic() {
 }
 
 bool BroadPhase::MayTouch(const Proxy& solid, const Proxy& sensor) const {
-  return solid.entersSensors && solid.object != sensor.object && solid.fat.Overlaps(sensor.fat);
+  return solid.object != sensor.object && solid.fat.Overlaps(sensor.fat);
 }
 
 void BroadPhase::AddPairs(ProxyId id) {

@@ -135,7 +135,8 @@ class BroadPhase {
   void AddPairs(ProxyId id);
   void RemovePairs(ProxyId id);
   void AddPair(ProxyId solid, ProxyId sensor);
-  // Whether two proxies may touch: a dynamic solid, a sensor, on two objects, fat bounds overlapping.
+  // Whether two proxies may touch: a dynamic solid that enters sensors (the callers pass no other),
+  // a sensor, on two objects, fat bounds overlapping.
   bool MayTouch(const Proxy& solid, const Proxy& sensor) const;
 
   std::vector<Proxy> proxies_;

@@ -15,10 +15,7 @@ void Transform::Changed() {
       for (Collider* c : colliders_) c->PlacementChanged();
     return;
   }
-  kept_ = 0;
-  subtreeStale_ = subtreeMoved_ = belowMoved_ = true;
-  for (Collider* c : colliders_) c->PlacementChanged();
-  for (Transform* child : children_) child->Changed();
+  Drop(false);
 }
 
 void Transform::TellMoved() {
@@ -39,10 +36,15 @@ void Transform::TellMoved() {
 
 void Transform::Changed(RotationWrite) {
   if (subtreeStale_) return;  // its colliders know of a turn, or of more
+  Drop(true);
+}
+
+void Transform::Drop(bool onlyTurned) {
   kept_ = 0;
   subtreeStale_ = subtreeMoved_ = belowMoved_ = true;
-  turnedOnly_ = true;
-  for (Collider* c : colliders_) c->Turned();
+  turnedOnly_ = onlyTurned;
+  for (Collider* c : colliders_) onlyTurned ? c->Turned() : c->PlacementChanged();
+  // What is below moves however this object changed.
   for (Transform* child : children_) child->Changed();
 }
 

@@ -93,6 +93,9 @@ class Transform {
   // Only the local rotation changed: this object's colliders turned where they stand (everything
   // below it moves).
   void Changed(RotationWrite);
+  // Drops every kept world value of this subtree and tells its colliders: of a turn in place
+  // alone, or of any change.
+  void Drop(bool onlyTurned);
   const World& KeptWorld() const { return (kept_ & kWorld) ? world_ : ComputeWorld(); }
   const World& ComputeWorld() const;
   // Something under here was computed again, so a later change must walk down to it.
