@@ -41,6 +41,7 @@ ProxyId BroadPhase::CreateProxy(Collider* c, ProxyLayer layer, uint64_t sequence
   p.entersSensors = !p.sensor && c->entersTriggers;
   p.box = c->shape() == ColliderShape::Box;
   if (layer == ProxyLayer::Dynamic) {
+    if (p.sensor) p.roomKnown = c->RoomInside(p.fat, &p.room);
     InsertByCreation(p.sensor ? dynamicSensors_ : dynamicSolids_, id);
     if (p.entersSensors) InsertByCreation(enteringSolids_, id);
     if (!p.sensor && !p.box) InsertByCreation(dynamicBalls_, id);
@@ -135,6 +136,22 @@ void BroadPhase::Freshen(ProxyId id) {
   p.tightStale = false;
 }
 
+BroadPhase::Motion BroadPhase::MotionTo(const Proxy& p, const Bounds& now) const {
+  Vec3 moved = now.min - p.tight.min;
+  if (p.waitedSteps == 0) return {moved, p.step};
+  // It moved `moved` in n steps since p.step: as a fall, each step longer by the same gain.
+  auto n = static_cast<float>(p.waitedSteps + 1);
+  Vec3 gain = (moved - p.step * n) * (2 / (n * (n + 1)));
+  Vec3 last = p.step + gain * n;
+  return {last, last - gain};
+}
+
+void BroadPhase::CatchUp(Proxy& p, const Bounds& now) {
+  p.step = MotionTo(p, now).last;
+  p.tight = now;
+  p.waitedSteps = 0;
+}
+
 bool BroadPhase::Refile(ProxyId id, const Bounds& now) {
   Proxy& p = proxies_[id];
   if (!now.IsFinite()) {
@@ -154,30 +171,43 @@ bool BroadPhase::Refile(ProxyId id, const Bounds& now) {
       float change = after - before;
       return change * after > 0 && std::abs(change) * kSteadyChange <= std::abs(after) ? change : 0.0f;
     };
-    speedup = {gathering(moved.x, p.step.x), gathering(moved.y, p.step.y), gathering(moved.z, p.step.z)};
+    Motion m = MotionTo(p, now);
+    moved = m.last;
+    speedup = {gathering(moved.x, m.before.x), gathering(moved.y, m.before.y), gathering(moved.z, m.before.z)};
     p.step = moved;
+    p.waitedSteps = 0;
   }
   p.tight = now;
   Unfile(id);
   p.fat = Fattened(now, moved, speedup);
   if (p.reachKnown) p.fat = p.fat.With(p.reach);
+  if (p.layer == ProxyLayer::Dynamic && p.sensor) p.roomKnown = p.collider->RoomInside(p.fat, &p.room);
   File(id);
   RemovePairs(id);
   AddPairs(id);
   return true;
 }
 
+bool BroadPhase::MayWaitToMove(const Proxy& p) const {
+  return p.pairs == 0 && p.roomKnown && p.room.Contains(p.collider->transform().localPosition.get());
+}
+
 void BroadPhase::UpdateDynamic() {
   // A solid that enters no sensor is met by nothing here, and rays ask its collider itself: its
-  // proxy keeps no bounds while it moves.
+  // proxy keeps no bounds while it moves. The solids go first: a sensor one of them pairs with
+  // while its bounds wait is worked out below, in the same step.
   for (std::vector<ProxyId>* list : {&enteringSolids_, &dynamicSensors_})
     for (size_t i = 0; i < list->size();) {
       Proxy& p = proxies_[(*list)[i]];
+      if (MayWaitToMove(p)) {
+        ++p.waitedSteps;
+        ++i;
+        continue;
+      }
       Bounds now = p.collider->BoundsNow();
       // Most steps a proxy stays within its fat bounds (never so with NaN).
       if (p.fat.Encloses(now)) {
-        p.step = now.min - p.tight.min;
-        p.tight = now;
+        CatchUp(p, now);
         ++i;
       } else if (Refile((*list)[i], now)) {
         ++i;

@@ -39,6 +39,12 @@ struct Proxy {
   bool tightStale = false;
   bool reachKnown = false;
   Bounds reach;  // of a proxy that turns: where its collider's bounds keep, however it turns
+  // Of a dynamic box sensor on an object with no parent (a falling tile's volume): where that object
+  // may stand with the box inside the fat bounds. While it stands there and the sensor is in no
+  // pair, its tight bounds wait, and the steps they waited tell its speed once it leaves.
+  bool roomKnown = false;
+  Bounds room;
+  uint32_t waitedSteps = 0;
   uint32_t pairs = 0;  // the pairs it is in
 };
 
@@ -67,6 +73,7 @@ class BroadPhase {
   // The same, when its collider only turned where it stands.
   void BufferTurn(ProxyId id) {
     Proxy& p = proxies_[id];
+    if (p.layer == ProxyLayer::Dynamic) p.roomKnown = false;
     if (p.moved || p.layer == ProxyLayer::Dynamic) return;
     p.moved = p.onlyTurned = true;
     moveBuffer_.push_back(id);
@@ -76,10 +83,15 @@ class BroadPhase {
   // where it stands and is met by nothing keeps its tight bounds stale until a pair needs them:
   // a spinning diamond ahead of the ball costs a flag a frame.
   void UpdateMoved();
+  // Its collider's shape in the world (what its bounds take from rotation and scale) changed:
+  // where its object may stand inside the fat bounds is no longer known.
+  void ForgetRoom(ProxyId id) { proxies_[id].roomKnown = false; }
   // A proxy's tight bounds worked out now, if they were left stale: before a pair needs them, and
   // before what carries it starts to move (until then it stood where it stands now).
   void Freshen(ProxyId id);
-  // The dynamic proxies at their bounds of now, with the same care.
+  // The dynamic proxies at their bounds of now, with the same care. A sensor in no pair whose
+  // object stands in its room is not worked out: it is inside its fat bounds, and nothing asks
+  // for its tight ones until a pair needs them.
   void UpdateDynamic();
 
   // Dynamic proxies, solids and sensors apart, each in creation order.
@@ -125,6 +137,16 @@ class BroadPhase {
   static Bounds Fattened(const Bounds& tight, Vec3 moved, Vec3 speedup);
   // Takes the proxy to its bounds of now; false when those are not finite and it was destroyed.
   bool Update(ProxyId id);
+  // Whether a dynamic sensor's tight bounds may wait this step: in no pair, its object in its room.
+  bool MayWaitToMove(const Proxy& p) const;
+  // A dynamic proxy's tight bounds and last step taken to its bounds of now.
+  void CatchUp(Proxy& p, const Bounds& now);
+  // Of a dynamic proxy, how far its bounds moved in the step that took them to `now`, and in the
+  // step before: measured, or told from the steps its bounds waited as a steady gathering of speed.
+  struct Motion {
+    Vec3 last, before;
+  };
+  Motion MotionTo(const Proxy& p, const Bounds& now) const;
   bool MayWaitToTurn(const Proxy& p) const {
     return p.sensor && p.box && p.pairs == 0 && p.reachKnown && p.fat.Encloses(p.reach);
   }

@@ -23,6 +23,7 @@ void Collider::Changed() {
 
 void Collider::PlacementChanged() {
   shapeStale_ = true;
+  if (world_ && proxy_ != kNullProxy) world_->broadPhase_.ForgetRoom(proxy_);
   Translated();
 }
 
@@ -35,6 +36,27 @@ Bounds Collider::TurnReach() const {
     reach = (Vec3::Magnitude(box.offset_) + Vec3::Magnitude(box.extent_)) * 1.0001f + 1e-4f;
   }
   return {pivot - Vec3{reach, reach, reach}, pivot + Vec3{reach, reach, reach}};
+}
+
+bool Collider::RoomInside(const Bounds& fat, Bounds* room) const {
+  if (shape_ != ColliderShape::Box || shapeStale_ || transform().parent()) return false;
+  const auto& box = static_cast<const BoxCollider&>(*this);
+  // Per axis, each bound grows with the position however it rounds, so the room's edges are found
+  // from a first guess by stepping to the neighbouring float until the bound at the edge holds.
+  auto edge = [](float guess, auto holds, float inward) {
+    for (int tries = 0; tries < 16 && std::isfinite(guess); ++tries, guess = std::nextafter(guess, inward))
+      if (holds(guess)) return guess;
+    return std::numeric_limits<float>::quiet_NaN();
+  };
+  auto axis = [&](float fatMin, float fatMax, float offset, float extent, float* lo, float* hi) {
+    constexpr float kUp = std::numeric_limits<float>::infinity();
+    *lo = edge((fatMin + extent) - offset, [&](float at) { return (at + offset) - extent >= fatMin; }, kUp);
+    *hi = edge((fatMax - extent) - offset, [&](float at) { return (at + offset) + extent <= fatMax; }, -kUp);
+    return *lo <= *hi;  // false for NaN too
+  };
+  return axis(fat.min.x, fat.max.x, box.offset_.x, box.extent_.x, &room->min.x, &room->max.x) &&
+         axis(fat.min.y, fat.max.y, box.offset_.y, box.extent_.y, &room->min.y, &room->max.y) &&
+         axis(fat.min.z, fat.max.z, box.offset_.z, box.extent_.z, &room->min.z, &room->max.z);
 }
 
 Bounds BoxCollider::ComputeWorldBounds() const {
@@ -93,14 +115,17 @@ bool BoxCollider::OverlapsSphere(Vec3 c, float r) const {
   return Vec3::SqrMagnitude(b.Closest(c) - c) <= r * r;
 }
 
-Vec3 SphereCollider::WorldCenter() const { return transform().TransformPoint(center); }
-
-float SphereCollider::WorldRadius() const {
-  Vec3 s = transform().lossyScale();
-  return radius.get() * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+void SphereCollider::KeepShape() const {
+  const Transform& t = transform();
+  Vec3 s = t.lossyScale();  // kept by the transform, which so tells of the next turn or scaling
+  radius_ = radius.get() * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+  offset_ = t.localRotation.get() * Vec3::Scale(t.localScale, center);
+  shapeStale_ = false;
 }
 
 Bounds SphereCollider::ComputeWorldBounds() const {
+  // Bounds kept must hear of the next move: the transform keeps its placement, and so tells.
+  transform().WorldPlacement();
   Vec3 c = WorldCenter();
   float r = WorldRadius();
   return {c - Vec3{r, r, r}, c + Vec3{r, r, r}};

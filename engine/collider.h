@@ -68,6 +68,10 @@ class Collider : public Component {
   // Where its bounds keep, however the object turns where it stands: around the object's world
   // position, as far as the shape's centre and corners reach. Read right after WorldBounds().
   Bounds TurnReach() const;
+  // Of a box on an object with no parent, its shape worked out: the local positions of its object
+  // at which its bounds, rounded as they are worked out, stay inside `fat`. False for any other
+  // collider, or when there is no such position.
+  bool RoomInside(const Bounds& fat, Bounds* room) const;
 
   ColliderShape shape_;
   Rigidbody* body_ = nullptr;
@@ -101,14 +105,32 @@ class SphereCollider final : public Collider {
  public:
   SphereCollider() : Collider(ColliderShape::Sphere), radius(this, 0.5f) {}
   Tracked<float, Collider> radius;
-  Vec3 WorldCenter() const;
-  float WorldRadius() const;
+  inline Vec3 WorldCenter() const;
+  float WorldRadius() const {
+    if (shapeStale_) KeepShape();
+    return radius_;
+  }
   float Raycast(Vec3 origin, Vec3 direction) const override;
   bool OverlapsSphere(Vec3 c, float r) const override;
 
  protected:
   Bounds ComputeWorldBounds() const override;
+
+ private:
+  // What the ball's centre and radius take from all but its position: the ball moves every step and
+  // seldom turns or grows, and the physics asks for both several times a step.
+  void KeepShape() const;
+  mutable Vec3 offset_;  // its centre from its object's position, of an object with no parent
+  mutable float radius_ = 0;
 };
+
+inline Vec3 SphereCollider::WorldCenter() const {
+  const Transform& t = transform();
+  if (t.parent()) return t.TransformPoint(center);
+  if (shapeStale_) KeepShape();
+  // As TransformPoint adds them.
+  return t.localPosition.get() + offset_;
+}
 
 inline Bounds Collider::BoundsNow() const {
   if (shape_ != ColliderShape::Box || shapeStale_ || !boundsStale_ || transform().parent()) return WorldBounds();

@@ -435,6 +435,91 @@ INSTANTIATE_TEST_SUITE_P(Cases, DroppedGateTest,
                                          DroppedGateCase{"StillAsReleased", false}),
                          [](const testing::TestParamInfo<DroppedGateCase>& c) { return std::string(c.param.name); });
 
+// A falling volume in no pair is not worked out while it stays where its fat bounds hold it. It is
+// still met on exactly the frames its bounds of that frame touch a ball hanging in its way, or
+// beside it: falling on its own, and when, high above the ball, game code moves or throws it,
+// turns or stretches it so that it reaches the ball, or moves the ball into it.
+struct FallingVolumeCase {
+  const char* name;
+  Vec3 ballAt, volumeSize;
+  std::function<void(GameObject& volume, GameObject& ball)> midFall;
+};
+void PrintTo(const FallingVolumeCase& c, std::ostream* os) { *os << c.name; }
+
+class FallingVolumeTest : public PhysicsTest, public testing::WithParamInterface<FallingVolumeCase> {};
+
+TEST_P(FallingVolumeTest, IsMetOnTheFramesItTouches) {
+  GameObject* volume = Box("Volume", {0, 20, 0}, GetParam().volumeSize, true);
+  volume->AddComponent<TriggerLog>(trace);
+  volume->AddComponent<Rigidbody>();
+  Ball(GetParam().ballAt, false);
+  Trace seen, expected;
+  bool touching = false;
+  for (int f = 0; f < 180; ++f) {
+    if (f == 40) GetParam().midFall(*volume, *ball);
+    size_t before = trace.size();
+    Frame();
+    for (size_t i = before; i < trace.size(); ++i) seen.push_back(std::to_string(f) + ": " + trace[i]);
+    const Bounds& b = volume->GetComponent<BoxCollider>()->WorldBounds();
+    Vec3 c = ball->transform.position();
+    bool now = Vec3::SqrMagnitude(b.Closest(c) - c) <= 0.25f;
+    if (now != touching) expected.push_back(std::to_string(f) + (now ? ": Volume enter Ball" : ": Volume exit Ball"));
+    touching = now;
+  }
+  ASSERT_GE(expected.size(), 2u);
+  EXPECT_EQ(seen, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FallingVolumeTest,
+    testing::Values(
+        FallingVolumeCase{"FallsOntoTheBall", {0, 0, 0}, {2, 1, 2}, [](GameObject&, GameObject&) {}},
+        FallingVolumeCase{"MovedOntoTheBall", {0, 15, 0}, {2, 1, 2},
+                          [](GameObject& v, GameObject&) { v.transform.localPosition = {0, 15.6f, 0}; }},
+        FallingVolumeCase{"ThrownAtTheBall", {6, 16, 0}, {2, 1, 2},
+                          [](GameObject& v, GameObject&) { v.GetComponent<Rigidbody>()->velocity = {9, -1, 0}; }},
+        FallingVolumeCase{"TurnedToReachTheBall", {1.7f, 0, 0}, {0.2f, 1, 4},
+                          [](GameObject& v, GameObject&) { v.transform.RotateBy(Quat::Euler(0, 90, 0)); }},
+        FallingVolumeCase{"StretchedToReachTheBall", {1.7f, 0, 0}, {0.2f, 1, 0.2f},
+                          [](GameObject& v, GameObject&) { v.transform.localScale = {20, 1, 1}; }},
+        FallingVolumeCase{"BallMovedIntoIt", {0, -40, 0}, {2, 1, 2},
+                          [](GameObject& v, GameObject& b) { b.transform.localPosition = v.transform.position() - Vec3{0, 1, 0}; }}),
+    [](const testing::TestParamInfo<FallingVolumeCase>& c) { return std::string(c.param.name); });
+
+// A ball keeps its radius and its centre's offset from its object while it only moves. Grown, or
+// turned about an off-centre collider, it is met as it now is: on the second change too, which
+// comes while its object still keeps nothing from the first.
+struct ReshapedBallCase {
+  const char* name;
+  Vec3 center;
+  std::function<void(Transform& ball, int change)> reshape;
+};
+void PrintTo(const ReshapedBallCase& c, std::ostream* os) { *os << c.name; }
+
+class ReshapedBallTest : public PhysicsTest, public testing::WithParamInterface<ReshapedBallCase> {};
+
+TEST_P(ReshapedBallTest, IsMetAsItNowIs) {
+  Box("Gate", {3, 0, 0}, {1, 1, 1}, true)->AddComponent<TriggerLog>(trace);
+  Ball({0, 0, 0}, false);
+  ball->GetComponent<SphereCollider>()->center = GetParam().center;
+  Trace seen;
+  for (int f = 0; f < 20; ++f) {
+    if (f == 5 || f == 10) GetParam().reshape(ball->transform, f == 5 ? 0 : 1);
+    size_t before = trace.size();
+    Frame();
+    for (size_t i = before; i < trace.size(); ++i) seen.push_back(std::to_string(f) + ": " + trace[i]);
+  }
+  EXPECT_EQ(seen, (Trace{"10: Gate enter Ball"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReshapedBallTest,
+    testing::Values(ReshapedBallCase{"Grown", {0, 0, 0},
+                                     [](Transform& placement, int change) { placement.localScale = Vec3::One() * (change ? 5.0f : 1.5f); }},
+                    ReshapedBallCase{"TurnedAboutAnOffCentreCollider", {0, 0, 2.2f},
+                                     [](Transform& placement, int change) { placement.RotateBy(Quat::Euler(0, change ? 180 : -90, 0)); }}),
+    [](const testing::TestParamInfo<ReshapedBallCase>& c) { return std::string(c.param.name); });
+
 TEST_F(PhysicsTest, OfTwoEqualHitsTheLaterCreatedIsFound) {
   Box("First", {0, 0, 0}, {2, 1, 2});
   Box("Second", {0.5f, 0, 0.5f}, {2, 1, 2});
