@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/collider.h"
 #include "engine/game_object.h"
@@ -35,6 +36,7 @@ void PhysicsWorld::Register(Component* c) {
   } else if (auto* body = c->AsRigidbody()) {
     bodies_.push_back(body);
     body->world_ = this;
+    body->order_ = nextBodyOrder_++;
     BodyChanged(body);
     for (Collider* other : c->transform().colliders_) other->body_ = body;
   }
@@ -52,8 +54,7 @@ void PhysicsWorld::Unregister(Component* c) {
     if (body->awaited_) std::erase(changedBodies_, body);
     body->awaited_ = false;
     body->world_ = nullptr;
-    body->moving_ = false;
-    fallingStale_ = true;
+    if (std::exchange(body->moving_, false)) std::erase(falling_, body);
     for (Collider* other : c->transform().colliders_)
       if (other->body_ == body) {
         other->body_ = nullptr;
@@ -118,13 +119,33 @@ void PhysicsWorld::Reclassify(Rigidbody& body) {
     if (c->body_ == &body) Refile(c);
 }
 
+namespace {
+
+// Out of the step's loop: no falling body of the game spins.
+[[gnu::noinline]] void Spin(Transform& t, Vec3 eulerDegrees) { t.Rotate(eulerDegrees); }
+
+}  // namespace
+
+inline void PhysicsWorld::Integrate(Rigidbody& body, Vec3 fall, float dt) {
+  if (body.useGravity) body.velocity += fall;
+  Transform& t = body.transform();
+  Vec3 step = body.velocity.get() * dt;
+  // A root's world position is its local one. Written without reading it back, a falling tile's
+  // transform keeps what it knows is stale, so the next step's write tells no one again.
+  if (!t.parent())
+    t.localPosition = t.localPosition.get() + step;
+  else
+    t.TranslateWorld(step);
+  if (body.spins_) Spin(t, body.angularVelocity.get() * dt);
+}
+
 void PhysicsWorld::Step(Scene& scene, float dt) {
   // The bounds of everything that stands still, as the step starts: a sensor carried down by a
   // falling parent is met where it stood when the step began.
   broadPhase_.UpdateMoved();
   SettleChangedBodies();
   Vec3 fall = gravity * dt;  // the speed gravity adds in the step, the same for every body
-  for (Rigidbody* body : Falling()) Integrate(*body, fall, dt);
+  for (Rigidbody* body : falling_) Integrate(*body, fall, dt);
   for (ProxyId id : broadPhase_.DynamicBalls()) {
     const Proxy& p = broadPhase_.Get(id);
     ResolveRestingContacts(*p.collider->attachedRigidbody(), static_cast<SphereCollider&>(*p.collider));
@@ -146,32 +167,14 @@ void PhysicsWorld::SettleChangedBodies() {
     // are worked out where they stand. (While it falls, what it carries hears of each move.)
     if (moving) FreshenBelow(body->transform());
     Reclassify(*body);
-    fallingStale_ = true;
+    if (moving) {
+      auto byOrder = [](const Rigidbody* a, const Rigidbody* b) { return a->order_ < b->order_; };
+      falling_.insert(std::upper_bound(falling_.begin(), falling_.end(), body, byOrder), body);
+    } else {
+      std::erase(falling_, body);
+    }
   }
   changedBodies_.clear();
-}
-
-const std::vector<Rigidbody*>& PhysicsWorld::Falling() {
-  if (fallingStale_) {
-    falling_.clear();
-    for (Rigidbody* body : bodies_)
-      if (body->moving_) falling_.push_back(body);
-    fallingStale_ = false;
-  }
-  return falling_;
-}
-
-void PhysicsWorld::Integrate(Rigidbody& body, Vec3 fall, float dt) {
-  if (body.useGravity) body.velocity += fall;
-  Transform& t = body.transform();
-  Vec3 step = body.velocity.get() * dt;
-  // A root's world position is its local one. Written without reading it back, a falling tile's
-  // transform keeps what it knows is stale, so the next step's write tells no one again.
-  if (!t.parent())
-    t.localPosition = t.localPosition.get() + step;
-  else
-    t.TranslateWorld(step);
-  if (Vec3::SqrMagnitude(body.angularVelocity) > 0) t.Rotate(body.angularVelocity * dt);
 }
 
 void PhysicsWorld::SolidBoxesNear(const Bounds& area, const GameObject* except) {

@@ -68,8 +68,6 @@ class PhysicsWorld {
   // A body that started or stopped falling takes its colliders from one layer to the other.
   void Reclassify(Rigidbody& body);
   void FreshenBelow(const Transform& t);
-  // The falling bodies, in the order they were added: most bodies rest, and a step walks these alone.
-  const std::vector<Rigidbody*>& Falling();
   void Integrate(Rigidbody& body, Vec3 fall, float dt);
   void ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere);
   // The pairs of the broad phase whose colliders touch, in creation order.
@@ -82,9 +80,11 @@ class PhysicsWorld {
 
   BroadPhase broadPhase_;
   std::vector<Rigidbody*> bodies_;
-  std::vector<Rigidbody*> falling_;  // of bodies_, those falling as the last step left them
+  // Of bodies_, those falling as the last step left them, in the order they were taken in: most
+  // bodies rest, and a step walks these alone.
+  std::vector<Rigidbody*> falling_;
   std::vector<Rigidbody*> changedBodies_;  // to be looked at as the next step starts
-  bool fallingStale_ = false;
+  uint64_t nextBodyOrder_ = 0;
   std::vector<Pair> contacts_, nextContacts_, changes_;
   // What the last query of solid boxes found, and what it asked: the cells, the object left out
   // and the grid's version.

@@ -1,6 +1,8 @@
 #pragma once
 // A physics body: kinematic bodies stay where code puts them; the others fall under gravity
 // and rest on solid colliders that are not themselves falling.
+#include <cstdint>
+
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/tracked.h"
@@ -11,9 +13,10 @@ class PhysicsWorld;
 
 class Rigidbody : public Component {
   struct VelocityWrite {};
+  struct SpinWrite {};
 
  public:
-  Rigidbody() : isKinematic(this, false), velocity(this) {}
+  Rigidbody() : isKinematic(this, false), velocity(this), angularVelocity(this) {}
   Rigidbody* AsRigidbody() final { return this; }
 
   // Both written through, so that the physics world looks at a body only when it may have started
@@ -21,8 +24,9 @@ class Rigidbody : public Component {
   Tracked<bool, Rigidbody> isKinematic;
   bool useGravity = true;
   Tracked<Vec3, Rigidbody, VelocityWrite> velocity;
-  // Degrees per second about the body's own axes, applied while it is not kinematic.
-  Vec3 angularVelocity;
+  // Degrees per second about the body's own axes, applied while it is not kinematic. Written
+  // through, so that a step asks one flag whether a body spins.
+  Tracked<Vec3, Rigidbody, SpinWrite> angularVelocity;
 
  private:
   friend class PhysicsWorld;
@@ -34,7 +38,11 @@ class Rigidbody : public Component {
     if (isKinematic) Changed();
   }
 
+  void Changed(SpinWrite) { spins_ = Vec3::SqrMagnitude(angularVelocity.get()) > 0; }
+
   PhysicsWorld* world_ = nullptr;
+  uint64_t order_ = 0;    // when the physics world took it in: falling bodies go in this order
+  bool spins_ = false;
   bool moving_ = false;   // falling, as the physics world last filed its colliders
   bool awaited_ = false;  // waiting for the next step to be looked at
 };

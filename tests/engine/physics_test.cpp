@@ -520,6 +520,20 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](Transform& placement, int change) { placement.RotateBy(Quat::Euler(0, change ? 180 : -90, 0)); }}),
     [](const testing::TestParamInfo<ReshapedBallCase>& c) { return std::string(c.param.name); });
 
+TEST_F(PhysicsTest, AFallingBodyTurnsByItsSpinUntilItIsStopped) {
+  GameObject* tile = Box("Tile", {0, 0, 0}, {1, 1, 1});
+  auto* body = tile->AddComponent<Rigidbody>();
+  body->useGravity = false;
+  body->angularVelocity = {0, 90, 0};
+  Frames(60);  // a second: a quarter turn, forward to the right
+  Vec3 facing = tile->transform.forward();
+  EXPECT_NEAR(facing.x, 1.0f, 1e-3f);
+  EXPECT_NEAR(facing.z, 0.0f, 1e-2f);
+  body->angularVelocity = Vec3::Zero();
+  Frames(10);
+  EXPECT_EQ(tile->transform.forward(), facing);
+}
+
 TEST_F(PhysicsTest, OfTwoEqualHitsTheLaterCreatedIsFound) {
   Box("First", {0, 0, 0}, {2, 1, 2});
   Box("Second", {0.5f, 0, 0.5f}, {2, 1, 2});
