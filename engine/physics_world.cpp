@@ -129,13 +129,7 @@ namespace {
 inline void PhysicsWorld::Integrate(Rigidbody& body, Vec3 fall, float dt) {
   if (body.useGravity) body.velocity += fall;
   Transform& t = body.transform();
-  Vec3 step = body.velocity.get() * dt;
-  // A root's world position is its local one. Written without reading it back, a falling tile's
-  // transform keeps what it knows is stale, so the next step's write tells no one again.
-  if (!t.parent())
-    t.localPosition = t.localPosition.get() + step;
-  else
-    t.TranslateWorld(step);
+  t.TranslateWorld(body.velocity.get() * dt);
   if (body.spins_) Spin(t, body.angularVelocity.get() * dt);
 }
 

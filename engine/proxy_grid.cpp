@@ -9,29 +9,6 @@ ProxyGrid::ProxyGrid() : slots_(kSlots) {
   for (auto& slot : slots_) slot.reserve(kSlotRoom);
 }
 
-int ProxyGrid::CellOf(float coordinate) {
-  // Rounds down, as floor does, without a library call; the range check in CellsOf keeps it in an int.
-  float scaled = coordinate * (1.0f / kCellSize);
-  int cell = static_cast<int>(scaled);
-  return scaled < static_cast<float>(cell) ? cell - 1 : cell;
-}
-
-ProxyGrid::Cells ProxyGrid::CellsOf(const Bounds& b) {
-  Cells cells;
-  bool inRange = std::abs(b.min.x) < kMaxCoordinate && std::abs(b.max.x) < kMaxCoordinate &&
-                 std::abs(b.min.z) < kMaxCoordinate && std::abs(b.max.z) < kMaxCoordinate;  // false for NaN too
-  if (!inRange) {
-    cells.everywhere = true;
-    return cells;
-  }
-  cells.x0 = CellOf(b.min.x);
-  cells.z0 = CellOf(b.min.z);
-  cells.x1 = CellOf(b.max.x);
-  cells.z1 = CellOf(b.max.z);
-  cells.everywhere = cells.x1 - cells.x0 >= kMaxCellsAcross || cells.z1 - cells.z0 >= kMaxCellsAcross;
-  return cells;
-}
-
 template <class Each>
 void ProxyGrid::ForEachSlot(const Cells& cells, Each&& each) {
   if (cells.everywhere) {

@@ -30,7 +30,21 @@ class ProxyGrid {
   // Counts every filing and taking out: a query of the same cells at the same count finds the same.
   uint64_t Version() const { return version_; }
   // The cells an area is looked for in.
-  static Cells CellsOf(const Bounds& b);
+  static Cells CellsOf(const Bounds& b) {
+    Cells cells;
+    bool inRange = std::abs(b.min.x) < kMaxCoordinate && std::abs(b.max.x) < kMaxCoordinate &&
+                   std::abs(b.min.z) < kMaxCoordinate && std::abs(b.max.z) < kMaxCoordinate;  // false for NaN too
+    if (!inRange) {
+      cells.everywhere = true;
+      return cells;
+    }
+    cells.x0 = CellOf(b.min.x);
+    cells.z0 = CellOf(b.min.z);
+    cells.x1 = CellOf(b.max.x);
+    cells.z1 = CellOf(b.max.z);
+    cells.everywhere = cells.x1 - cells.x0 >= kMaxCellsAcross || cells.z1 - cells.z0 >= kMaxCellsAcross;
+    return cells;
+  }
 
   // Calls visit(id) once for every proxy whose cells meet those of the area on the ground plane (a
   // superset of those whose fat bounds overlap it), in no particular order.
@@ -100,7 +114,12 @@ class ProxyGrid {
     Vec3 reach{kQueryMargin, kQueryMargin, kQueryMargin};
     return {p - reach, p + reach};
   }
-  static int CellOf(float coordinate);
+  static int CellOf(float coordinate) {
+    // Rounds down, as floor does, without a library call; the range check in CellsOf keeps it in an int.
+    float scaled = coordinate * (1.0f / kCellSize);
+    int cell = static_cast<int>(scaled);
+    return scaled < static_cast<float>(cell) ? cell - 1 : cell;
+  }
   static size_t SlotOf(int x, int z) {
     uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(z) * 0x85EBCA77u;
     return (h ^ (h >> 15)) & (kSlots - 1);

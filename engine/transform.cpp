@@ -117,8 +117,6 @@ Mat4 Transform::LocalToWorld() const {
   return matrix_;
 }
 
-void Transform::TranslateWorld(Vec3 delta) { SetPosition(position() + delta); }
-
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
   Vec3 worldPos = position();

@@ -61,7 +61,15 @@ class Transform {
 
   // Moves by delta measured along the object's own axes.
   void Translate(Vec3 delta) { localPosition += localRotation.get() * delta; }
-  void TranslateWorld(Vec3 delta);
+  // A root's world position is its local one: it is moved without reading it back, so the
+  // transform of what moves every step (a falling tile, the ball) keeps knowing it is stale, and
+  // the next move tells no one again.
+  void TranslateWorld(Vec3 delta) {
+    if (!parent_)
+      localPosition = localPosition.get() + delta;
+    else
+      SetPosition(position() + delta);
+  }
   // Rotates by Euler degrees (z, then x, then y) about the object's own axes.
   void Rotate(Vec3 eulerDegrees) { RotateBy(Quat::Euler(eulerDegrees)); }
   // Rotates by a turn about the object's own axes: one worked out once and applied often.
