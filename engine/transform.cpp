@@ -73,10 +73,13 @@ const Transform::World& Transform::ComputeWorld() const {
 }
 
 Vec3 Transform::position() const {
+  // A root's is its local one, kept by nothing: read every frame (the camera reads the ball's),
+  // it does not make the next move tell the colliders again.
+  if (!parent_) return localPosition;
   if (kept_ & kPosition) return position_;
   // Not the kept world position: a walk through the parents rounds differently, and positions
   // must stay what they always were.
-  position_ = parent_ ? parent_->TransformPoint(localPosition) : localPosition.get();
+  position_ = parent_->TransformPoint(localPosition);
   kept_ |= kPosition;
   MarkFresh();
   return position_;
