@@ -81,6 +81,7 @@ class Collider : public Component {
   // Its proxy in the physics world's broad phase, which keeps all the physics knows of it; none
   // while it is not running, or while its bounds are not finite.
   ProxyId proxy_ = kNullProxy;
+  bool awaitingList_ = false;  // started running; its proxy is made as the next step or ray begins
 };
 
 class BoxCollider final : public Collider {

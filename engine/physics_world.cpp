@@ -65,7 +65,7 @@ void PhysicsWorld::Unregister(Component* c) {
 
 void PhysicsWorld::Started(Component* c) {
   if (auto* collider = c->AsCollider())
-    List(collider);
+    ListLater(collider);
   else if (auto* body = c->AsRigidbody())
     BodyChanged(body);
 }
@@ -83,7 +83,9 @@ void PhysicsWorld::BodyChanged(Rigidbody* body) {
   changedBodies_.push_back(body);
 }
 
-void PhysicsWorld::MovedUnfiled(Collider* c) { List(c); }
+void PhysicsWorld::MovedUnfiled(Collider* c) {
+  if (!c->awaitingList_) List(c);
+}
 
 void PhysicsWorld::ShapeChanged(Collider* c) { Refile(c); }
 
@@ -100,7 +102,22 @@ void PhysicsWorld::List(Collider* c) {
   c->proxy_ = broadPhase_.CreateProxy(c, layer, c->order_);
 }
 
+void PhysicsWorld::ListLater(Collider* c) {
+  if (c->awaitingList_ || c->proxy_ != kNullProxy || !Running(c)) return;
+  c->awaitingList_ = true;
+  started_.push_back(c);
+}
+
+void PhysicsWorld::ListStarted() {
+  for (Collider* c : started_) {
+    c->awaitingList_ = false;
+    List(c);
+  }
+  started_.clear();
+}
+
 void PhysicsWorld::Unlist(Collider* c) {
+  if (std::exchange(c->awaitingList_, false)) std::erase(started_, c);
   if (c->proxy_ == kNullProxy) return;
   broadPhase_.DestroyProxy(c->proxy_);
   c->proxy_ = kNullProxy;
@@ -136,6 +153,7 @@ inline void PhysicsWorld::Integrate(Rigidbody& body, Vec3 fall, float dt) {
 void PhysicsWorld::Step(Scene& scene, float dt) {
   // The bounds of everything that stands still, as the step starts: a sensor carried down by a
   // falling parent is met where it stood when the step began.
+  ListStarted();
   broadPhase_.UpdateMoved();
   SettleChangedBodies();
   Vec3 fall = gravity * dt;  // the speed gravity adds in the step, the same for every body
@@ -287,6 +305,7 @@ bool PhysicsWorld::Hittable(const Collider* c, uint32_t layerMask) const {
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, uint32_t layerMask) {
   Vec3 dir = Vec3::Normalize(direction);
+  ListStarted();
   broadPhase_.UpdateMoved();
   float best = maxDistance;
   const Proxy* found = nullptr;

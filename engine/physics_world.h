@@ -57,6 +57,10 @@ class PhysicsWorld {
 
   // Makes the collider's proxy, in the layer its body and shape call for, if it is running.
   void List(Collider* c);
+  // The same for one that started running, as the next step or ray begins: a tile switched on
+  // where it waits and then put on the path is filed once, where it is put.
+  void ListLater(Collider* c);
+  void ListStarted();
   void Unlist(Collider* c);
   // Takes it out of the broad phase and puts it back as it now is.
   void Refile(Collider* c);
@@ -84,6 +88,7 @@ class PhysicsWorld {
   // bodies rest, and a step walks these alone.
   std::vector<Rigidbody*> falling_;
   std::vector<Rigidbody*> changedBodies_;  // to be looked at as the next step starts
+  std::vector<Collider*> started_;  // running colliders waiting for their proxies
   uint64_t nextBodyOrder_ = 0;
   std::vector<Pair> contacts_, nextContacts_, changes_;
   // What the last query of solid boxes found, and what it asked: the cells, the object left out

@@ -134,6 +134,52 @@ TEST_F(PhysicsTest, SwitchingAnObjectOffReportsNoExit) {
   EXPECT_EQ(trace, (Trace{"Gate enter Ball", "Ball enter Gate", "Gate enter Ball", "Ball enter Gate"}));
 }
 
+// A collider switched on is filed as the next step or ray begins, where it then is: a ray right
+// away finds it, a ball meets it where it was put, and one switched off or destroyed before then
+// leaves nothing behind.
+struct SwitchedOnCase {
+  const char* name;
+  std::function<void(Scene& scene, GameObject& gate)> beforeTheStep;
+  bool rayHits;
+  Trace met;
+};
+void PrintTo(const SwitchedOnCase& c, std::ostream* os) { *os << c.name; }
+
+class SwitchedOnTest : public PhysicsTest, public testing::WithParamInterface<SwitchedOnCase> {};
+
+TEST_P(SwitchedOnTest, IsFiledWhereItIsWhenTheStepBegins) {
+  Ball({0, -0.6f, 0}, false);  // under the gate's place, which a ray from above meets first
+  Frame();
+  GameObject* gate = Box("Gate", {0, 0, -50}, {1, 1, 1}, true);
+  gate->AddComponent<TriggerLog>(trace);
+  gate->SetActive(false);
+  Frame();
+  gate->SetActive(true);
+  GetParam().beforeTheStep(scene, *gate);
+  scene.physics().queriesHitTriggers = true;
+  RaycastHit hit;
+  bool rayHits = Physics::Raycast({0, 5, 0}, Vec3::Down(), &hit) && hit.collider->gameObject().name == "Gate";
+  EXPECT_EQ(rayHits, GetParam().rayHits);
+  scene.physics().queriesHitTriggers = false;
+  Frames(2);
+  EXPECT_EQ(trace, GetParam().met);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SwitchedOnTest,
+    testing::Values(
+        SwitchedOnCase{"PutOnTheBall", [](Scene&, GameObject& g) { g.transform.localPosition = Vec3::Zero(); }, true,
+                       {"Gate enter Ball"}},
+        SwitchedOnCase{"LeftWhereItWas", [](Scene&, GameObject&) {}, false, {}},
+        SwitchedOnCase{"SwitchedOffAgain",
+                       [](Scene&, GameObject& g) {
+                         g.transform.localPosition = Vec3::Zero();
+                         g.SetActive(false);
+                       },
+                       false, {}},
+        SwitchedOnCase{"Destroyed", [](Scene& s, GameObject& g) { s.Destroy(&g); }, false, {}}),
+    [](const testing::TestParamInfo<SwitchedOnCase>& c) { return std::string(c.param.name); });
+
 struct RayCase {
   const char* name;
   Vec3 origin;
