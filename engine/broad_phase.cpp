@@ -56,6 +56,7 @@ void BroadPhase::DestroyProxy(ProxyId id) {
   RemovePairs(id);
   Unfile(id);
   if (p.layer == ProxyLayer::Dynamic) {
+    if (p.carrier) --carriedSensors_;
     std::erase(p.sensor ? dynamicSensors_ : dynamicSolids_, id);
     if (p.entersSensors) std::erase(enteringSolids_, id);
     if (!p.sensor && !p.box) std::erase(dynamicBalls_, id);
@@ -131,6 +132,7 @@ void BroadPhase::UpdateMoved() {
 
 void BroadPhase::Freshen(ProxyId id) {
   Proxy& p = proxies_[id];
+  if (p.waitedSteps) CatchUp(p, p.collider->BoundsNow());  // a carried sensor, moved this step
   if (!p.tightStale) return;
   p.tight = p.collider->WorldBounds();
   p.tightStale = false;
@@ -192,27 +194,33 @@ bool BroadPhase::MayWaitToMove(const Proxy& p) const {
   return p.pairs == 0 && p.roomKnown && p.room.Contains(p.collider->transform().localPosition.get());
 }
 
+bool BroadPhase::UpdateNow(ProxyId id) {
+  Proxy& p = proxies_[id];
+  Bounds now = p.collider->BoundsNow();
+  // Most steps a proxy stays within its fat bounds (never so with NaN).
+  if (!p.fat.Encloses(now)) return Refile(id, now);
+  CatchUp(p, now);
+  return true;
+}
+
 void BroadPhase::UpdateDynamic() {
   // A solid that enters no sensor is met by nothing here, and rays ask its collider itself: its
-  // proxy keeps no bounds while it moves. The solids go first: a sensor one of them pairs with
-  // while its bounds wait is worked out below, in the same step.
-  for (std::vector<ProxyId>* list : {&enteringSolids_, &dynamicSensors_})
-    for (size_t i = 0; i < list->size();) {
-      Proxy& p = proxies_[(*list)[i]];
-      if (MayWaitToMove(p)) {
-        ++p.waitedSteps;
-        ++i;
-        continue;
-      }
-      Bounds now = p.collider->BoundsNow();
-      // Most steps a proxy stays within its fat bounds (never so with NaN).
-      if (p.fat.Encloses(now)) {
-        CatchUp(p, now);
-        ++i;
-      } else if (Refile((*list)[i], now)) {
-        ++i;
-      }
+  // proxy keeps no bounds while it moves. A sensor a solid pairs with while its bounds wait is
+  // worked out as the pair is made.
+  for (size_t i = 0; i < enteringSolids_.size();)
+    if (UpdateNow(enteringSolids_[i])) ++i;
+  if (dynamicSensors_.size() == carriedSensors_) return;  // so in the game: every one is a tile's
+  for (size_t i = 0; i < dynamicSensors_.size();) {
+    Proxy& p = proxies_[dynamicSensors_[i]];
+    if (p.carrier) {
+      ++i;
+    } else if (MayWaitToMove(p)) {
+      ++p.waitedSteps;
+      ++i;
+    } else if (UpdateNow(dynamicSensors_[i])) {
+      ++i;
     }
+  }
 }
 
 bool BroadPhase::MayTouch(const Proxy& solid, const Proxy& sensor) const {

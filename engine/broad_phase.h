@@ -45,6 +45,8 @@ struct Proxy {
   bool roomKnown = false;
   Bounds room;
   uint32_t waitedSteps = 0;
+  // The falling body whose step looks after this dynamic sensor as it moves it, if any.
+  const void* carrier = nullptr;
   uint32_t pairs = 0;  // the pairs it is in
 };
 
@@ -91,8 +93,22 @@ class BroadPhase {
   void Freshen(ProxyId id);
   // The dynamic proxies at their bounds of now, with the same care. A sensor in no pair whose
   // object stands in its room is not worked out: it is inside its fat bounds, and nothing asks
-  // for its tight ones until a pair needs them.
+  // for its tight ones until a pair needs them. Carried sensors are left to their carriers.
   void UpdateDynamic();
+  // A dynamic sensor on a falling body's own object is looked after by that body's step, as it
+  // moves the object: the position it gives is the object's local one, read as it was written.
+  void Carry(ProxyId id, const void* body) {
+    if (!proxies_[id].carrier) ++carriedSensors_;
+    proxies_[id].carrier = body;
+  }
+  bool CarriedBy(ProxyId id, const void* body) const { return proxies_[id].carrier == body; }
+  void MoveCarried(ProxyId id, Vec3 at) {
+    Proxy& p = proxies_[id];
+    if (p.pairs == 0 && p.roomKnown && p.room.Contains(at))
+      ++p.waitedSteps;
+    else
+      UpdateNow(id);
+  }
 
   // Dynamic proxies, solids and sensors apart, each in creation order.
   const std::vector<ProxyId>& DynamicSolids() const { return dynamicSolids_; }
@@ -141,6 +157,9 @@ class BroadPhase {
   bool MayWaitToMove(const Proxy& p) const;
   // A dynamic proxy's tight bounds and last step taken to its bounds of now.
   void CatchUp(Proxy& p, const Bounds& now);
+  // A dynamic proxy taken to its bounds of now, filed again if they left its fat ones; false when
+  // those are not finite and it was destroyed.
+  bool UpdateNow(ProxyId id);
   // Of a dynamic proxy, how far its bounds moved in the step that took them to `now`, and in the
   // step before: measured, or told from the steps its bounds waited as a steady gathering of speed.
   struct Motion {
@@ -166,6 +185,7 @@ class BroadPhase {
   std::vector<ProxyId> dynamicSolids_, dynamicSensors_;
   std::vector<ProxyId> enteringSolids_;  // of the dynamic solids, those that enter sensors
   std::vector<ProxyId> dynamicBalls_;
+  size_t carriedSensors_ = 0;  // of the dynamic sensors, those carried
   std::vector<ProxyId> moveBuffer_;
   std::vector<ProxyPair> pairs_;
   ProxyGrid solids_, sensors_;

@@ -54,7 +54,7 @@ void PhysicsWorld::Unregister(Component* c) {
     if (body->awaited_) std::erase(changedBodies_, body);
     body->awaited_ = false;
     body->world_ = nullptr;
-    if (std::exchange(body->moving_, false)) std::erase(falling_, body);
+    if (std::exchange(body->moving_, false)) Land(body);
     for (Collider* other : c->transform().colliders_)
       if (other->body_ == body) {
         other->body_ = nullptr;
@@ -131,6 +131,24 @@ void PhysicsWorld::FreshenBelow(const Transform& t) {
   }
 }
 
+void PhysicsWorld::Drop(Rigidbody* body) {
+  Faller f{body, kNullProxy};
+  // The sensor box on its own object whose bounds its step looks after (a tile's volume).
+  for (Collider* c : body->transform().colliders_)
+    if (c->body_ == body && c->isTrigger && c->shape() == ColliderShape::Box && c->proxy_ != kNullProxy &&
+        broadPhase_.Get(c->proxy_).layer == ProxyLayer::Dynamic) {
+      f.carried = c->proxy_;
+      broadPhase_.Carry(f.carried, body);
+      break;
+    }
+  auto byOrder = [](const Faller& a, const Faller& b) { return a.body->order_ < b.body->order_; };
+  falling_.insert(std::upper_bound(falling_.begin(), falling_.end(), f, byOrder), f);
+}
+
+void PhysicsWorld::Land(Rigidbody* body) {
+  std::erase_if(falling_, [body](const Faller& f) { return f.body == body; });
+}
+
 void PhysicsWorld::Reclassify(Rigidbody& body) {
   for (Collider* c : body.transform().colliders_)
     if (c->body_ == &body) Refile(c);
@@ -143,11 +161,14 @@ namespace {
 
 }  // namespace
 
-inline void PhysicsWorld::Integrate(Rigidbody& body, Vec3 fall, float dt) {
+inline void PhysicsWorld::Integrate(const Faller& f, Vec3 fall, float dt) {
+  Rigidbody& body = *f.body;
   if (body.useGravity) body.velocity += fall;
   Transform& t = body.transform();
   t.TranslateWorld(body.velocity.get() * dt);
   if (body.spins_) Spin(t, body.angularVelocity.get() * dt);
+  if (f.carried != kNullProxy && broadPhase_.CarriedBy(f.carried, &body))
+    broadPhase_.MoveCarried(f.carried, t.localPosition.get());
 }
 
 void PhysicsWorld::Step(Scene& scene, float dt) {
@@ -157,7 +178,7 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
   broadPhase_.UpdateMoved();
   SettleChangedBodies();
   Vec3 fall = gravity * dt;  // the speed gravity adds in the step, the same for every body
-  for (Rigidbody* body : falling_) Integrate(*body, fall, dt);
+  for (const Faller& f : falling_) Integrate(f, fall, dt);
   for (ProxyId id : broadPhase_.DynamicBalls()) {
     const Proxy& p = broadPhase_.Get(id);
     ResolveRestingContacts(*p.collider->attachedRigidbody(), static_cast<SphereCollider&>(*p.collider));
@@ -179,12 +200,10 @@ void PhysicsWorld::SettleChangedBodies() {
     // are worked out where they stand. (While it falls, what it carries hears of each move.)
     if (moving) FreshenBelow(body->transform());
     Reclassify(*body);
-    if (moving) {
-      auto byOrder = [](const Rigidbody* a, const Rigidbody* b) { return a->order_ < b->order_; };
-      falling_.insert(std::upper_bound(falling_.begin(), falling_.end(), body, byOrder), body);
-    } else {
-      std::erase(falling_, body);
-    }
+    if (moving)
+      Drop(body);
+    else
+      Land(body);
   }
   changedBodies_.clear();
 }

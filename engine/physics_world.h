@@ -72,7 +72,16 @@ class PhysicsWorld {
   // A body that started or stopped falling takes its colliders from one layer to the other.
   void Reclassify(Rigidbody& body);
   void FreshenBelow(const Transform& t);
-  void Integrate(Rigidbody& body, Vec3 fall, float dt);
+  // A falling body as the step walks it: with the sensor on its own object that its step looks
+  // after as it moves it, if it has one.
+  struct Faller {
+    Rigidbody* body;
+    ProxyId carried;
+  };
+  // Into falling_ in the order bodies were taken in, and out of it.
+  void Drop(Rigidbody* body);
+  void Land(Rigidbody* body);
+  void Integrate(const Faller& f, Vec3 fall, float dt);
   void ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere);
   // The pairs of the broad phase whose colliders touch, in creation order.
   void FindContacts(std::vector<Pair>& out);
@@ -86,7 +95,7 @@ class PhysicsWorld {
   std::vector<Rigidbody*> bodies_;
   // Of bodies_, those falling as the last step left them, in the order they were taken in: most
   // bodies rest, and a step walks these alone.
-  std::vector<Rigidbody*> falling_;
+  std::vector<Faller> falling_;
   std::vector<Rigidbody*> changedBodies_;  // to be looked at as the next step starts
   std::vector<Collider*> started_;  // running colliders waiting for their proxies
   uint64_t nextBodyOrder_ = 0;

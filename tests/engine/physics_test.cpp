@@ -484,11 +484,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DroppedGateTest,
 // A falling volume in no pair is not worked out while it stays where its fat bounds hold it. It is
 // still met on exactly the frames its bounds of that frame touch a ball hanging in its way, or
 // beside it: falling on its own, and when, high above the ball, game code moves or throws it,
-// turns or stretches it so that it reaches the ball, or moves the ball into it.
+// turns or stretches it so that it reaches the ball, or moves the ball into it. The step of the
+// body looks after one volume on its object; a second one is looked after apart, alike.
 struct FallingVolumeCase {
   const char* name;
   Vec3 ballAt, volumeSize;
   std::function<void(GameObject& volume, GameObject& ball)> midFall;
+  int volumes = 1;
 };
 void PrintTo(const FallingVolumeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -496,6 +498,11 @@ class FallingVolumeTest : public PhysicsTest, public testing::WithParamInterface
 
 TEST_P(FallingVolumeTest, IsMetOnTheFramesItTouches) {
   GameObject* volume = Box("Volume", {0, 20, 0}, GetParam().volumeSize, true);
+  if (GetParam().volumes == 2) {
+    auto* twin = volume->AddComponent<BoxCollider>();
+    twin->size = GetParam().volumeSize;
+    twin->isTrigger = true;
+  }
   volume->AddComponent<TriggerLog>(trace);
   volume->AddComponent<Rigidbody>();
   Ball(GetParam().ballAt, false);
@@ -509,7 +516,9 @@ TEST_P(FallingVolumeTest, IsMetOnTheFramesItTouches) {
     const Bounds& b = volume->GetComponent<BoxCollider>()->WorldBounds();
     Vec3 c = ball->transform.position();
     bool now = Vec3::SqrMagnitude(b.Closest(c) - c) <= 0.25f;
-    if (now != touching) expected.push_back(std::to_string(f) + (now ? ": Volume enter Ball" : ": Volume exit Ball"));
+    if (now != touching)
+      for (int v = 0; v < GetParam().volumes; ++v)
+        expected.push_back(std::to_string(f) + (now ? ": Volume enter Ball" : ": Volume exit Ball"));
     touching = now;
   }
   ASSERT_GE(expected.size(), 2u);
@@ -528,8 +537,14 @@ INSTANTIATE_TEST_SUITE_P(
                           [](GameObject& v, GameObject&) { v.transform.RotateBy(Quat::Euler(0, 90, 0)); }},
         FallingVolumeCase{"StretchedToReachTheBall", {1.7f, 0, 0}, {0.2f, 1, 0.2f},
                           [](GameObject& v, GameObject&) { v.transform.localScale = {20, 1, 1}; }},
+        FallingVolumeCase{"ResizedToReachTheBall", {1.7f, 0, 0}, {0.2f, 1, 0.2f},
+                          [](GameObject& v, GameObject&) { v.GetComponent<BoxCollider>()->size = {4, 1, 0.2f}; }},
         FallingVolumeCase{"BallMovedIntoIt", {0, -40, 0}, {2, 1, 2},
-                          [](GameObject& v, GameObject& b) { b.transform.localPosition = v.transform.position() - Vec3{0, 1, 0}; }}),
+                          [](GameObject& v, GameObject& b) { b.transform.localPosition = v.transform.position() - Vec3{0, 1, 0}; }},
+        FallingVolumeCase{"TwoVolumesThrownAtTheBall", {6, 16, 0}, {2, 1, 2},
+                          [](GameObject& v, GameObject&) { v.GetComponent<Rigidbody>()->velocity = {9, -1, 0}; }, 2},
+        FallingVolumeCase{"TwoVolumesAndTheBallMovedIntoThem", {0, -40, 0}, {2, 1, 2},
+                          [](GameObject& v, GameObject& b) { b.transform.localPosition = v.transform.position() - Vec3{0, 1, 0}; }, 2}),
     [](const testing::TestParamInfo<FallingVolumeCase>& c) { return std::string(c.param.name); });
 
 // A ball keeps its radius and its centre's offset from its object while it only moves. Grown, or
