@@ -13,6 +13,8 @@ namespace sb {
 
 namespace {
 
+constexpr float kNoTimedWait = std::numeric_limits<float>::infinity();
+
 // Size-classed free lists for routine frames (64-byte steps up to 1 KiB).
 constexpr std::size_t kStep = 64;
 constexpr std::size_t kClasses = 16;
@@ -100,7 +102,7 @@ RoutineScheduler::~RoutineScheduler() { Clear(); }
 void RoutineScheduler::Start(Component* owner, Routine routine, float now) {
   Routine::Handle h = routine.Release();
   if (!h) return;
-  entries_.push_back(Entry{owner, h, now, false});
+  entries_.push_back(Entry{owner, h, kNoTimedWait, false});
   ++resuming_;
   bool alive = Step(entries_.size() - 1, now);
   --resuming_;
@@ -117,6 +119,7 @@ bool RoutineScheduler::Step(size_t index, float now) {
   // Resuming may have started routines (entries_ may have moved) or stopped this one; a routine
   // stopped while it ran (its object switched off from inside it) is destroyed only now.
   Entry& e = entries_[index];
+  e.resumeAt = kNoTimedWait;
   if (h.done() || e.stopRequested) {
     h.destroy();
     e.handle = nullptr;
@@ -137,7 +140,8 @@ void RoutineScheduler::NoteTimedWait(float resumeAt) {
   if (!(resumeAt >= earliestTimed_)) earliestTimed_ = resumeAt;
 }
 
-void RoutineScheduler::ResumeWhere(WaitKind kind, float now) {
+template <WaitKind kind>
+void RoutineScheduler::ResumeWhere(float now) {
   // The outermost pass finds again what waits, from the routines it passes over and those it
   // resumes or starts; a nested one only adds to it.
   if (resuming_ == 0) {
@@ -151,32 +155,25 @@ void RoutineScheduler::ResumeWhere(WaitKind kind, float now) {
   size_t end = entries_.size();
   for (size_t i = 0; i < end; ++i) {
     Entry& e = entries_[i];
-    if (!e.handle || e.stopRequested) continue;
-    if (e.waitKind != kind) continue;
     if (kind == WaitKind::Seconds && now < e.resumeAt) {
-      NoteTimedWait(e.resumeAt);
+      // Not due, so not NaN: the earlier of two clocks, as NoteTimedWait keeps it.
+      if (e.resumeAt < earliestTimed_) earliestTimed_ = e.resumeAt;
       continue;
     }
+    if (!e.handle || e.stopRequested || e.waitKind != kind) continue;
     if (!Step(i, now)) dirty_ = true;
   }
   --resuming_;
   if (resuming_ == 0 && dirty_) Compact();
 }
 
-// Most frames end no wait: then neither pass need look at the routines one by one.
-void RoutineScheduler::ResumeTimed(float now) {
-  if (resuming_ == 0 && now < earliestTimed_) return;
-  ResumeWhere(WaitKind::Seconds, now);
-}
-
-void RoutineScheduler::ResumeEndOfFrame(float now) {
-  if (resuming_ == 0 && !endOfFrameWaits_) return;
-  ResumeWhere(WaitKind::EndOfFrame, now);
-}
+template void RoutineScheduler::ResumeWhere<WaitKind::Seconds>(float now);
+template void RoutineScheduler::ResumeWhere<WaitKind::EndOfFrame>(float now);
 
 void RoutineScheduler::StopAll(const Component* owner) {
   for (Entry& e : entries_) {
     if (e.owner != owner || !e.handle) continue;
+    e.resumeAt = kNoTimedWait;
     if (IsRunning(e.handle)) {
       e.stopRequested = true;
       continue;

@@ -17,8 +17,16 @@ class RoutineScheduler {
   // Runs the routine up to its first wait, then keeps it until it finishes or is stopped.
   void Start(Component* owner, Routine routine, float now);
   void StopAll(const Component* owner);
-  void ResumeTimed(float now);
-  void ResumeEndOfFrame(float now);
+  // Most frames end no wait: then neither pass looks at the routines one by one, and the look
+  // that tells is made where the frame calls.
+  void ResumeTimed(float now) {
+    if (resuming_ == 0 && now < earliestTimed_) return;
+    ResumeWhere<WaitKind::Seconds>(now);
+  }
+  void ResumeEndOfFrame(float now) {
+    if (resuming_ == 0 && !endOfFrameWaits_) return;
+    ResumeWhere<WaitKind::EndOfFrame>(now);
+  }
   void Clear();
   size_t Count() const;
 
@@ -26,6 +34,8 @@ class RoutineScheduler {
   struct Entry {
     Component* owner;
     Routine::Handle handle;
+    // When its timed wait ends; infinity while it waits for anything else, is stopped or has
+    // ended, so a pass over the timed waits passes over every entry not due at one comparison.
     float resumeAt;
     bool stopRequested;
     // What the routine waits for, copied from its frame as it suspends: a pass over the entries
@@ -34,7 +44,8 @@ class RoutineScheduler {
   };
   // Resumes one entry; returns false when the routine has finished or was stopped.
   bool Step(size_t index, float now);
-  void ResumeWhere(WaitKind kind, float now);
+  template <WaitKind kind>
+  void ResumeWhere(float now);
   void Compact();
   bool IsRunning(Routine::Handle h) const;
   // A timed wait began, to end at that clock.
