@@ -8,7 +8,10 @@
 
 namespace sb {
 
-float TweenManager::Evaluate(Ease ease, float t) {
+namespace {
+
+// Kept in this file, so the pass of every frame takes it in rather than calling it.
+float Eased(Ease ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   switch (ease) {
     case Ease::InOutBounce:
@@ -19,6 +22,10 @@ float TweenManager::Evaluate(Ease ease, float t) {
   }
   return tweeny::easing::linear.run(t, 0.0f, 1.0f);
 }
+
+}  // namespace
+
+float TweenManager::Evaluate(Ease ease, float t) { return Eased(ease, t); }
 
 uint32_t TweenManager::Add(TweenProperty property, Object* target, Vec3 from, Vec3 to, float seconds) {
   Tween t;
@@ -57,18 +64,19 @@ void TweenManager::SetOnComplete(uint32_t id, Callback callback) {
 }
 
 void TweenManager::Apply(Tween& t, float eased) {
-  Vec3 v = t.from + (t.to - t.from) * eased;
+  // Only the components a property uses are worked out: an alpha or an x is one of three.
+  float x = t.from.x + (t.to.x - t.from.x) * eased;
   switch (t.property) {
     case TweenProperty::Alpha:
-      static_cast<Text*>(t.raw)->color.a = v.x;
+      static_cast<Text*>(t.raw)->color.a = x;
       break;
     case TweenProperty::LocalX: {
       Transform& moved = static_cast<GameObject*>(t.raw)->transform;
-      moved.localPosition = Vec3{v.x, moved.localPosition.get().y, moved.localPosition.get().z};
+      moved.localPosition = Vec3{x, moved.localPosition.get().y, moved.localPosition.get().z};
       break;
     }
     case TweenProperty::Scale:
-      static_cast<GameObject*>(t.raw)->transform.localScale = v;
+      static_cast<GameObject*>(t.raw)->transform.localScale = t.from + (t.to - t.from) * eased;
       break;
   }
 }
@@ -86,7 +94,7 @@ void TweenManager::Advance(float dt) {
     Tween& t = tweens_[i];
     t.elapsed += dt;
     float progress = t.duration > 0 ? static_cast<float>(t.elapsed / t.duration) : 1.0f;
-    Apply(t, Evaluate(t.ease, progress));
+    Apply(t, Eased(t.ease, progress));
     if (progress < 1.0f) continue;
     Callback done = std::move(t.onComplete);
     t = Tween{};
