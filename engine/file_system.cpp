@@ -238,7 +238,10 @@ bool InMemory(const fs::path& path) { return MemoryFolderOf(path) != nullptr; }
 
 void SetChangeHook(ChangeHook hook) { World::Current().fileChangeHook = std::move(hook); }
 
-std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::string* problem) {
+namespace {
+
+// The whole file (up to limit, else a failure) or, with onlyStart, its first `limit` bytes.
+std::optional<std::string> Read(const fs::path& file, size_t limit, bool onlyStart, std::string* problem) {
   auto fail = [&](std::string why) -> std::optional<std::string> {
     if (problem) *problem = std::move(why);
     return std::nullopt;
@@ -246,6 +249,7 @@ std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::stri
   if (const MemoryFolder* memory = HeldFolderOf(file)) {
     auto it = memory->files.find(file.lexically_normal());
     if (it == memory->files.end()) return fail("cannot be read (No such file or directory)");
+    if (onlyStart) return it->second.substr(0, limit);
     if (it->second.size() > limit) return fail("is larger than " + SizeText(limit));
     return it->second;
   }
@@ -253,6 +257,7 @@ std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::stri
   // and takes the chance to write it again.
   if (std::optional<std::string> unwritten = UnwrittenContents(file)) {
     WriteAtomic(file, *unwritten);
+    if (onlyStart) return unwritten->substr(0, limit);
     if (unwritten->size() > limit) return fail("is larger than " + SizeText(limit));
     return unwritten;
   }
@@ -263,12 +268,14 @@ std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::stri
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(CannotRead());
   if (!S_ISREG(st.st_mode)) return fail("is not a regular file");
-  if (static_cast<uint64_t>(st.st_size) > limit) return fail("is larger than " + SizeText(limit));
+  if (!onlyStart && static_cast<uint64_t>(st.st_size) > limit) return fail("is larger than " + SizeText(limit));
   std::string text;
-  text.reserve(static_cast<size_t>(st.st_size));
+  text.reserve(std::min(static_cast<size_t>(st.st_size), limit));
   char buffer[16384];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    size_t want = onlyStart ? std::min(sizeof buffer, limit - text.size()) : sizeof buffer;
+    if (want == 0) break;
+    ssize_t n = ::read(fd, buffer, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(CannotRead());
     if (n == 0) break;
@@ -277,6 +284,16 @@ std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::stri
     text.append(buffer, static_cast<size_t>(n));
   }
   return text;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadAll(const fs::path& file, size_t limit, std::string* problem) {
+  return Read(file, limit, false, problem);
+}
+
+std::optional<std::string> ReadStart(const fs::path& file, size_t bytes, std::string* problem) {
+  return Read(file, bytes, true, problem);
 }
 
 bool WriteAtomic(const fs::path& file, std::string_view contents) {

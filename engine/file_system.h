@@ -25,6 +25,9 @@ inline constexpr size_t kMaxReadBytes = size_t{64} << 20;   // fonts, sounds
 std::optional<std::string> ReadAll(const std::filesystem::path& file, size_t limit = kMaxReadBytes,
                                    std::string* problem = nullptr);
 
+// Its first bytes (all of it when shorter), with the same care: what a header is read from.
+std::optional<std::string> ReadStart(const std::filesystem::path& file, size_t bytes, std::string* problem = nullptr);
+
 // Replaces the file in one step (temporary file beside it, fsync, rename), creating the folder if needed.
 // On failure the old file is left whole and false is returned; within a game, what the file should
 // hold is kept (reads of it see it, and each read or write tries again), so a reload after a failed

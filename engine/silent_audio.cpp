@@ -9,13 +9,14 @@
 
 namespace sb {
 
-float SilentAudio::WavLength(const std::string& path) {
-  // Through the file layer: a replayer that opens no files reads its copy of the sounds.
-  std::optional<std::string> bytes = files::ReadAll(path);
-  if (!bytes) return 0;
-  std::istringstream in(std::move(*bytes), std::ios::binary);
+namespace {
+
+// Seconds of sound in a WAV file's bytes: its data chunk's size over the byte rate in its format
+// chunk; nothing when the bytes end before the data chunk's header.
+std::optional<float> WavSeconds(const std::string& bytes) {
+  std::istringstream in(bytes, std::ios::binary);
   char riff[12];
-  if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return 0;
+  if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return 0.0f;
   uint32_t byteRate = 0;
   char header[8];
   while (in.read(header, 8)) {
@@ -23,16 +24,31 @@ float SilentAudio::WavLength(const std::string& path) {
     std::memcpy(&size, header + 4, 4);
     if (std::memcmp(header, "fmt ", 4) == 0) {
       char fmt[16];
-      if (size < 16 || !in.read(fmt, 16)) return 0;
+      if (size < 16 || !in.read(fmt, 16)) return std::nullopt;
       std::memcpy(&byteRate, fmt + 8, 4);
       in.seekg(size - 16 + (size & 1), std::ios::cur);
     } else if (std::memcmp(header, "data", 4) == 0) {
-      return byteRate ? static_cast<float>(size) / static_cast<float>(byteRate) : 0;
+      return byteRate ? static_cast<float>(size) / static_cast<float>(byteRate) : 0.0f;
     } else {
       in.seekg(size + (size & 1), std::ios::cur);
     }
   }
-  return 0;
+  return std::nullopt;
+}
+
+}  // namespace
+
+float SilentAudio::WavLength(const std::string& path) {
+  // Through the file layer: a replayer that opens no files reads its copy of the sounds. The
+  // headers are nearly always in the first few kilobytes, and a game loads its sounds at every
+  // scene load: the rest of the file is read only when they are not.
+  constexpr size_t kHeaderBytes = 4096;
+  std::optional<std::string> start = files::ReadStart(path, kHeaderBytes);
+  if (!start) return 0;
+  if (std::optional<float> seconds = WavSeconds(*start)) return *seconds;
+  if (start->size() < kHeaderBytes) return 0;  // the whole file, and no data chunk
+  std::optional<std::string> all = files::ReadAll(path);
+  return all ? WavSeconds(*all).value_or(0.0f) : 0;
 }
 
 ClipId SilentAudio::LoadClip(const std::string& path) {

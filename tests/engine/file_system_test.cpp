@@ -86,6 +86,27 @@ TEST(FileSystem, ReadAllTakesAFileOfExactlyTheLimit) {
   EXPECT_EQ(files::ReadAll(temp / "full", 1024), std::string(1024, 'x'));
 }
 
+// A file's start, from disk or from a folder kept in memory: as much as asked for, or the whole of
+// a shorter file; what is not a regular file is refused as a whole read refuses it.
+TEST(FileSystem, ReadStartTakesTheFirstBytesOfAnyLength) {
+  TempFolder temp;
+  std::string bytes(40000, 'x');
+  bytes[0] = 'a';
+  bytes[19999] = 'b';
+  TempFolder::WriteText(temp / "long", bytes);
+  EXPECT_EQ(files::ReadStart(temp / "long", 20000), bytes.substr(0, 20000));
+  EXPECT_EQ(files::ReadStart(temp / "long", 50000), bytes);
+  std::string problem;
+  EXPECT_EQ(files::ReadStart(temp.Path(), 10, &problem), std::nullopt);
+  EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
+  fs::path root = temp / "memory";
+  files::KeepInMemory(root.string() + "/");
+  ASSERT_TRUE(files::WriteAtomic(root / "kept", "abcdef"));
+  EXPECT_EQ(files::ReadStart(root / "kept", 4), "abcd");
+  EXPECT_EQ(files::ReadStart(root / "kept", 40), "abcdef");
+  EXPECT_EQ(files::ReadStart(root / "none", 4), std::nullopt);
+}
+
 TEST(FileSystem, StaleTemporariesOfOurWritesAreRemovedAndNothingElse) {
   TempFolder temp;
   const fs::path file = temp / "prefs.json";

@@ -19,6 +19,38 @@ std::string HalfSecondWav() {
   return "RIFF" + u32(0) + "WAVE" + "fmt " + u32(16) + fmt + "data" + u32(500) + std::string(500, '\0');
 }
 
+// A clip's length comes from its headers: the first few kilobytes of the file, or further in when
+// a long chunk comes before the data.
+struct WavCase {
+  const char* name;
+  std::string bytes;
+  float seconds;
+};
+
+class WavLengthTest : public testing::TestWithParam<WavCase> {};
+
+TEST_P(WavLengthTest, IsTheDataOverTheByteRate) {
+  test::TempFolder folder;
+  test::TempFolder::WriteText(folder / "clip.wav", GetParam().bytes);
+  SilentAudio audio;
+  EXPECT_FLOAT_EQ(audio.ClipLength(audio.LoadClip((folder / "clip.wav").string())), GetParam().seconds);
+}
+
+std::string WithChunkBeforeTheData(size_t bytes) {
+  std::string wav = HalfSecondWav();
+  auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  return wav.insert(36, "LIST" + u32(static_cast<uint32_t>(bytes)) + std::string(bytes, 'x'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WavLengthTest,
+    testing::Values(WavCase{"Plain", HalfSecondWav(), 0.5f},
+                    WavCase{"ShortChunkBeforeTheData", WithChunkBeforeTheData(100), 0.5f},
+                    WavCase{"LongChunkBeforeTheData", WithChunkBeforeTheData(20000), 0.5f},
+                    WavCase{"NoDataChunk", HalfSecondWav().substr(0, 36), 0.0f},
+                    WavCase{"NotAWav", std::string(5000, 'x'), 0.0f}),
+    [](const testing::TestParamInfo<WavCase>& i) { return i.param.name; });
+
 struct VoiceCase {
   const char* name;
   bool loop;
