@@ -31,9 +31,9 @@ class Collider : public Component {
   Tracked<Vec3, Collider> center;
 
   const Bounds& WorldBounds() const { return boundsStale_ ? ComputeBounds() : bounds_; }
-  // The same bounds, not kept: the broad phase reads a falling box every step, and a box on an
-  // object with no parent is worked out from its local position without making its transform
-  // keep (and so tell of) world values that the next step drops again.
+  // The same bounds, not kept: the broad phase reads a falling box and the ball every step, and a
+  // shape on an object with no parent is worked out from its local position without making its
+  // transform keep (and so tell of) world values that the next step drops again.
   Bounds BoundsNow() const;
   // Distance along a unit ray to the surface, or a negative value for a miss. A ray that starts
   // inside the shape does not hit it.
@@ -104,6 +104,7 @@ class BoxCollider final : public Collider {
 
 class SphereCollider final : public Collider {
  public:
+  friend class Collider;  // reads a ball's bounds without the virtual call
   SphereCollider() : Collider(ColliderShape::Sphere), radius(this, 0.5f) {}
   Tracked<float, Collider> radius;
   inline Vec3 WorldCenter() const;
@@ -134,10 +135,17 @@ inline Vec3 SphereCollider::WorldCenter() const {
 }
 
 inline Bounds Collider::BoundsNow() const {
-  if (shape_ != ColliderShape::Box || shapeStale_ || !boundsStale_ || transform().parent()) return WorldBounds();
-  // As BoxCollider::ComputeWorldBounds adds them: a root's world position is its local one.
+  if (shapeStale_ || !boundsStale_ || transform().parent()) return WorldBounds();
+  // As the shapes' ComputeWorldBounds add them: a root's world position is its local one.
+  Vec3 at = transform().localPosition.get();
+  if (shape_ == ColliderShape::Sphere) {
+    const auto& ball = static_cast<const SphereCollider&>(*this);
+    Vec3 c = at + ball.offset_;
+    float r = ball.radius_;
+    return {c - Vec3{r, r, r}, c + Vec3{r, r, r}};
+  }
   const auto& box = static_cast<const BoxCollider&>(*this);
-  Vec3 c = transform().localPosition.get() + box.offset_;
+  Vec3 c = at + box.offset_;
   return {c - box.extent_, c + box.extent_};
 }
 
