@@ -26,8 +26,13 @@ double Spread(const double* begin, const double* end) {
 
 }  // namespace
 
+PlayerScript* TapTiming::Player() {
+  if (!player_) player_ = PlayerScript::Instance();
+  return player_.get();
+}
+
 void TapTiming::BeforeFrame() {
-  PlayerScript* player = PlayerScript::Instance();
+  PlayerScript* player = Player();
   if (!player) return;
   headingBefore_ = player->Movement()->dir;
   ballBefore_ = player->transform().position();
@@ -39,7 +44,7 @@ void TapTiming::AfterFrame(float dt) {
   if (dt == RunRules::kMinFrameSeconds || dt == RunRules::kMaxFrameSeconds) ++boundFrames_;
   float previousDt = lastDt_;
   lastDt_ = dt;
-  PlayerScript* player = PlayerScript::Instance();
+  PlayerScript* player = Player();
   if (!player || player->isDead || speedBefore_ <= 0) return;
   Vec3 heading = player->Movement()->dir;
   // A turn: the heading swapped between left and forward (the first tap, from standing, is none).

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/ref.h"
 
 namespace sb {
+
+class PlayerScript;
 
 struct TapMeasures {
   uint32_t turns = 0;
@@ -31,6 +34,10 @@ class TapTiming {
   TapMeasures Measures() const;
 
  private:
+  // The ball's script, found once a scene: looked for anew only when a reload took it away.
+  PlayerScript* Player();
+
+  Ref<PlayerScript> player_;
   Vec3 headingBefore_;
   Vec3 ballBefore_;
   float speedBefore_ = 0;
