@@ -131,16 +131,18 @@ void PhysicsWorld::FreshenBelow(const Transform& t) {
   }
 }
 
-void PhysicsWorld::Drop(Rigidbody* body) {
-  Faller f{body, kNullProxy};
-  // The sensor box on its own object whose bounds its step looks after (a tile's volume).
+ProxyId PhysicsWorld::CarriedSensorOf(Rigidbody* body) {
   for (Collider* c : body->transform().colliders_)
     if (c->body_ == body && c->isTrigger && c->shape() == ColliderShape::Box && c->proxy_ != kNullProxy &&
         broadPhase_.Get(c->proxy_).layer == ProxyLayer::Dynamic) {
-      f.carried = c->proxy_;
-      broadPhase_.Carry(f.carried, body);
-      break;
+      broadPhase_.Carry(c->proxy_, body);
+      return c->proxy_;
     }
+  return kNullProxy;
+}
+
+void PhysicsWorld::Drop(Rigidbody* body) {
+  Faller f{body, CarriedSensorOf(body)};
   auto byOrder = [](const Faller& a, const Faller& b) { return a.body->order_ < b.body->order_; };
   falling_.insert(std::upper_bound(falling_.begin(), falling_.end(), f, byOrder), f);
 }

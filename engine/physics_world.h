@@ -80,6 +80,9 @@ class PhysicsWorld {
   };
   // Into falling_ in the order bodies were taken in, and out of it.
   void Drop(Rigidbody* body);
+  // The sensor box on a body's own object that its step is to look after (a tile's volume), made
+  // carried; none if it has none.
+  ProxyId CarriedSensorOf(Rigidbody* body);
   void Land(Rigidbody* body);
   void Integrate(const Faller& f, Vec3 fall, float dt);
   void ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere);
