@@ -10,7 +10,7 @@ namespace sb {
 
 namespace {
 
-// Kept in this file, so the pass of every frame takes it in rather than calling it.
+// Here and below: kept in this file, so the pass of every frame takes them in rather than calling them.
 float Eased(Ease ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   switch (ease) {
@@ -21,6 +21,25 @@ float Eased(Ease ease, float t) {
       break;
   }
   return tweeny::easing::linear.run(t, 0.0f, 1.0f);
+}
+
+// The value at that eased progress, written to the target. Only the components a property uses
+// are worked out: an alpha or an x is one of three.
+void Apply(TweenProperty property, Object* target, Vec3 from, Vec3 to, float eased) {
+  float x = from.x + (to.x - from.x) * eased;
+  switch (property) {
+    case TweenProperty::Alpha:
+      static_cast<Text*>(target)->color.a = x;
+      break;
+    case TweenProperty::LocalX: {
+      Transform& moved = static_cast<GameObject*>(target)->transform;
+      moved.localPosition = Vec3{x, moved.localPosition.get().y, moved.localPosition.get().z};
+      break;
+    }
+    case TweenProperty::Scale:
+      static_cast<GameObject*>(target)->transform.localScale = from + (to - from) * eased;
+      break;
+  }
 }
 
 }  // namespace
@@ -63,24 +82,6 @@ void TweenManager::SetOnComplete(uint32_t id, Callback callback) {
   if (Tween* t = FindTween(id)) t->onComplete = std::move(callback);
 }
 
-void TweenManager::Apply(Tween& t, float eased) {
-  // Only the components a property uses are worked out: an alpha or an x is one of three.
-  float x = t.from.x + (t.to.x - t.from.x) * eased;
-  switch (t.property) {
-    case TweenProperty::Alpha:
-      static_cast<Text*>(t.raw)->color.a = x;
-      break;
-    case TweenProperty::LocalX: {
-      Transform& moved = static_cast<GameObject*>(t.raw)->transform;
-      moved.localPosition = Vec3{x, moved.localPosition.get().y, moved.localPosition.get().z};
-      break;
-    }
-    case TweenProperty::Scale:
-      static_cast<GameObject*>(t.raw)->transform.localScale = t.from + (t.to - t.from) * eased;
-      break;
-  }
-}
-
 void TweenManager::Advance(float dt) {
   // Tweens added by callbacks during this pass start advancing on the next one.
   advancing_ = true;
@@ -94,13 +95,16 @@ void TweenManager::Advance(float dt) {
     Tween& t = tweens_[i];
     t.elapsed += dt;
     float progress = t.duration > 0 ? static_cast<float>(t.elapsed / t.duration) : 1.0f;
-    Apply(t, Eased(t.ease, progress));
+    Apply(t.property, t.raw, t.from, t.to, Eased(t.ease, progress));
     if (progress < 1.0f) continue;
     Callback done = std::move(t.onComplete);
     t = Tween{};
     if (done) done();
   }
   advancing_ = false;
+  // Finished slots at the end are let go, so later passes do not walk them; Add takes the first
+  // free slot or the end, so every tween keeps the place (and the order) it would have had.
+  while (!tweens_.empty() && !tweens_.back().live) tweens_.pop_back();
   if (!addedWhileAdvancing_) return;
   addedWhileAdvancing_ = false;
   for (Tween& t : tweens_) t.fresh = false;

@@ -48,7 +48,6 @@ class TweenManager {
     bool fresh = false;  // added during the current pass
   };
   Tween* FindTween(uint32_t id);
-  static void Apply(Tween& t, float eased);
 
   std::vector<Tween> tweens_;
   uint32_t lastId_ = 0;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
 
 #include "engine/game_object.h"
 #include "engine/tween_manager.h"
@@ -71,6 +73,44 @@ TEST(TweenEaseTest, CurvesStartAtZeroEndAtOneAndClamp) {
     EXPECT_FLOAT_EQ(TweenManager::Evaluate(c.ease, c.t), c.expected);
   }
 }
+
+// Tweens of one value are applied in the order of their places, the last written showing, and a
+// new tween takes the first place a finished one left: so a place freed before a running tween
+// puts the new one under it, and one freed after puts it on top.
+struct PlaceCase {
+  const char* name;
+  bool shortFirst;  // the short tween holds the first place, the long one the second
+  float shown;      // the label's alpha five frames after the new tween starts
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
+
+class TweenPlaceTest : public TweenTest, public testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(TweenPlaceTest, ANewTweenTakesTheFirstPlaceAFinishedOneLeft) {
+  const PlaceCase& c = GetParam();
+  Text* label = scene.CreateObject("Label")->AddComponent<Text>();
+  label->color.a = 0.5f;
+  auto shortOne = [&] { Tween::Alpha(*label, 0, 0.1f); };
+  auto longOne = [&] { Tween::Alpha(*label, 1, 10); };  // 0.5 to 1 over 100 frames
+  if (c.shortFirst) {
+    shortOne();
+    longOne();
+  } else {
+    longOne();
+    shortOne();
+  }
+  Frame();  // the short one ends
+  Tween::Alpha(*label, 0.25f, 10);  // from what shows now
+  Frames(5);
+  EXPECT_NEAR(label->color.a, c.shown, 1e-5f);
+  EXPECT_EQ(scene.tweens().ActiveCount(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, TweenPlaceTest,
+                         testing::Values(PlaceCase{"FreedBeforeTheLongOneGoesUnderIt", true, 0.53f},
+                                         PlaceCase{"FreedAfterTheLongOneGoesOnTop", false, 0.0125f}),
+                         [](const testing::TestParamInfo<PlaceCase>& p) { return std::string(p.param.name); });
 
 TEST_F(TweenTest, KeepsRunningWhileItsObjectIsSwitchedOff) {
   GameObject* o = scene.CreateObject("Slider");
