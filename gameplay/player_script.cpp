@@ -93,9 +93,12 @@ void PlayerScript::Update() {
   if (Time::FrameCount() % 50 == 0) Device::CollectGarbage();
   CountTap();
   CollierDiamondState();
-  PickupTextStep();
+  // The text of the last pickup rises and fades while it shows (about half the frames of a run).
+  if (GameObject* text = AddScoreText.get(); text && text->activeInHierarchy()) PickupTextStep(*text);
   ColourStep();
-  BestScoreLabelStep();
+  // Told once per new score: the best moves only as a run ends, so a score that has not changed
+  // since the last look is beaten or not as it was then, and its label already shows it.
+  if (ScoreNum != comparedScore_) BestScoreLabelStep();
 }
 
 void PlayerScript::CountTap() {
@@ -115,9 +118,6 @@ void PlayerScript::ColourStep() {
 }
 
 void PlayerScript::BestScoreLabelStep() {
-  // Told once per new score: the best moves only as a run ends, so a score that has not changed
-  // since the last look is beaten or not as it was then, and its label already shows it.
-  if (ScoreNum == comparedScore_) return;
   comparedScore_ = ScoreNum;
   if (ScoreNum > PlayerPrefs::GetInt(kHighestScore, 0)) BestScoreBeaten().Raise(ScoreNum);
 }
@@ -217,12 +217,10 @@ void PlayerScript::TintBackground(Color goal) {
   CaremaBgColor->backgroundColor = Color::Lerp(CaremaBgColor->backgroundColor, goal, Time::DeltaTime());
 }
 
-void PlayerScript::PickupTextStep() {
-  GameObject* text = AddScoreText.get();
-  if (!text || !text->activeInHierarchy()) return;
-  Vec3 at = text->transform.position();
+void PlayerScript::PickupTextStep(GameObject& text) {
+  Vec3 at = text.transform.position();
   Vec3 target{at.x, kPickupTextTop, at.z};
-  if (!(at == target)) text->transform.SetPosition(Vec3::Lerp(at, target, 10 * Time::DeltaTime()));
+  if (!(at == target)) text.transform.SetPosition(Vec3::Lerp(at, target, 10 * Time::DeltaTime()));
   float fade = 400 * Time::DeltaTime();
   if (textAlpha - fade > 0) textAlpha = static_cast<uint8_t>(textAlpha - static_cast<uint8_t>(fade));
   if (addScoreMesh_) addScoreMesh_->material->color = Color32{230, 0, 255, textAlpha}.ToColor();

@@ -91,7 +91,7 @@ class PlayerScript : public Component {
 
  private:
   void CountTap();
-  void PickupTextStep();
+  void PickupTextStep(GameObject& text);
   void ColourStep();
   void BestScoreLabelStep();
   void EndPowerUp();
