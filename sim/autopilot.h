@@ -4,8 +4,11 @@
 // on the tiles' centre lines, so it survives at any speed the game reaches.
 #include "engine/collider.h"
 #include "engine/math.h"
+#include "engine/ref.h"
 
 namespace sb {
+
+class PlayerScript;
 
 class Autopilot {
  public:
@@ -19,6 +22,8 @@ class Autopilot {
   static bool FingerReady(double sinceLastTap);
 
  private:
+  // The ball's script, found once a scene: looked for anew only when a reload took it away.
+  PlayerScript* Player();
   // The heading the path asks for from the tile under the ball: left, forward, or zero if unknown.
   static Vec3 PathHeading(Vec3 ball, Bounds* tile);
 
@@ -26,6 +31,7 @@ class Autopilot {
   bool known_ = false;
   Bounds tile_;
   Vec3 heading_;
+  Ref<PlayerScript> player_;
 };
 
 }  // namespace sb

@@ -14,10 +14,13 @@
 #include "sim/sim_options.h"
 #include "engine/input.h"
 #include "engine/math.h"
+#include "engine/ref.h"
 #include "engine/tween_manager.h"
 #include "engine/ui_button.h"
 
 namespace sb {
+
+class PlayerScript;
 
 // What a scene holds at a moment: after a reload these must be what they were after the first load.
 struct SceneCounts {
@@ -56,6 +59,8 @@ class Simulator {
   void WriteStats();
   void FailTrace(const char* what);
   bool BotWantsTap();
+  // The ball's script, found once a scene: looked for anew only when a reload took it away.
+  PlayerScript* Player();
   InputFrame ScriptedInput(int64_t frame);
   // The press of a click over a button; the release comes with the next frame's input.
   InputFrame Click(Button* button);
@@ -70,6 +75,7 @@ class Simulator {
   std::unique_ptr<GameSession> session_;
   Autopilot autopilot_;
   std::optional<HumanBot> human_;
+  Ref<PlayerScript> player_;
   std::FILE* trace_ = nullptr;
   std::string traceError_;
   int64_t frame_ = 0;
