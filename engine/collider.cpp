@@ -97,7 +97,7 @@ float BoxCollider::Raycast(Vec3 origin, Vec3 direction) const {
   const float lo[3] = {b.min.x, b.min.y, b.min.z};
   const float hi[3] = {b.max.x, b.max.y, b.max.z};
   for (int i = 0; i < 3; ++i) {
-    if (std::abs(d[i]) < 1e-8f) {
+    if (std::abs(d[i]) < kParallel) {
       if (o[i] < lo[i] || o[i] > hi[i]) return -1;
       continue;
     }

@@ -89,6 +89,8 @@ class BoxCollider final : public Collider {
   BoxCollider() : Collider(ColliderShape::Box), size(this, Vec3::One()) {}
   friend class Collider;  // reads a box's bounds without the virtual call
   Tracked<Vec3, Collider> size;
+  // A ray whose direction along an axis is under this is taken as parallel to that axis.
+  static constexpr float kParallel = 1e-8f;
   float Raycast(Vec3 origin, Vec3 direction) const override;
   bool OverlapsSphere(Vec3 c, float r) const override;
 

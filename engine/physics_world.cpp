@@ -342,7 +342,17 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
   };
   broadPhase_.CastRay(ProxyLayer::StaticSolid, origin, dir, maxDistance, consider);
   if (queriesHitTriggers) broadPhase_.CastRay(ProxyLayer::StaticSensor, origin, dir, maxDistance, consider);
-  for (ProxyId id : broadPhase_.DynamicSolids()) consider(id);
+  // A ray straight up or down meets a falling box only over its footprint: most are passed on
+  // that alone, as the box's own cast would pass them, its bounds read once.
+  bool vertical = std::abs(dir.x) < BoxCollider::kParallel && std::abs(dir.z) < BoxCollider::kParallel;
+  for (ProxyId id : broadPhase_.DynamicSolids()) {
+    const Proxy& p = broadPhase_.Get(id);
+    if (vertical && p.box) {
+      Bounds b = p.collider->BoundsNow();
+      if (origin.x < b.min.x || origin.x > b.max.x || origin.z < b.min.z || origin.z > b.max.z) continue;
+    }
+    consider(id);
+  }
   if (queriesHitTriggers)
     for (ProxyId id : broadPhase_.DynamicSensors()) consider(id);
   if (!found) return false;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/collider.h"
@@ -682,7 +683,8 @@ struct FieldRay {
 
 void PrintTo(const FieldRay& c, std::ostream* os) { *os << c.name; }
 
-class FieldRayTest : public PhysicsTest, public testing::WithParamInterface<FieldRay> {
+// The boxes stand, or fall (rays ask falling boxes themselves, vertical ones over their footprint).
+class FieldRayTest : public PhysicsTest, public testing::WithParamInterface<std::tuple<FieldRay, bool>> {
  protected:
   // Boxes of several sizes over many cells, some overlapping, some far out, one straddling many.
   void SetUp() override {
@@ -694,13 +696,15 @@ class FieldRayTest : public PhysicsTest, public testing::WithParamInterface<Fiel
     }
     boxes.push_back(Box("Wide", {0, -6, 0}, {70, 1, 3})->GetComponent<BoxCollider>());
     boxes.push_back(Box("Far", {400, 0, -300}, {2, 2, 2})->GetComponent<BoxCollider>());
-    Frame();
+    if (std::get<1>(GetParam()))
+      for (BoxCollider* box : boxes) box->gameObject().AddComponent<Rigidbody>();
+    Frames(3);
   }
   std::vector<BoxCollider*> boxes;
 };
 
 TEST_P(FieldRayTest, FindsWhatAWalkOverEveryBoxFinds) {
-  const FieldRay& c = GetParam();
+  const FieldRay& c = std::get<0>(GetParam());
   Vec3 dir = Vec3::Normalize(c.direction);
   BoxCollider* expected = nullptr;
   float best = c.maxDistance;
@@ -721,20 +725,26 @@ TEST_P(FieldRayTest, FindsWhatAWalkOverEveryBoxFinds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Directions, FieldRayTest,
-    testing::Values(FieldRay{"AlongX", {-40, 0.2f, 1}, {1, 0, 0}, kFar},
-                    FieldRay{"AgainstX", {40, -0.6f, -3}, {-1, 0, 0}, kFar},
-                    FieldRay{"AlongZ", {2.5f, 0.1f, -40}, {0, 0, 1}, kFar},
-                    FieldRay{"Diagonal", {-30, 0.3f, -30}, {1, 0, 1}, kFar},
-                    FieldRay{"DiagonalDownward", {-30, 8, 25}, {1, -0.3f, -1}, kFar},
-                    FieldRay{"ShallowDown", {-35, 3, 0.5f}, {1, -0.08f, 0.01f}, kFar},
-                    FieldRay{"StraightDown", {-1.1f, 20, 6.1f}, {0, -1, 0}, kFar},
-                    FieldRay{"NearlyStraightDown", {-7.2f, 20, -6.3f}, {1e-6f, -1, 0}, kFar},
-                    FieldRay{"Up", {0.5f, -20, 0.5f}, {0, 1, 0}, kFar},
-                    FieldRay{"ShortOfEverything", {-40, 0.2f, 1}, {1, 0, 0}, 5},
-                    FieldRay{"ToTheFarBox", {0, 0.5f, 0}, {400, 0, -300}, kFar},
-                    FieldRay{"AwayFromEverything", {60, 0, 60}, {1, 0, 1}, kFar},
-                    FieldRay{"FromOutsideInwards", {90, 0.4f, 90}, {-1, 0, -1}, kFar}),
-    [](const testing::TestParamInfo<FieldRay>& p) { return std::string(p.param.name); });
+    testing::Combine(
+        testing::Values(FieldRay{"AlongX", {-40, 0.2f, 1}, {1, 0, 0}, kFar},
+                        FieldRay{"AgainstX", {40, -0.6f, -3}, {-1, 0, 0}, kFar},
+                        FieldRay{"AlongZ", {2.5f, 0.1f, -40}, {0, 0, 1}, kFar},
+                        FieldRay{"Diagonal", {-30, 0.3f, -30}, {1, 0, 1}, kFar},
+                        FieldRay{"DiagonalDownward", {-30, 8, 25}, {1, -0.3f, -1}, kFar},
+                        FieldRay{"ShallowDown", {-35, 3, 0.5f}, {1, -0.08f, 0.01f}, kFar},
+                        FieldRay{"StraightDown", {-1.1f, 20, 6.1f}, {0, -1, 0}, kFar},
+                        FieldRay{"StraightDownOnANearEdge", {-20.25f, 20, -15}, {0, -1, 0}, kFar},
+                        FieldRay{"StraightDownOnAFarEdge", {-19.75f, 20, -15}, {0, -1, 0}, kFar},
+                        FieldRay{"NearlyStraightDown", {-7.2f, 20, -6.3f}, {1e-6f, -1, 0}, kFar},
+                        FieldRay{"Up", {0.5f, -20, 0.5f}, {0, 1, 0}, kFar},
+                        FieldRay{"ShortOfEverything", {-40, 0.2f, 1}, {1, 0, 0}, 5},
+                        FieldRay{"ToTheFarBox", {0, 0.5f, 0}, {400, 0, -300}, kFar},
+                        FieldRay{"AwayFromEverything", {60, 0, 60}, {1, 0, 1}, kFar},
+                        FieldRay{"FromOutsideInwards", {90, 0.4f, 90}, {-1, 0, -1}, kFar}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<FieldRay, bool>>& p) {
+      return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "_Falling" : "_Standing");
+    });
 
 // A collider whose bounds are not finite meets nothing and no ray finds it; once it is moved back
 // to a finite place it is found and met again.
