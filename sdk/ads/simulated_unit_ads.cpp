@@ -111,6 +111,7 @@ void SimulatedUnitAds::Load(uint64_t id) {
   }
   slot.state = inventory_.fill == AdFill::Never ? State::Idle : State::Loading;
   slot.wait = inventory_.loadSeconds;
+  mayBeLoading_ |= slot.state == State::Loading;
 }
 
 bool SimulatedUnitAds::IsLoaded(uint64_t id) const {
@@ -119,10 +120,18 @@ bool SimulatedUnitAds::IsLoaded(uint64_t id) const {
 }
 
 void SimulatedUnitAds::Tick(float dt) {
+  if (!mayBeLoading_) return;
   // Collected first: a handler run by a notification may create or drop adverts.
   std::vector<uint64_t> due;
-  for (auto& [id, slot] : slots_)
-    if (slot.state == State::Loading && (slot.wait -= dt) <= 0) due.push_back(id);
+  bool loading = false;
+  for (auto& [id, slot] : slots_) {
+    if (slot.state != State::Loading) continue;
+    if ((slot.wait -= dt) <= 0)
+      due.push_back(id);
+    else
+      loading = true;
+  }
+  mayBeLoading_ = loading;
   for (uint64_t id : due)
     if (auto it = slots_.find(id); it != slots_.end()) Loaded(id, it->second);
 }

@@ -70,6 +70,9 @@ class SimulatedUnitAds : public UnitAds {
   std::map<uint64_t, Slot> slots_;
   uint64_t nextId_ = 0;
   bool initialized_ = false, pauseOnBackground_ = false, showing_ = false;
+  // Whether a slot may be loading: set by a load, cleared by a frame that finds none. Most
+  // frames of a session find nothing to count down.
+  bool mayBeLoading_ = false;
   Ref<GameObject> banner_;
   uint64_t bannerSlot_ = 0;
   CallbackThread thread_;
