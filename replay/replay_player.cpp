@@ -81,7 +81,7 @@ void ReplayPlayer::Step(const std::function<void()>& draw) {
   session_->Frame(replay_.frameTimes[frame_], input, draw);
   timing_.AfterFrame(replay_.frameTimes[frame_]);
   ++frame_;
-  PlayerScript* p = fellAt_ ? nullptr : PlayerScript::Instance();
+  PlayerScript* p = fellAt_ ? nullptr : timing_.Player();
   if (p && p->isDead) fellAt_ = frame_;
 }
 

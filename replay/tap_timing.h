@@ -32,10 +32,10 @@ class TapTiming {
   void BeforeFrame();
   void AfterFrame(float dt);
   TapMeasures Measures() const;
-
- private:
   // The ball's script, found once a scene: looked for anew only when a reload took it away.
   PlayerScript* Player();
+
+ private:
 
   Ref<PlayerScript> player_;
   Vec3 headingBefore_;
