@@ -165,9 +165,9 @@ namespace {
 
 inline void PhysicsWorld::Integrate(const Faller& f, Vec3 fall, float dt) {
   Rigidbody& body = *f.body;
-  if (body.useGravity) body.velocity += fall;
+  Vec3 velocity = body.useGravity ? body.Fall(fall) : body.velocity.get();
   Transform& t = body.transform();
-  t.TranslateWorld(body.velocity.get() * dt);
+  t.TranslateWorld(velocity * dt);
   if (body.spins_) Spin(t, body.angularVelocity.get() * dt);
   if (f.carried != kNullProxy && broadPhase_.CarriedBy(f.carried, &body))
     broadPhase_.MoveCarried(f.carried, t.localPosition.get());

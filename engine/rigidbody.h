@@ -39,6 +39,13 @@ class Rigidbody : public Component {
   }
 
   void Changed(SpinWrite) { spins_ = Vec3::SqrMagnitude(angularVelocity.get()) > 0; }
+  // Gravity's step of a falling body's speed, by the physics world: a body in its falling list is
+  // not kinematic (a body made so leaves the list before the next integration), so the write has
+  // no one to tell.
+  Vec3 Fall(Vec3 gain) {
+    velocity.SetQuietly(velocity.get() + gain);
+    return velocity.get();
+  }
 
   PhysicsWorld* world_ = nullptr;
   uint64_t order_ = 0;    // when the physics world took it in: falling bodies go in this order

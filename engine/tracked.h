@@ -32,6 +32,10 @@ class Tracked {
   friend bool operator==(const Tracked& a, const T& b) { return a.value_ == b; }
 
  private:
+  // The owner itself may write without telling itself, where it knows what the write means.
+  friend Owner;
+  void SetQuietly(const T& value) { value_ = value; }
+
   Owner* owner_;
   T value_;
 };

@@ -65,10 +65,12 @@ class Transform {
   // transform of what moves every step (a falling tile, the ball) keeps knowing it is stale, and
   // the next move tells no one again.
   void TranslateWorld(Vec3 delta) {
-    if (!parent_)
-      localPosition = localPosition.get() + delta;
-    else
+    if (!parent_) {
+      localPosition.SetQuietly(localPosition.get() + delta);
+      Changed(PositionWrite{});
+    } else {
       SetPosition(position() + delta);
+    }
   }
   // Rotates by Euler degrees (z, then x, then y) about the object's own axes.
   void Rotate(Vec3 eulerDegrees) { RotateBy(Quat::Euler(eulerDegrees)); }
