@@ -122,11 +122,11 @@ class BroadPhase {
   // Counts the changes to what a layer's queries find.
   uint64_t Version(ProxyLayer layer) const { return GridOf(layer).Version(); }
 
-  // Calls visit(id) for the static proxies of a layer filed near an area (a superset of those whose
-  // fat bounds overlap it), in no particular order.
+  // Calls visit(id) for the static proxies of a layer filed in an area's cells (ProxyGrid::CellsOf:
+  // a superset of those whose fat bounds overlap it), in no particular order.
   template <class Visit>
-  void Query(ProxyLayer layer, const Bounds& area, Visit&& visit) const {
-    GridOf(layer).ForEachNear(area, visit);
+  void Query(ProxyLayer layer, const GridCells& cells, Visit&& visit) const {
+    GridOf(layer).ForEachIn(cells, visit);
   }
   // Calls visit(id) for the static proxies of a layer filed where a ray (unit direction) passes;
   // visit returns the nearest hit so far, past which the ray is not followed. A proxy may be met

@@ -217,12 +217,11 @@ void PhysicsWorld::SolidBoxesNear(const Bounds& area, const GameObject* except) 
   if (query == nearQuery_) return;
   nearQuery_ = query;
   near_.clear();
-  broadPhase_.Query(ProxyLayer::StaticSolid, area, [&](ProxyId id) {
+  broadPhase_.Query(ProxyLayer::StaticSolid, query.cells, [&](ProxyId id) {
     const Proxy& p = broadPhase_.Get(id);
-    if (p.box && p.object != except) near_.push_back(id);
+    if (p.box && p.object != except) near_.push_back({p.sequence, id});
   });
-  std::sort(near_.begin(), near_.end(),
-            [this](ProxyId a, ProxyId b) { return broadPhase_.Get(a).sequence < broadPhase_.Get(b).sequence; });
+  std::sort(near_.begin(), near_.end(), [](const NearBox& a, const NearBox& b) { return a.sequence < b.sequence; });
 }
 
 void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider& sphere) {
@@ -236,8 +235,8 @@ void PhysicsWorld::ResolveRestingContacts(Rigidbody& body, const SphereCollider&
   // which would otherwise bounce it up at the seam. The other boxes are kept for the side pass.
   otherBoxes_.clear();
   SolidBoxesNear(Around(c, r), &body.gameObject());
-  for (ProxyId box : near_) {
-    const Bounds& b = broadPhase_.Get(box).tight;
+  for (const NearBox& box : near_) {
+    const Bounds& b = broadPhase_.Get(box.id).tight;
     // Far away on the ground plane: neither standing on it nor touching its sides.
     if (c.x < b.min.x - r || c.x > b.max.x + r || c.z < b.min.z - r || c.z > b.max.z + r) continue;
     bool overFootprint = c.x > b.min.x && c.x < b.max.x && c.z > b.min.z && c.z < b.max.z;

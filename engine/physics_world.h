@@ -112,7 +112,11 @@ class PhysicsWorld {
     bool operator==(const NearQuery&) const = default;
   };
   NearQuery nearQuery_;
-  std::vector<ProxyId> near_;
+  struct NearBox {
+    uint64_t sequence;  // its collider's creation order, which they are taken in
+    ProxyId id;
+  };
+  std::vector<NearBox> near_;
   std::vector<Bounds> otherBoxes_;   // solid boxes a ball is not standing on, kept between the two passes
 };
 

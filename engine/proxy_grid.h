@@ -50,8 +50,12 @@ class ProxyGrid {
   // superset of those whose fat bounds overlap it), in no particular order.
   template <class Visit>
   void ForEachNear(const Bounds& area, Visit&& visit) const {
+    ForEachIn(CellsOf(area), visit);
+  }
+  // The same for the cells an area was found to be in.
+  template <class Visit>
+  void ForEachIn(const Cells& q, Visit&& visit) const {
     for (const Entry& e : everywhere_) visit(e.id);
-    Cells q = CellsOf(area);
     if (OneCell(q)) {
       // The common query, a ball or a point within one cell.
       for (const Entry& e : slots_[SlotOf(q.x0, q.z0)])
