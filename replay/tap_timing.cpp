@@ -26,10 +26,7 @@ double Spread(const double* begin, const double* end) {
 
 }  // namespace
 
-PlayerScript* TapTiming::Player() {
-  if (!player_) player_ = PlayerScript::Instance();
-  return player_.get();
-}
+PlayerScript* TapTiming::Player() { return player_.get(); }
 
 void TapTiming::BeforeFrame() {
   PlayerScript* player = Player();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/math.h"
-#include "engine/ref.h"
+#include "engine/held_instance.h"
 
 namespace sb {
 
@@ -32,12 +32,11 @@ class TapTiming {
   void BeforeFrame();
   void AfterFrame(float dt);
   TapMeasures Measures() const;
-  // The ball's script, found once a scene: looked for anew only when a reload took it away.
+  // The ball's script, held between frames.
   PlayerScript* Player();
 
  private:
-
-  Ref<PlayerScript> player_;
+  HeldInstance<PlayerScript> player_;
   Vec3 headingBefore_;
   Vec3 ballBefore_;
   float speedBefore_ = 0;

@@ -39,13 +39,8 @@ Vec3 Autopilot::PathHeading(Vec3 ball, Bounds* tile) {
 
 bool Autopilot::FingerReady(double sinceLastTap) { return sinceLastTap >= RunRules::kMinTapGapSeconds; }
 
-PlayerScript* Autopilot::Player() {
-  if (!player_) player_ = PlayerScript::Instance();
-  return player_.get();
-}
-
 bool Autopilot::WantsTap(double sinceLastTap) {
-  PlayerScript* player = Player();
+  PlayerScript* player = player_.get();
   if (!player || player->isDead || player->playState == PlayState::MAINMENU) return false;
   auto* movement = player->Movement();
   Vec3 dir = movement->dir;

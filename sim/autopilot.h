@@ -4,7 +4,7 @@
 // on the tiles' centre lines, so it survives at any speed the game reaches.
 #include "engine/collider.h"
 #include "engine/math.h"
-#include "engine/ref.h"
+#include "engine/held_instance.h"
 
 namespace sb {
 
@@ -22,8 +22,6 @@ class Autopilot {
   static bool FingerReady(double sinceLastTap);
 
  private:
-  // The ball's script, found once a scene: looked for anew only when a reload took it away.
-  PlayerScript* Player();
   // The heading the path asks for from the tile under the ball: left, forward, or zero if unknown.
   static Vec3 PathHeading(Vec3 ball, Bounds* tile);
 
@@ -31,7 +29,7 @@ class Autopilot {
   bool known_ = false;
   Bounds tile_;
   Vec3 heading_;
-  Ref<PlayerScript> player_;
+  HeldInstance<PlayerScript> player_;  // the ball's script
 };
 
 }  // namespace sb

@@ -82,11 +82,6 @@ double Simulator::FrameSeconds(int64_t frame) const {
   return std::min(dt, static_cast<double>(kMaxFrameSeconds));
 }
 
-PlayerScript* Simulator::Player() {
-  if (!player_) player_ = PlayerScript::Instance();
-  return player_.get();
-}
-
 bool Simulator::BotWantsTap() {
   return human_ ? human_->WantsTap(FrameSeconds(frame_), sinceTap_) : autopilot_.WantsTap(sinceTap_);
 }
@@ -129,7 +124,7 @@ InputFrame Simulator::NextInput() {
     if (deadSince_ >= 0) ++deadSince_;
     return input;
   }
-  PlayerScript* player = Player();
+  PlayerScript* player = player_.get();
   // Pressed again when an advert that opened meanwhile took the press.
   bool playDue = playPressedAt_ < 0 || frame_ - playPressedAt_ > kRetryDelayFrames;
   if (options_.play && playDue && player && player->playState == PlayState::MAINMENU) {

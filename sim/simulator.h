@@ -14,7 +14,7 @@
 #include "sim/sim_options.h"
 #include "engine/input.h"
 #include "engine/math.h"
-#include "engine/ref.h"
+#include "engine/held_instance.h"
 #include "engine/tween_manager.h"
 #include "engine/ui_button.h"
 
@@ -59,8 +59,6 @@ class Simulator {
   void WriteStats();
   void FailTrace(const char* what);
   bool BotWantsTap();
-  // The ball's script, found once a scene: looked for anew only when a reload took it away.
-  PlayerScript* Player();
   InputFrame ScriptedInput(int64_t frame);
   // The press of a click over a button; the release comes with the next frame's input.
   InputFrame Click(Button* button);
@@ -75,7 +73,7 @@ class Simulator {
   std::unique_ptr<GameSession> session_;
   Autopilot autopilot_;
   std::optional<HumanBot> human_;
-  Ref<PlayerScript> player_;
+  HeldInstance<PlayerScript> player_;  // the ball's script
   std::FILE* trace_ = nullptr;
   std::string traceError_;
   int64_t frame_ = 0;
