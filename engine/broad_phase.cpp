@@ -132,7 +132,7 @@ void BroadPhase::UpdateMoved() {
 
 void BroadPhase::Freshen(ProxyId id) {
   Proxy& p = proxies_[id];
-  if (p.waitedSteps) CatchUp(p, p.collider->BoundsNow());  // a carried sensor, moved this step
+  if (p.waitedSteps) CatchUp(p, p.collider->BoundsNow());  // a moving sensor whose bounds waited
   if (!p.tightStale) return;
   p.tight = p.collider->WorldBounds();
   p.tightStale = false;
@@ -191,7 +191,7 @@ bool BroadPhase::Refile(ProxyId id, const Bounds& now) {
 }
 
 bool BroadPhase::MayWaitToMove(const Proxy& p) const {
-  return p.pairs == 0 && p.roomKnown && p.room.Contains(p.collider->transform().localPosition.get());
+  return p.roomKnown && WaitsAt(p, p.collider->transform().localPosition.get());
 }
 
 bool BroadPhase::UpdateNow(ProxyId id) {

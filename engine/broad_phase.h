@@ -75,7 +75,7 @@ class BroadPhase {
   // The same, when its collider only turned where it stands.
   void BufferTurn(ProxyId id) {
     Proxy& p = proxies_[id];
-    if (p.layer == ProxyLayer::Dynamic) p.roomKnown = false;
+    if (p.layer == ProxyLayer::Dynamic) ForgetRoom(id);
     if (p.moved || p.layer == ProxyLayer::Dynamic) return;
     p.moved = p.onlyTurned = true;
     moveBuffer_.push_back(id);
@@ -104,7 +104,7 @@ class BroadPhase {
   bool CarriedBy(ProxyId id, const void* body) const { return proxies_[id].carrier == body; }
   void MoveCarried(ProxyId id, Vec3 at) {
     Proxy& p = proxies_[id];
-    if (p.pairs == 0 && p.roomKnown && p.room.Contains(at))
+    if (WaitsAt(p, at))
       ++p.waitedSteps;
     else
       UpdateNow(id);
@@ -153,7 +153,9 @@ class BroadPhase {
   static Bounds Fattened(const Bounds& tight, Vec3 moved, Vec3 speedup);
   // Takes the proxy to its bounds of now; false when those are not finite and it was destroyed.
   bool Update(ProxyId id);
-  // Whether a dynamic sensor's tight bounds may wait this step: in no pair, its object in its room.
+  // Whether a dynamic sensor's tight bounds may wait this step: in no pair, its object (at `at`)
+  // in its room.
+  static bool WaitsAt(const Proxy& p, Vec3 at) { return p.pairs == 0 && p.roomKnown && p.room.Contains(at); }
   bool MayWaitToMove(const Proxy& p) const;
   // A dynamic proxy's tight bounds and last step taken to its bounds of now.
   void CatchUp(Proxy& p, const Bounds& now);
